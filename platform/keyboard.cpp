@@ -1,0 +1,109 @@
+#include "platform/keyboard.h"
+
+#include <time.h>
+
+#include <atomic>
+
+#include "platform/clock.h"
+
+namespace korvanta {
+namespace {
+
+uint16_t next_slot(uint16_t offset) {
+  offset = static_cast<uint16_t>(offset + 2);
+  return offset >= kBdaKeyboardBufferEnd ? kBdaKeyboardBufferStart : offset;
+}
+
+// The head and tail words are written by different processes; atomic_ref
+// keeps each access whole and ordered against the slot it guards.
+std::atomic_ref<uint16_t> bda_word(Machine& machine, uint16_t offset) {
+  auto* cell = reinterpret_cast<uint16_t*>(&machine.state().memory[kBiosDataArray + offset]);
+  return std::atomic_ref<uint16_t>(*cell);
+}
+
+}  // namespace
+
+bool Keyboard::push(KeyStroke key) {
+  auto tail = bda_word(machine_, kBdaKeyboardTail);
+  auto head = bda_word(machine_, kBdaKeyboardHead);
+  uint16_t at = tail.load(std::memory_order_relaxed);
+  uint16_t after = next_slot(at);
+  if (after == head.load(std::memory_order_acquire)) return false;
+  machine_.set_bda16(at, key.word());
+  tail.store(after, std::memory_order_release);
+  notify();
+  return true;
+}
+
+std::optional<KeyStroke> Keyboard::peek() const {
+  auto& self = const_cast<Machine&>(machine_);
+  uint16_t head = bda_word(self, kBdaKeyboardHead).load(std::memory_order_relaxed);
+  uint16_t tail = bda_word(self, kBdaKeyboardTail).load(std::memory_order_acquire);
+  if (head == tail) return std::nullopt;
+  uint16_t word = machine_.bda16(head);
+  return KeyStroke{static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
+}
+
+std::optional<KeyStroke> Keyboard::pop() {
+  auto key = peek();
+  if (key) {
+    auto head = bda_word(machine_, kBdaKeyboardHead);
+    head.store(next_slot(head.load(std::memory_order_relaxed)), std::memory_order_release);
+  }
+  return key;
+}
+
+void Keyboard::flush() {
+  while (pop()) {
+  }
+}
+
+uint8_t Keyboard::shift_flags() const { return machine_.bda8(kBdaShiftFlags); }
+
+void Keyboard::set_shift_flags(uint8_t flags) { machine_.set_bda8(kBdaShiftFlags, flags); }
+
+void Keyboard::post_break(uint8_t vector) {
+  machine_.state().keyboard.pending_break.store(vector);
+  notify();
+}
+
+uint8_t Keyboard::take_break() { return machine_.state().keyboard.pending_break.exchange(0); }
+
+void Keyboard::notify() {
+  KeyboardSignal& signal = machine_.state().keyboard;
+  pthread_mutex_lock(&signal.mutex);
+  signal.sequence.fetch_add(1);
+  pthread_cond_broadcast(&signal.changed);
+  pthread_mutex_unlock(&signal.mutex);
+}
+
+void Keyboard::wait_for_key(int64_t deadline_host_ns) {
+  KeyboardSignal& signal = machine_.state().keyboard;
+  timespec deadline{};
+  deadline.tv_sec = deadline_host_ns / 1'000'000'000;
+  deadline.tv_nsec = deadline_host_ns % 1'000'000'000;
+  pthread_mutex_lock(&signal.mutex);
+  uint32_t seen = signal.sequence.load();
+  while (empty() && signal.sequence.load() == seen && signal.pending_break.load() == 0) {
+    if (pthread_cond_timedwait(&signal.changed, &signal.mutex, &deadline) != 0) break;
+  }
+  pthread_mutex_unlock(&signal.mutex);
+}
+
+void KeyPollThrottle::on_empty_poll() {
+  Clock clock(machine_);
+  uint64_t tick = clock.bios_ticks();
+  if (tick != tick_) {
+    tick_ = tick;
+    empty_polls_ = 0;
+  }
+  if (++empty_polls_ <= kFreeEmptyPollsPerTick) return;
+  uint64_t next_tick_pit = (tick + 1) * kPitTicksPerBiosTick;
+  if (clock.is_virtual()) {
+    clock.wait_until_pit(next_tick_pit);
+  } else {
+    Keyboard(machine_).wait_for_key(clock.host_ns_for_pit(next_tick_pit));
+  }
+}
+
+}  // namespace korvanta

@@ -1,0 +1,86 @@
+// The emulated PC of one session, shared by every program that runs on it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/machine_state.h"
+
+namespace korvanta {
+
+class Frontend;
+class SpeakerSink;
+
+// The environment variable that carries the mapping's descriptor to a child
+// process or to the image a hand-over execs.
+inline constexpr const char* kMachineFdVariable = "KORVANTA_MACHINE_FD";
+
+class Machine {
+ public:
+  // Makes a new machine in a fresh shared mapping, powered on: vectors, BIOS
+  // data area, text mode 3 with a blank screen, standard palette.
+  // Returns null and fills `error` when the host refuses the mapping.
+  static std::unique_ptr<Machine> create(const MachineSettings& settings, std::string& error);
+  // Maps the machine behind an inherited descriptor.
+  static std::unique_ptr<Machine> attach(int descriptor, std::string& error);
+  // Attaches when KORVANTA_MACHINE_FD names a machine, otherwise creates one.
+  static std::unique_ptr<Machine> attach_or_create(const MachineSettings& settings,
+                                                   std::string& error);
+
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The descriptor of the mapping; stays open across exec so a hand-over
+  // keeps the machine.
+  int descriptor() const { return descriptor_; }
+  // True for the program that made the machine, false for one that attached.
+  bool is_owner() const { return owner_; }
+
+  MachineState& state() { return *state_; }
+  const MachineState& state() const { return *state_; }
+  const MachineSettings& settings() const { return state_->settings; }
+
+  // Real-mode memory by segment:offset; the address wraps at 1 MiB as on a
+  // PC with the A20 gate off, so no access can leave the memory.
+  static uint32_t linear(uint16_t segment, uint16_t offset) {
+    return ((uint32_t{segment} << 4) + offset) & (kMemoryBytes - 1);
+  }
+  uint8_t read8(uint32_t address) const { return state_->memory[address & (kMemoryBytes - 1)]; }
+  void write8(uint32_t address, uint8_t value) { state_->memory[address & (kMemoryBytes - 1)] = value; }
+  uint16_t read16(uint32_t address) const;
+  void write16(uint32_t address, uint16_t value);
+  uint32_t read32(uint32_t address) const;
+  void write32(uint32_t address, uint32_t value);
+
+  uint8_t bda8(uint16_t offset) const { return read8(kBiosDataArray + offset); }
+  void set_bda8(uint16_t offset, uint8_t value) { write8(kBiosDataArray + offset, value); }
+  uint16_t bda16(uint16_t offset) const { return read16(kBiosDataArray + offset); }
+  void set_bda16(uint16_t offset, uint16_t value) { write16(kBiosDataArray + offset, value); }
+
+  // Interrupt vector table.
+  struct FarPointer { uint16_t segment; uint16_t offset; };
+  FarPointer vector(uint8_t number) const;
+  void set_vector(uint8_t number, FarPointer handler);
+
+  // Process-local hooks: who shows the machine and who hears the speaker.
+  // Not owned; the launcher keeps them alive for the program's lifetime.
+  Frontend* frontend() const { return frontend_; }
+  void set_frontend(Frontend* frontend) { frontend_ = frontend; }
+  SpeakerSink* speaker_sink() const { return speaker_sink_; }
+  void set_speaker_sink(SpeakerSink* sink) { speaker_sink_ = sink; }
+
+ private:
+  Machine(MachineState* state, int descriptor, bool owner);
+  void power_on(const MachineSettings& settings);
+
+  MachineState* state_;
+  int descriptor_;
+  bool owner_;
+  Frontend* frontend_ = nullptr;
+  SpeakerSink* speaker_sink_ = nullptr;
+};
+
+}  // namespace korvanta

@@ -1,0 +1,84 @@
+#include "platform/machine_settings.h"
+
+#include <charconv>
+
+namespace korvanta {
+namespace {
+
+bool parse_bool(std::string_view value, bool& out) {
+  if (value == "yes" || value == "on" || value == "true" || value == "1") {
+    out = true;
+    return true;
+  }
+  if (value == "no" || value == "off" || value == "false" || value == "0") {
+    out = false;
+    return true;
+  }
+  return false;
+}
+
+template <typename Int>
+bool parse_int(std::string_view value, Int& out, long long lowest, long long highest) {
+  long long parsed = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+  if (error != std::errc{} || end != value.data() + value.size()) return false;
+  if (parsed < lowest || parsed > highest) return false;
+  out = static_cast<Int>(parsed);
+  return true;
+}
+
+bool parse_adapter(std::string_view value, Adapter& out) {
+  struct Name { std::string_view text; Adapter adapter; };
+  static constexpr Name kNames[] = {{"vga", Adapter::vga}, {"ega", Adapter::ega},
+                                    {"cga", Adapter::cga}, {"hercules", Adapter::hercules},
+                                    {"mda", Adapter::mda}};
+  for (const auto& name : kNames) {
+    if (name.text == value) {
+      out = name.adapter;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool parse_dos_version(std::string_view value, MachineSettings& settings) {
+  auto dot = value.find('.');
+  std::string_view major = value.substr(0, dot);
+  std::string_view minor = dot == std::string_view::npos ? std::string_view{"0"} : value.substr(dot + 1);
+  return parse_int(major, settings.dos_major, 1, 9) && parse_int(minor, settings.dos_minor, 0, 99);
+}
+
+bool apply_one(std::string_view key, std::string_view value, MachineSettings& settings) {
+  if (key == "adapter") return parse_adapter(value, settings.adapter);
+  if (key == "mouse") return parse_bool(value, settings.mouse_driver);
+  if (key == "floppies") return parse_int(value, settings.floppy_drives, 0, 4);
+  if (key == "coprocessor") return parse_bool(value, settings.coprocessor);
+  if (key == "dos") return parse_dos_version(value, settings);
+  if (key == "memory") return parse_int(value, settings.memory_kb, 16, 640);
+  return false;
+}
+
+}  // namespace
+
+std::string apply_machine_overrides(std::string_view text, MachineSettings& settings) {
+  while (!text.empty()) {
+    auto comma = text.find(',');
+    std::string_view item = text.substr(0, comma);
+    text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+    if (item.empty()) continue;
+    auto equals = item.find('=');
+    if (equals == std::string_view::npos ||
+        !apply_one(item.substr(0, equals), item.substr(equals + 1), settings)) {
+      return "bad machine setting '" + std::string(item) + "'";
+    }
+  }
+  return {};
+}
+
+bool adapter_has_vga_graphics(Adapter adapter) { return adapter == Adapter::vga; }
+
+bool adapter_is_monochrome(Adapter adapter) {
+  return adapter == Adapter::hercules || adapter == Adapter::mda;
+}
+
+}  // namespace korvanta
