@@ -1,10 +1,12 @@
 # Thin wrapper around CMake: `make`, `make test`, `make demo`.
 BUILD     ?= build
 ASAN      := $(BUILD)/asan
+FUZZ      := $(BUILD)/fuzz
+FUZZ_SECONDS ?= 15
 JOBS      ?= $(shell nproc)
 GENERATOR := -G Ninja
 
-.PHONY: all deps configure test unit-asan demo clean
+.PHONY: all deps configure test unit-asan fuzz demo clean
 
 all: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -17,13 +19,19 @@ configure:
 
 # Every test: the full build's ctest, then the unit tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
-test: all unit-asan
+test: all unit-asan fuzz
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 unit-asan: deps
 	@test -f $(ASAN)/build.ninja || cmake -S . -B $(ASAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DKORVANTA_UNIT_TESTS_ONLY=ON
 	cmake --build $(ASAN) -j $(JOBS)
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS) -L unit
+
+# Each fuzz target for FUZZ_SECONDS under AddressSanitizer and UBSan.
+fuzz: deps
+	@test -f $(FUZZ)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_FUZZ=ON -DKORVANTA_UNIT_TESTS_ONLY=ON
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
+	scripts/run_fuzzers.sh $(FUZZ)/bin $(FUZZ_SECONDS)
 
 demo: all
 	@echo "The programs are not built yet: 'make demo' arrives with the starter and the installer."
