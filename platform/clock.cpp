@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <cerrno>
+
 #include "platform/tone_queue.h"
 
 namespace korvanta {
@@ -19,7 +21,8 @@ void sleep_until_ns(int64_t deadline_ns) {
   timespec when{};
   when.tv_sec = deadline_ns / 1'000'000'000;
   when.tv_nsec = deadline_ns % 1'000'000'000;
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) != 0) {
+  // Only a signal cuts the sleep short; any other failure must not spin.
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
   }
 }
 

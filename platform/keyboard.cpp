@@ -58,9 +58,16 @@ void Keyboard::flush() {
   }
 }
 
-uint8_t Keyboard::shift_flags() const { return machine_.bda8(kBdaShiftFlags); }
+// The frontend thread sets the shift flags while the program reads them.
+uint8_t Keyboard::shift_flags() const {
+  return std::atomic_ref<uint8_t>(machine_.state().memory[kBiosDataArray + kBdaShiftFlags])
+      .load(std::memory_order_relaxed);
+}
 
-void Keyboard::set_shift_flags(uint8_t flags) { machine_.set_bda8(kBdaShiftFlags, flags); }
+void Keyboard::set_shift_flags(uint8_t flags) {
+  std::atomic_ref<uint8_t>(machine_.state().memory[kBiosDataArray + kBdaShiftFlags])
+      .store(flags, std::memory_order_relaxed);
+}
 
 void Keyboard::post_break(uint8_t vector) {
   machine_.state().keyboard.pending_break.store(vector);
@@ -83,8 +90,10 @@ void Keyboard::wait_for_key(int64_t deadline_host_ns) {
   deadline.tv_sec = deadline_host_ns / 1'000'000'000;
   deadline.tv_nsec = deadline_host_ns % 1'000'000'000;
   pthread_mutex_lock(&signal.mutex);
+  // A break key posts a notify of its own, so a new one wakes the wait; one
+  // that is still pending must not, or a program that never takes it spins.
   uint32_t seen = signal.sequence.load();
-  while (empty() && signal.sequence.load() == seen && signal.pending_break.load() == 0) {
+  while (empty() && signal.sequence.load() == seen) {
     if (pthread_cond_timedwait(&signal.changed, &signal.mutex, &deadline) != 0) break;
   }
   pthread_mutex_unlock(&signal.mutex);

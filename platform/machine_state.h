@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/dos_state.h"
 #include "platform/machine_settings.h"
 #include "platform/pc_constants.h"
 
@@ -90,6 +91,7 @@ struct MachineState {
   SessionState session;
   ProgramArea program;
   uint8_t hand_over_block[kHandOverBlockBytes];
+  DosState dos;
 };
 
 }  // namespace korvanta

@@ -1,0 +1,81 @@
+#include "frontends/launch_settings.h"
+
+#include <string_view>
+
+namespace korvanta {
+namespace {
+
+struct FrontendName { std::string_view name; FrontendKind kind; };
+constexpr FrontendName kFrontends[] = {{"headless", FrontendKind::headless},
+                                       {"terminal", FrontendKind::terminal},
+                                       {"window", FrontendKind::window}};
+
+std::string_view frontend_name(FrontendKind kind) {
+  for (const auto& entry : kFrontends) {
+    if (entry.kind == kind) return entry.name;
+  }
+  return "?";
+}
+
+std::string_view value_of(const EnvironmentLookup& lookup, const char* name) {
+  const char* value = lookup(name);
+  return value == nullptr ? std::string_view{} : std::string_view{value};
+}
+
+std::string choose_frontend(std::string_view value, HostTerminal host, LaunchSettings& settings) {
+  FrontendKind kind = host.stdin_is_terminal && host.stdout_is_terminal ? FrontendKind::terminal
+                                                                        : FrontendKind::headless;
+  if (!value.empty()) {
+    bool known = false;
+    for (const auto& entry : kFrontends) {
+      if (entry.name == value) {
+        kind = entry.kind;
+        known = true;
+      }
+    }
+    if (!known) {
+      return "KORVANTA_FRONTEND must be headless, terminal or window, not '" + std::string(value) + "'";
+    }
+  }
+  if (!frontend_available(kind)) {
+    settings.notices.push_back("the " + std::string(frontend_name(kind)) +
+                               " frontend is not part of this build; using the headless frontend");
+    kind = FrontendKind::headless;
+  }
+  settings.machine.frontend = kind;
+  return {};
+}
+
+std::string choose_clock(std::string_view value, LaunchSettings& settings) {
+  // A person watches in real time; a test wants the same ticks every run.
+  ClockMode clock =
+      settings.machine.frontend == FrontendKind::headless ? ClockMode::virtual_time : ClockMode::real;
+  if (value == "real") {
+    clock = ClockMode::real;
+  } else if (value == "virtual") {
+    clock = ClockMode::virtual_time;
+  } else if (!value.empty()) {
+    return "KORVANTA_CLOCK must be real or virtual, not '" + std::string(value) + "'";
+  }
+  settings.machine.clock = clock;
+  return {};
+}
+
+}  // namespace
+
+bool frontend_available(FrontendKind kind) { return kind == FrontendKind::headless; }
+
+std::string read_launch_settings(const EnvironmentLookup& lookup, HostTerminal host,
+                                 LaunchSettings& settings) {
+  std::string error = apply_machine_overrides(value_of(lookup, "KORVANTA_MACHINE"), settings.machine);
+  if (!error.empty()) return "KORVANTA_MACHINE: " + error;
+  error = choose_frontend(value_of(lookup, "KORVANTA_FRONTEND"), host, settings);
+  if (!error.empty()) return error;
+  error = choose_clock(value_of(lookup, "KORVANTA_CLOCK"), settings);
+  if (!error.empty()) return error;
+  settings.dump_folder = value_of(lookup, "KORVANTA_DUMP");
+  settings.wav_path = value_of(lookup, "KORVANTA_WAV");
+  return {};
+}
+
+}  // namespace korvanta

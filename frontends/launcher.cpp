@@ -1,0 +1,159 @@
+#include "frontends/launcher.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "frontends/headless/headless_frontend.h"
+#include "frontends/headless/wav_recorder.h"
+#include "frontends/launch_settings.h"
+#include "platform/session_end.h"
+#include "platform/tone_queue.h"
+
+namespace korvanta {
+namespace {
+
+constexpr std::size_t kCommandTailLimit = 127;
+
+void report(const ProgramImage& image, std::string_view line) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(image.name.size()), image.name.data(),
+               static_cast<int>(line.size()), line.data());
+}
+
+// The session's first process, or the image it handed over to (an exec
+// keeps the process id): the one whose end ends the session.
+bool leads_session(const Machine& machine) {
+  return machine.state().session.owner_pid == static_cast<int32_t>(getpid());
+}
+
+void store_command_tail(Machine& machine, const std::string& tail) {
+  char* area = machine.state().program.command_tail;
+  std::memset(area, 0, sizeof machine.state().program.command_tail);
+  std::memcpy(area, tail.data(), std::min(tail.size(), kCommandTailLimit));
+}
+
+// One line for a session that ends early. Every process of the session
+// meets an ended key input once it waits for a key; only the first says so.
+int report_session_end(const ProgramImage& image, Machine& machine, const SessionEnded& ended) {
+  bool said_before = ended.exit_status == kExitInputEnded &&
+                     machine.state().session.input_ended.exchange(2) == 2;
+  if (!ended.reason.empty() && !said_before) report(image, ended.reason);
+  return ended.exit_status;
+}
+
+// The programs a session starts may run in another folder; they inherit the
+// variable with the path made absolute, so they find the same file.
+void make_absolute(std::string& path, const char* variable) {
+  if (path.empty() || path.front() == '/') return;
+  std::error_code error;
+  auto absolute = std::filesystem::absolute(path, error);
+  if (error) return;
+  path = absolute.string();
+  setenv(variable, path.c_str(), 1);
+}
+
+std::string make_dump_folder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return "KORVANTA_DUMP: cannot make " + folder + ": " + error.message();
+  return {};
+}
+
+}  // namespace
+
+std::string command_tail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  if (tail.size() > kCommandTailLimit) tail.resize(kCommandTailLimit);
+  return tail;
+}
+
+int launch_program(int argc, char** argv, const ProgramImage& image,
+                   const std::function<int(Machine&)>& body) {
+  LaunchSettings settings;
+  std::string error = read_launch_settings([](const char* name) { return std::getenv(name); },
+                                           {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1},
+                                           settings);
+  if (!error.empty()) {
+    report(image, error);
+    return kExitBadSetting;
+  }
+  make_absolute(settings.dump_folder, "KORVANTA_DUMP");
+  make_absolute(settings.wav_path, "KORVANTA_WAV");
+  if (!settings.dump_folder.empty()) {
+    error = make_dump_folder(settings.dump_folder);
+    if (!error.empty()) {
+      report(image, error);
+      return kExitBadSetting;
+    }
+  }
+  std::unique_ptr<Machine> machine = Machine::attach_or_create(settings.machine, error);
+  if (!machine) {
+    report(image, error);
+    return kExitFailure;
+  }
+  // A process that joins the session keeps the frontend and the clock the
+  // session began with; the notices were said when it began.
+  if (machine->is_owner()) {
+    for (const auto& notice : settings.notices) report(image, notice);
+  }
+
+  std::unique_ptr<WavRecorder> recorder;
+  if (!settings.wav_path.empty()) {
+    recorder = WavRecorder::open(settings.wav_path, machine->is_owner(), error);
+    if (!recorder) {
+      report(image, "KORVANTA_WAV: " + error);
+      return kExitBadSetting;
+    }
+    machine->set_speaker_sink(recorder.get());
+  }
+
+  // Headless is the only frontend of this build (frontend_available).
+  Transcript transcript(stdout, settings.dump_folder);
+  HeadlessFrontend frontend(STDIN_FILENO, transcript);
+  machine->set_frontend(&frontend);
+
+  // The tone queue of a real clock plays from a thread of the session's
+  // leading process; the processes it starts find it playing.
+  std::optional<ToneDrainer> drainer;
+  if (machine->state().clock.mode == ClockMode::real && leads_session(*machine)) drainer.emplace(*machine);
+
+  store_command_tail(*machine, command_tail(argc, argv));
+
+  int status = 0;
+  try {
+    status = body(*machine);
+  } catch (const SessionEnded& ended) {
+    status = report_session_end(image, *machine, ended);
+  } catch (const std::exception& failure) {
+    report(image, failure.what());
+    status = kExitFailure;
+  } catch (...) {
+    report(image, "stopped by a failure of an unknown kind");
+    status = kExitFailure;
+  }
+
+  // A session that ended early still gets its end point (once).
+  try {
+    frontend.on_program_end(*machine);
+  } catch (const std::exception& failure) {
+    report(image, failure.what());
+    if (status == 0) status = kExitFailure;
+  }
+  drainer.reset();
+  machine->set_frontend(nullptr);
+  machine->set_speaker_sink(nullptr);
+  return status;
+}
+
+}  // namespace korvanta

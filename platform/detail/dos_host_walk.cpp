@@ -1,0 +1,157 @@
+#include "platform/detail/dos_host_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+
+#include "platform/detail/dos_faults.h"
+#include "platform/dos_codes.h"
+
+namespace korvanta::detail {
+namespace {
+
+constexpr ToolFile kToolFiles[] = {
+    {"COMMAND.COM", "command"},
+};
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The host name of the entry DOS calls `dos_name`, if the folder has one.
+bool find_entry(const DriveEntry& drive, int folder_fd, const std::string& dos_name,
+                std::string& host_name) {
+  std::vector<HostEntry> entries;
+  if (drive.kind == DriveKind::tools) {
+    for (const auto& tool : kToolFiles) {
+      if (tool.dos_name == dos_name) {
+        host_name = tool.host_name;
+        return true;
+      }
+    }
+    return false;
+  }
+  if (!visible_entries(folder_fd, entries)) return false;
+  auto found = std::lower_bound(entries.begin(), entries.end(), dos_name,
+                                [](const HostEntry& entry, const std::string& name) {
+                                  return entry.dos_name < name;
+                                });
+  if (found == entries.end() || found->dos_name != dos_name) return false;
+  host_name = found->host_name;
+  return true;
+}
+
+}  // namespace
+
+HostFd::~HostFd() {
+  if (fd_ >= 0) close(fd_);
+}
+
+HostFd& HostFd::operator=(HostFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+std::span<const ToolFile> tool_files() { return kToolFiles; }
+
+bool visible_entries(int folder_fd, std::vector<HostEntry>& entries) {
+  entries.clear();
+  int copy = fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return false;
+  DIR* folder = fdopendir(copy);
+  if (folder == nullptr) {
+    close(copy);
+    return false;
+  }
+  rewinddir(folder);
+  std::map<std::string, std::string> by_dos_name;
+  std::string dos_name;
+  errno = 0;
+  while (dirent* entry = readdir(folder)) {
+    std::string_view host_name = entry->d_name;
+    if (!dos_name_of_host(host_name, dos_name)) continue;
+    auto [place, inserted] = by_dos_name.emplace(dos_name, host_name);
+    // Prefer the name spelt as DOS spells it, then the first in byte order.
+    if (!inserted && place->second != dos_name &&
+        (host_name == dos_name || host_name < place->second)) {
+      place->second = host_name;
+    }
+  }
+  bool ok = errno == 0;
+  closedir(folder);
+  for (auto& [dos, host] : by_dos_name) entries.push_back({dos, host});
+  return ok;
+}
+
+uint16_t open_drive_root(DosState& state, uint8_t drive, HostFd& root) {
+  const DriveEntry& entry = state.drives[drive];
+  if (entry.kind == DriveKind::unmapped) return dos_code::kInvalidDrive;
+  if (fault_always(entry, FaultKind::not_ready)) {
+    return record_critical(state, drive, critical_code::kNotReady);
+  }
+  // The drive's own folder is trusted as configured, links included.
+  root = HostFd(open(entry.host_folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (root.valid()) return dos_code::kOk;
+  int error = errno;
+  if (error == EACCES || error == EPERM) return dos_code::kAccessDenied;
+  if (error == EIO) return record_critical(state, drive, critical_code::kReadFault);
+  return record_critical(state, drive, critical_code::kNotReady);
+}
+
+uint16_t walk_to(DosState& state, const DosPathParts& parts, HostPlace& place) {
+  place = HostPlace{};
+  const DriveEntry& drive = state.drives[parts.drive];
+  HostFd folder;
+  if (uint16_t code = open_drive_root(state, parts.drive, folder); code != dos_code::kOk) return code;
+  place.host_path = drive.host_folder;
+  if (drive.kind == DriveKind::tools && !parts.folders.empty()) return dos_code::kPathNotFound;
+
+  std::string host_name;
+  for (const auto& name : parts.folders) {
+    if (!find_entry(drive, folder.get(), name, host_name)) return dos_code::kPathNotFound;
+    HostFd next(openat(folder.get(), host_name.c_str(), kFolderFlags));
+    if (!next.valid()) {
+      int error = errno;
+      if (error == EACCES || error == EPERM) return dos_code::kAccessDenied;
+      if (error == EIO) return record_critical(state, parts.drive, critical_code::kReadFault);
+      return dos_code::kPathNotFound;   // vanished, a file, or a symbolic link
+    }
+    folder = std::move(next);
+    place.host_path += '/';
+    place.host_path += host_name;
+  }
+
+  if (parts.leaf.empty()) {
+    place.exists = fstat(folder.get(), &place.info) == 0;
+    place.folder = std::move(folder);
+    return dos_code::kOk;
+  }
+  if (find_entry(drive, folder.get(), parts.leaf, host_name)) {
+    // The tools drive's files may be links the build made; nothing else is followed.
+    int flags = drive.kind == DriveKind::tools ? 0 : AT_SYMLINK_NOFOLLOW;
+    place.exists = fstatat(folder.get(), host_name.c_str(), &place.info, flags) == 0;
+  }
+  place.leaf = place.exists ? host_name : parts.leaf;
+  place.host_path += '/';
+  place.host_path += place.leaf;
+  place.folder = std::move(folder);
+  return dos_code::kOk;
+}
+
+uint16_t check_device_folders(DosState& state, const DosPathParts& parts) {
+  if (parts.folders.empty()) return dos_code::kOk;
+  DosPathParts folders = parts;
+  folders.leaf = folders.folders.back();
+  folders.folders.pop_back();
+  folders.device = DosDevice::none;
+  HostPlace place;
+  if (uint16_t code = walk_to(state, folders, place); code != dos_code::kOk) return code;
+  return place.exists && S_ISDIR(place.info.st_mode) ? dos_code::kOk : dos_code::kPathNotFound;
+}
+
+}  // namespace korvanta::detail

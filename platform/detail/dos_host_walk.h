@@ -1,0 +1,82 @@
+// Finds where a DOS path leads inside its drive's host folder, one name at a
+// time through open folder descriptors, so no symbolic link is followed and
+// nothing a name says can reach outside the drive. Internal to the DOS files
+// and folders.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "platform/dos_state.h"
+
+namespace korvanta::detail {
+
+// A host descriptor owned for the length of one DOS call.
+class HostFd {
+ public:
+  HostFd() = default;
+  explicit HostFd(int fd) : fd_(fd) {}
+  ~HostFd();
+  HostFd(HostFd&& other) noexcept : fd_(other.release()) {}
+  HostFd& operator=(HostFd&& other) noexcept;
+  HostFd(const HostFd&) = delete;
+  HostFd& operator=(const HostFd&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct HostPlace {
+  HostFd folder;            // the folder that holds the leaf; the root itself for a root path
+  std::string leaf;         // the host name of the existing leaf, else its DOS name; empty for a root
+  std::string host_path;    // where the leaf (or the root) lies on the host
+  bool exists = false;
+  struct stat info {};      // the leaf's own status (a link is not followed), when it exists
+};
+
+// Walks the folders of `parts` from the drive's root. Returns 0 with the leaf
+// found or not, 3 when a folder is missing, is no folder or is a symbolic
+// link, 5 when the host refuses to open one, or DOS code 83 with the critical
+// error remembered (a missing drive folder is not ready).
+uint16_t walk_to(DosState& state, const DosPathParts& parts, HostPlace& place);
+
+// A device name stands for its device in every folder that exists, so the
+// folders before it are walked ("IF EXIST DIR\NUL" finds DIR that way); a
+// name with no folder before it touches no disk. Same codes as walk_to.
+uint16_t check_device_folders(DosState& state, const DosPathParts& parts);
+
+// The root of a drive, open. Same codes as walk_to.
+uint16_t open_drive_root(DosState& state, uint8_t drive, HostFd& root);
+
+struct HostEntry {
+  std::string dos_name;
+  std::string host_name;
+};
+
+// The entries of an open folder that DOS can see, one per DOS name (of two
+// host names that differ only in case, the upper-case one, else the first in
+// byte order), sorted by DOS name. False when the folder cannot be read.
+bool visible_entries(int folder_fd, std::vector<HostEntry>& entries);
+
+// The files of the tools drive: the DOS name and the file in its folder.
+struct ToolFile {
+  std::string_view dos_name;
+  std::string_view host_name;
+};
+std::span<const ToolFile> tool_files();
+
+}  // namespace korvanta::detail

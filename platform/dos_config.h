@@ -1,0 +1,31 @@
+// Where the machine's settings come from: the configuration file (read by a
+// frontend with an INI library and handed in as a lookup) and the
+// environment. The environment wins.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvanta {
+
+// One value of the configuration file by section and key (both lower case,
+// as "drive_c" and "free"); nullopt when the file does not set it.
+using ConfigLookup =
+    std::function<std::optional<std::string>(std::string_view section, std::string_view key)>;
+
+// One environment variable; nullopt when it is not set.
+using EnvironmentLookup = std::function<std::optional<std::string>(std::string_view name)>;
+
+// The process's own environment.
+std::optional<std::string> host_environment(std::string_view name);
+
+// $KORVANTA_PREFIX, else $HOME/.local/share/korvanta; empty when neither
+// HOME nor the password database names a home folder.
+std::string korvanta_prefix(const EnvironmentLookup& environment);
+
+// The configuration file in the prefix: korvanta.conf.
+std::string config_file_path(const EnvironmentLookup& environment);
+
+}  // namespace korvanta

@@ -1,0 +1,233 @@
+#include "platform/dos_drives.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "platform/dos_critical.h"
+#include "platform/dos_drive_settings.h"
+#include "platform/dos_path.h"
+#include "platform/machine.h"
+
+namespace korvanta {
+namespace {
+
+// One setting of one drive, from the environment or else the file.
+struct Setting {
+  std::optional<std::string> value;
+  std::string origin;     // how the user wrote it, for messages
+  bool from_environment = false;
+};
+
+Setting find_setting(const DriveSources& sources, const std::string& variable,
+                     const std::string& section, std::string_view key) {
+  Setting setting;
+  // An empty value counts as unset, in the environment as in the file.
+  if (sources.environment) {
+    setting.value = sources.environment(variable);
+    if (setting.value && !setting.value->empty()) {
+      setting.origin = variable;
+      setting.from_environment = true;
+      return setting;
+    }
+  }
+  setting.value.reset();
+  if (sources.config) {
+    setting.value = sources.config(section, key);
+    if (setting.value && setting.value->empty()) setting.value.reset();
+    setting.origin = "korvanta.conf [" + section + "] " + std::string(key);
+  }
+  return setting;
+}
+
+std::string absolute(const std::string& path, const std::string& base) {
+  std::string out = !path.empty() && path.front() == '/' ? path : base + "/" + path;
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+// The folder with every link resolved when it exists, else as written.
+std::string canonical(const std::string& path) {
+  if (path.empty()) return path;
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+bool make_folders(const std::string& path, std::string& error) {
+  for (size_t slash = 1; slash != std::string::npos;) {
+    slash = path.find('/', slash + 1);
+    std::string part = path.substr(0, slash);
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+      error = "cannot make the folder " + part + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+DiskFormat default_format(uint8_t drive) {
+  return drive <= kDriveB ? DiskFormat::diskette_1200k : DiskFormat::hard_disk;
+}
+
+// The current folder that the host folder `start` is on `root`'s drive, in
+// DOS form; nullopt when it is not inside, or a name on the way is not one
+// DOS can see.
+std::optional<std::string> folder_inside(const std::string& root, const std::string& start) {
+  if (start == root) return std::string{};
+  std::string stem = root == "/" ? root : root + "/";
+  if (!start.starts_with(stem)) return std::nullopt;
+  std::string rest = start.substr(stem.size());
+  std::string folder;
+  std::string name;
+  for (size_t begin = 0; begin <= rest.size();) {
+    size_t end = rest.find('/', begin);
+    if (end == std::string::npos) end = rest.size();
+    if (!dos_name_of_host(rest.substr(begin, end - begin), name)) return std::nullopt;
+    if (!folder.empty()) folder += '\\';
+    folder += name;
+    begin = end + 1;
+  }
+  if (folder.size() > kDosFolderChars) return std::nullopt;
+  return folder;
+}
+
+bool set_folder(DriveEntry& entry, const std::string& folder, const std::string& origin,
+                std::string& error) {
+  if (folder.size() >= kHostFolderBytes) {
+    error = origin + ": the folder name is too long";
+    return false;
+  }
+  std::memcpy(entry.host_folder, folder.c_str(), folder.size() + 1);
+  return true;
+}
+
+// Reads the free space, format and fault of one drive.
+bool read_drive_details(const DriveSources& sources, uint8_t drive, DriveEntry& entry,
+                        std::string& error) {
+  std::string letter(1, static_cast<char>('A' + drive));
+  std::string section = "drive_" + std::string(1, static_cast<char>('a' + drive));
+  std::string variable = "KORVANTA_DRIVE_" + letter;
+
+  Setting free = find_setting(sources, variable + "_FREE", section, "free");
+  if (free.value) {
+    if (!parse_byte_count(*free.value, entry.free_bytes)) {
+      error = free.origin + ": not a byte count: '" + *free.value + "'";
+      return false;
+    }
+    entry.free_bytes_set = true;
+  }
+  entry.format = default_format(drive);
+  Setting format = find_setting(sources, variable + "_FORMAT", section, "format");
+  if (format.value && !parse_disk_format(*format.value, entry.format)) {
+    error = format.origin + ": unknown format '" + *format.value + "' (hard, 360k, 720k, 1200k, 1440k)";
+    return false;
+  }
+  Setting fault = find_setting(sources, "KORVANTA_FAULT_" + letter, section, "fault");
+  if (fault.value && !parse_drive_fault(*fault.value, entry.fault)) {
+    error = fault.origin + ": unknown fault '" + *fault.value +
+            "' (not_ready, media_error, write_protected or disk_full, optionally :N or :N-M; none)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void map_drive_folder(DosState& dos, uint8_t drive, std::string_view host_folder, DiskFormat format) {
+  if (drive >= kDriveCount || host_folder.size() >= kHostFolderBytes) return;
+  DriveEntry& entry = dos.drives[drive];
+  entry = DriveEntry{};
+  entry.kind = drive == kDriveZ ? DriveKind::tools : DriveKind::folder;
+  entry.format = format;
+  host_folder.copy(entry.host_folder, host_folder.size());
+  entry.host_folder[host_folder.size()] = '\0';
+}
+
+bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error) {
+  error.clear();
+  for (auto& entry : dos.drives) entry = DriveEntry{};
+  clear_critical_error(dos);
+  std::string prefix = korvanta_prefix(sources.environment);
+  std::string start = canonical(sources.start_folder);
+  bool a_set = false;
+
+  for (uint8_t drive = 0; drive < kDriveCount; ++drive) {
+    DriveEntry& entry = dos.drives[drive];
+    if (!read_drive_details(sources, drive, entry, error)) return false;
+    std::string letter(1, static_cast<char>('A' + drive));
+    std::string section = "drive_" + std::string(1, static_cast<char>('a' + drive));
+    Setting folder = find_setting(sources, "KORVANTA_DRIVE_" + letter, section, "folder");
+    std::string host_folder;
+    if (folder.value) {
+      if (drive == kDriveA) a_set = true;
+      if (*folder.value == "none") continue;
+      host_folder = absolute(*folder.value, folder.from_environment ? start : prefix);
+    } else if (drive == kDriveC) {
+      if (prefix.empty()) {
+        error = "no home folder for drive C:; set KORVANTA_PREFIX or KORVANTA_DRIVE_C";
+        return false;
+      }
+      host_folder = prefix + "/drive_c";
+      if (!make_folders(host_folder, error)) return false;
+    } else if (drive == kDriveZ && !sources.tools_folder.empty()) {
+      host_folder = sources.tools_folder;
+    } else {
+      continue;
+    }
+    entry.kind = drive == kDriveZ ? DriveKind::tools : DriveKind::folder;
+    std::string origin = folder.value ? folder.origin : "drive " + letter + ":";
+    if (!set_folder(entry, canonical(host_folder), origin, error)) return false;
+  }
+
+  // The start folder: inside the most specific mapped drive that holds it.
+  std::optional<std::string> best_folder;
+  size_t best_root = 0;
+  for (uint8_t drive = 0; drive < kDriveZ; ++drive) {
+    const DriveEntry& entry = dos.drives[drive];
+    if (entry.kind != DriveKind::folder || start.empty()) continue;
+    std::string root = entry.host_folder;
+    auto inside = folder_inside(root, start);
+    if (inside && (!best_folder || root.size() > best_root)) {
+      best_folder = inside;
+      best_root = root.size();
+      dos.current_drive = drive;
+    }
+  }
+  if (best_folder) {
+    DriveEntry& entry = dos.drives[dos.current_drive];
+    std::memcpy(entry.current_folder, best_folder->c_str(), best_folder->size() + 1);
+    return true;
+  }
+  if (!a_set && !start.empty()) {
+    DriveEntry& a = dos.drives[kDriveA];
+    a.kind = DriveKind::folder;
+    if (!set_folder(a, start, "the start folder", error)) return false;
+  }
+  dos.current_drive = kDriveA;
+  if (dos.drives[kDriveA].kind == DriveKind::unmapped) {
+    dos.current_drive = dos.drives[kDriveC].kind != DriveKind::unmapped ? kDriveC : kDriveA;
+  }
+  return true;
+}
+
+bool setup_drives(Machine& machine, const ConfigLookup& config, std::string& error) {
+  DriveSources sources;
+  sources.config = config;
+  sources.environment = host_environment;
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) != nullptr) sources.start_folder = folder;
+  ssize_t length = readlink("/proc/self/exe", folder, sizeof folder - 1);
+  if (length > 0) {
+    std::string executable(folder, static_cast<size_t>(length));
+    sources.tools_folder = executable.substr(0, executable.rfind('/'));
+    if (sources.tools_folder.empty()) sources.tools_folder = "/";
+  }
+  return setup_drives(machine.state().dos, sources, error);
+}
+
+}  // namespace korvanta

@@ -1,0 +1,316 @@
+#include "platform/dos_files.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/detail/dos_faults.h"
+#include "platform/detail/dos_host_walk.h"
+#include "platform/detail/dos_room.h"
+#include "platform/dos_codes.h"
+#include "platform/dos_path.h"
+
+namespace korvanta {
+namespace {
+
+using detail::IoDirection;
+
+// Host descriptors of DOS files are inherited across exec (no O_CLOEXEC);
+// O_NONBLOCK keeps a fifo swapped in behind our back from blocking the open.
+constexpr int kFileFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+
+bool owner_gone(int32_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH; }
+
+// The entry of a handle this program opened; null for any other number.
+const HandleEntry* entry_of(const DosState& state, uint16_t handle) {
+  if (handle < kFirstFileHandle || handle >= kFirstFileHandle + kDosHandleCount) return nullptr;
+  const HandleEntry& entry = state.handles[handle - kFirstFileHandle];
+  if (!entry.in_use || entry.owner_pid != static_cast<int32_t>(getpid())) return nullptr;
+  return &entry;
+}
+
+HandleEntry* entry_of(DosState& state, uint16_t handle) {
+  return const_cast<HandleEntry*>(entry_of(static_cast<const DosState&>(state), handle));
+}
+
+int free_slot(DosState& state) {
+  for (int i = 0; i < kDosHandleCount; ++i) {
+    HandleEntry& entry = state.handles[i];
+    if (!entry.in_use || owner_gone(entry.owner_pid)) return i;
+  }
+  return -1;
+}
+
+uint16_t take_slot(DosState& state, int slot, const HandleEntry& entry, uint16_t& handle) {
+  state.handles[slot] = entry;
+  state.handles[slot].in_use = true;
+  state.handles[slot].owner_pid = static_cast<int32_t>(getpid());
+  handle = static_cast<uint16_t>(kFirstFileHandle + slot);
+  return dos_code::kOk;
+}
+
+// Makes the fresh descriptor a plain blocking file descriptor, or refuses it.
+bool settle_file(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+bool owner_may_write(const struct stat& info) { return (info.st_mode & S_IWUSR) != 0; }
+
+uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access, bool create,
+                        bool read_only, uint16_t& handle) {
+  DosPathParts parts;
+  if (uint16_t code = parse_dos_path(state, path, parts); code != dos_code::kOk) return code;
+  int slot = free_slot(state);
+  if (slot < 0) return dos_code::kTooManyOpenFiles;
+  HandleEntry entry{};
+  entry.access = access;
+  entry.drive = parts.drive;
+  entry.host_fd = -1;
+  if (parts.device != DosDevice::none) {
+    if (uint16_t code = detail::check_device_folders(state, parts); code != dos_code::kOk) return code;
+    entry.device = parts.device;
+    return take_slot(state, slot, entry, handle);
+  }
+
+  DriveEntry& drive = state.drives[parts.drive];
+  entry.open_number = ++drive.open_count;
+  if (detail::fault_for_open(drive, FaultKind::not_ready, entry.open_number)) {
+    return detail::record_critical(state, parts.drive, critical_code::kNotReady);
+  }
+  detail::HostPlace place;
+  if (uint16_t code = detail::walk_to(state, parts, place); code != dos_code::kOk) return code;
+  if (parts.leaf.empty()) return dos_code::kAccessDenied;   // the root folder
+  if (place.exists && !S_ISREG(place.info.st_mode)) return dos_code::kAccessDenied;
+  entry.media_error = detail::fault_for_open(drive, FaultKind::media_error, entry.open_number);
+  entry.no_room = detail::fault_for_open(drive, FaultKind::disk_full, entry.open_number);
+  bool protect = detail::fault_for_open(drive, FaultKind::write_protected, entry.open_number);
+
+  if (!create) {
+    if (!place.exists) return dos_code::kFileNotFound;
+    if (access != DosAccess::read && (!owner_may_write(place.info) || drive.kind == DriveKind::tools)) {
+      return dos_code::kAccessDenied;
+    }
+    entry.write_protected = access != DosAccess::read && protect;
+    int mode = entry.write_protected ? O_RDONLY
+               : access == DosAccess::read ? O_RDONLY
+               : access == DosAccess::write ? O_WRONLY : O_RDWR;
+    int fd = openat(place.folder.get(), place.leaf.c_str(), mode | kFileFlags);
+    if (fd < 0 && errno == EROFS) {
+      // DOS opens a file on a write-protected disk; only writing fails.
+      entry.write_protected = true;
+      fd = openat(place.folder.get(), place.leaf.c_str(), O_RDONLY | kFileFlags);
+    }
+    if (fd < 0) {
+      return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::read,
+                                       dos_code::kFileNotFound);
+    }
+    if (!settle_file(fd)) {
+      close(fd);
+      return dos_code::kAccessDenied;
+    }
+    entry.host_fd = fd;
+    return take_slot(state, slot, entry, handle);
+  }
+
+  if (drive.kind == DriveKind::tools) return dos_code::kAccessDenied;
+  if (place.exists && !owner_may_write(place.info)) return dos_code::kAccessDenied;
+  struct stat folder_info {};
+  if (fstat(place.folder.get(), &folder_info) != 0 || !owner_may_write(folder_info)) {
+    return dos_code::kAccessDenied;
+  }
+  if (protect) return detail::record_critical(state, parts.drive, critical_code::kWriteProtected);
+  uint64_t old_size = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
+  int fd = openat(place.folder.get(), place.leaf.c_str(), O_RDWR | O_CREAT | O_TRUNC | kFileFlags,
+                  0666);
+  if (fd < 0) {
+    return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
+                                     dos_code::kPathNotFound);
+  }
+  if (!settle_file(fd)) {
+    close(fd);
+    return dos_code::kAccessDenied;
+  }
+  detail::give_back_room(drive, old_size);
+  if (read_only) {
+    struct stat info {};
+    if (fstat(fd, &info) == 0) fchmod(fd, info.st_mode & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH});
+  }
+  entry.access = DosAccess::read_write;
+  entry.host_fd = fd;
+  return take_slot(state, slot, entry, handle);
+}
+
+bool file_size(int fd, uint64_t& size) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return false;
+  size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+// How many of `wanted` bytes at `position` fit into the room the drive has.
+uint64_t bytes_that_fit(const DriveEntry& drive, const HandleEntry& entry, uint64_t position,
+                        uint64_t size, uint64_t wanted) {
+  if (!entry.no_room && !drive.free_bytes_set) return wanted;
+  uint64_t room = entry.no_room ? 0 : detail::room_left(drive);
+  uint64_t fits = position >= size ? (room > position - size ? room - (position - size) : 0)
+                                   : size - position + room;
+  return std::min(wanted, fits);
+}
+
+}  // namespace
+
+uint16_t dos_open(DosState& state, std::string_view path, DosAccess access, uint16_t& handle) {
+  return open_or_create(state, path, access, false, false, handle);
+}
+
+uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint16_t& handle) {
+  return open_or_create(state, path, DosAccess::read_write, true, read_only, handle);
+}
+
+uint16_t dos_read(DosState& state, uint16_t handle, std::span<uint8_t> buffer, uint32_t& count) {
+  count = 0;
+  HandleEntry* entry = entry_of(state, handle);
+  if (entry == nullptr) return dos_code::kInvalidHandle;
+  if (entry->access == DosAccess::write) return dos_code::kAccessDenied;
+  if (entry->device != DosDevice::none) return dos_code::kOk;
+  if (entry->media_error) return detail::record_critical(state, entry->drive, critical_code::kReadFault);
+  while (count < buffer.size()) {
+    ssize_t got = read(entry->host_fd, buffer.data() + count, buffer.size() - count);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      return detail::dos_code_of_errno(state, entry->drive, errno, IoDirection::read,
+                                       dos_code::kAccessDenied);
+    }
+    if (got == 0) break;
+    count += static_cast<uint32_t>(got);
+  }
+  return dos_code::kOk;
+}
+
+uint16_t dos_write(DosState& state, uint16_t handle, std::span<const uint8_t> data, uint32_t& count) {
+  count = 0;
+  HandleEntry* entry = entry_of(state, handle);
+  if (entry == nullptr) return dos_code::kInvalidHandle;
+  if (entry->access == DosAccess::read) return dos_code::kAccessDenied;
+  if (entry->device == DosDevice::nul || entry->device == DosDevice::console) {
+    count = static_cast<uint32_t>(data.size());
+    return dos_code::kOk;
+  }
+  // No printer and no serial line is attached to the machine.
+  if (entry->device != DosDevice::none) {
+    return detail::record_critical(state, entry->drive, critical_code::kNotReady);
+  }
+  if (entry->write_protected) {
+    return detail::record_critical(state, entry->drive, critical_code::kWriteProtected);
+  }
+  if (entry->media_error) return detail::record_critical(state, entry->drive, critical_code::kWriteFault);
+
+  DriveEntry& drive = state.drives[entry->drive];
+  off_t here = lseek(entry->host_fd, 0, SEEK_CUR);
+  uint64_t size = 0;
+  if (here < 0 || !file_size(entry->host_fd, size)) {
+    return detail::dos_code_of_errno(state, entry->drive, errno, IoDirection::write,
+                                     dos_code::kAccessDenied);
+  }
+  auto position = static_cast<uint64_t>(here);
+  if (data.empty()) {
+    // DOS cuts (or stretches) the file to the position on a write of nothing.
+    if (position > size && bytes_that_fit(drive, *entry, size, size, position - size) < position - size) {
+      return dos_code::kOk;
+    }
+    if (ftruncate(entry->host_fd, here) != 0) {
+      return detail::dos_code_of_errno(state, entry->drive, errno, IoDirection::write,
+                                       dos_code::kAccessDenied);
+    }
+    if (position < size) detail::give_back_room(drive, size - position);
+    else detail::take_room(drive, position - size);
+    return dos_code::kOk;
+  }
+
+  uint64_t wanted = bytes_that_fit(drive, *entry, position, size, data.size());
+  uint64_t stored = 0;
+  while (stored < wanted) {
+    ssize_t put = write(entry->host_fd, data.data() + stored, wanted - stored);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) break;   // a full disk: a short count
+    if (put < 0) {
+      if (stored > 0) break;
+      return detail::dos_code_of_errno(state, entry->drive, errno, IoDirection::write,
+                                       dos_code::kAccessDenied);
+    }
+    stored += static_cast<uint64_t>(put);
+  }
+  if (position + stored > size) detail::take_room(drive, position + stored - size);
+  count = static_cast<uint32_t>(stored);
+  return dos_code::kOk;
+}
+
+uint16_t dos_seek(DosState& state, uint16_t handle, uint32_t offset, SeekOrigin origin,
+                  uint32_t& position) {
+  position = 0;
+  HandleEntry* entry = entry_of(state, handle);
+  if (entry == nullptr) return dos_code::kInvalidHandle;
+  if (origin != SeekOrigin::start && origin != SeekOrigin::current && origin != SeekOrigin::end) {
+    return dos_code::kInvalidFunction;
+  }
+  if (entry->device != DosDevice::none) return dos_code::kOk;
+  uint64_t base = 0;
+  if (origin == SeekOrigin::current) {
+    off_t here = lseek(entry->host_fd, 0, SEEK_CUR);
+    if (here < 0) return dos_code::kInvalidHandle;
+    base = static_cast<uint64_t>(here);
+  } else if (origin == SeekOrigin::end && !file_size(entry->host_fd, base)) {
+    return dos_code::kInvalidHandle;
+  }
+  auto target = static_cast<uint32_t>(base + offset);
+  if (lseek(entry->host_fd, static_cast<off_t>(target), SEEK_SET) < 0) return dos_code::kInvalidHandle;
+  position = target;
+  return dos_code::kOk;
+}
+
+uint16_t dos_file_length(DosState& state, uint16_t handle, uint32_t& length_bytes) {
+  length_bytes = 0;
+  HandleEntry* entry = entry_of(state, handle);
+  if (entry == nullptr) return dos_code::kInvalidHandle;
+  if (entry->device != DosDevice::none) return dos_code::kOk;
+  uint64_t size = 0;
+  if (!file_size(entry->host_fd, size)) return dos_code::kInvalidHandle;
+  length_bytes = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
+  return dos_code::kOk;
+}
+
+uint16_t dos_close(DosState& state, uint16_t handle) {
+  HandleEntry* entry = entry_of(state, handle);
+  if (entry == nullptr) return dos_code::kInvalidHandle;
+  int fd = entry->host_fd;
+  uint8_t drive = entry->drive;
+  *entry = HandleEntry{};
+  entry->host_fd = -1;
+  if (fd >= 0 && close(fd) != 0 && errno == EIO) {
+    return detail::record_critical(state, drive, critical_code::kWriteFault);
+  }
+  return dos_code::kOk;
+}
+
+DosDevice dos_handle_device(const DosState& state, uint16_t handle) {
+  const HandleEntry* entry = entry_of(state, handle);
+  return entry == nullptr ? DosDevice::none : entry->device;
+}
+
+void forget_handles_of(DosState& state, int32_t pid) {
+  for (auto& entry : state.handles) {
+    if (entry.in_use && entry.owner_pid == pid) {
+      entry = HandleEntry{};
+      entry.host_fd = -1;
+    }
+  }
+}
+
+}  // namespace korvanta

@@ -1,0 +1,21 @@
+// INT n on the emulated PC: looks up the vector and runs what it leads to.
+// A vector that leads to one of the platform's own entry points runs the
+// emulated BIOS, DOS or mouse service; one that leads to a return-from-
+// interrupt byte returns at once; anything else is code this machine cannot
+// run, and the call returns with the registers unchanged.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/machine.h"
+#include "platform/registers.h"
+
+namespace korvanta {
+
+void call_interrupt(Machine& machine, uint8_t number, Registers& registers);
+
+// What a vector leads to.
+enum class HandlerKind : uint8_t { platform_service, return_at_once, foreign_code };
+HandlerKind handler_kind(const Machine& machine, uint8_t number);
+
+}  // namespace korvanta

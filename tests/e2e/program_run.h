@@ -1,0 +1,53 @@
+// Runs a built program as a child process, the way a person's shell or a CI
+// job would: a key script on stdin, stdout and stderr caught, a clean
+// environment of KORVANTA_* variables. And reads the headless transcript.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvanta::e2e {
+
+struct ProgramStart {
+  std::string program;                     // path of the executable
+  std::vector<std::string> arguments;      // argv[1..]
+  std::string keys;                        // the key script on stdin
+  std::vector<std::pair<std::string, std::string>> environment;  // set on top
+};
+
+struct ProgramRun {
+  int exit_status = -1;                    // -1: killed or did not end
+  std::string out;
+  std::string err;
+};
+
+// Starts the program, waits for it (killing it after two minutes, so a test
+// never hangs), and returns what it wrote.
+ProgramRun run_program(const ProgramStart& start);
+
+struct TranscriptPoint {
+  std::string head;                        // "=== 0001 key ==="
+  std::vector<std::string> lines;          // the lines up to the next head
+};
+
+// Splits a transcript into its points; lines before the first head are lost.
+std::vector<TranscriptPoint> transcript_points(const std::string& out);
+
+// The number of characters (code points) of a UTF-8 line.
+std::size_t utf8_length(const std::string& line);
+
+// A temporary folder, removed with the object.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace korvanta::e2e

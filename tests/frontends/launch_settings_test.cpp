@@ -1,0 +1,90 @@
+#include "frontends/launch_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace korvanta {
+namespace {
+
+using Environment = std::map<std::string, std::string>;
+
+std::string read(const Environment& environment, HostTerminal host, LaunchSettings& settings) {
+  return read_launch_settings(
+      [&](const char* name) -> const char* {
+        auto found = environment.find(name);
+        return found == environment.end() ? nullptr : found->second.c_str();
+      },
+      host, settings);
+}
+
+constexpr HostTerminal kPipes{false, false};
+constexpr HostTerminal kTerminal{true, true};
+
+TEST(LaunchSettings, PipesGetTheHeadlessFrontendOnAVirtualClock) {
+  constexpr HostTerminal kHalfTerminal[] = {{false, false}, {true, false}, {false, true}};
+  for (auto host : kHalfTerminal) {
+    LaunchSettings settings;
+    EXPECT_EQ(read({}, host, settings), "");
+    EXPECT_EQ(settings.machine.frontend, FrontendKind::headless) << host.stdin_is_terminal;
+    EXPECT_EQ(settings.machine.clock, ClockMode::virtual_time);
+    EXPECT_TRUE(settings.notices.empty());
+  }
+}
+
+TEST(LaunchSettings, AFrontendThisBuildLacksFallsBackToHeadlessWithOneNotice) {
+  struct Case { Environment environment; HostTerminal host; };
+  const Case kCases[] = {
+      {{}, kTerminal},
+      {{{"KORVANTA_FRONTEND", "terminal"}}, kPipes},
+      {{{"KORVANTA_FRONTEND", "window"}}, kTerminal},
+  };
+  for (const auto& item : kCases) {
+    LaunchSettings settings;
+    EXPECT_EQ(read(item.environment, item.host, settings), "");
+    EXPECT_EQ(settings.machine.frontend, FrontendKind::headless);
+    ASSERT_EQ(settings.notices.size(), 1u);
+    EXPECT_NE(settings.notices[0].find("headless"), std::string::npos) << settings.notices[0];
+  }
+}
+
+TEST(LaunchSettings, ClockMachineDumpAndRecordingComeFromTheEnvironment) {
+  LaunchSettings settings;
+  Environment environment = {{"KORVANTA_FRONTEND", "headless"}, {"KORVANTA_CLOCK", "real"},
+                             {"KORVANTA_MACHINE", "adapter=ega,memory=512"},
+                             {"KORVANTA_DUMP", "/tmp/points"}, {"KORVANTA_WAV", "/tmp/s.wav"}};
+  EXPECT_EQ(read(environment, kTerminal, settings), "");
+  EXPECT_EQ(settings.machine.frontend, FrontendKind::headless);
+  EXPECT_EQ(settings.machine.clock, ClockMode::real);
+  EXPECT_EQ(settings.machine.adapter, Adapter::ega);
+  EXPECT_EQ(settings.machine.memory_kb, 512);
+  EXPECT_EQ(settings.dump_folder, "/tmp/points");
+  EXPECT_EQ(settings.wav_path, "/tmp/s.wav");
+  EXPECT_TRUE(settings.notices.empty());
+}
+
+TEST(LaunchSettings, ABadValueIsOnePlainLineNamingIt) {
+  const Environment kBad[] = {
+      {{"KORVANTA_FRONTEND", "sdl"}},
+      {{"KORVANTA_CLOCK", "fast"}},
+      {{"KORVANTA_MACHINE", "adapter=tga"}},
+      {{"KORVANTA_MACHINE", "memory"}},
+  };
+  for (const auto& environment : kBad) {
+    LaunchSettings settings;
+    std::string error = read(environment, kPipes, settings);
+    const std::string& value = environment.begin()->second;
+    EXPECT_NE(error.find(value), std::string::npos) << value << ": " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+TEST(LaunchSettings, AnEmptyValueCountsAsUnset) {
+  LaunchSettings settings;
+  Environment environment = {{"KORVANTA_FRONTEND", ""}, {"KORVANTA_CLOCK", ""}, {"KORVANTA_MACHINE", ""}};
+  EXPECT_EQ(read(environment, kPipes, settings), "");
+  EXPECT_EQ(settings.machine.clock, ClockMode::virtual_time);
+}
+
+}  // namespace
+}  // namespace korvanta

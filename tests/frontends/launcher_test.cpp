@@ -1,0 +1,220 @@
+#include "frontends/launcher.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "frontends/headless/wav_recorder.h"
+#include "platform/frontend.h"
+#include "platform/tone_queue.h"
+#include "platform/session_end.h"
+
+namespace korvanta {
+namespace {
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::size_t line_count(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs launch_program in a child process, as a program's main would, with
+// `keys` on stdin and stdout and stderr caught in files.
+class LauncherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "launcher_XXXXXX";
+    folder_ = mkdtemp(pattern.data());
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  RunResult launch(std::vector<std::pair<std::string, std::string>> environment, std::string_view keys,
+             std::vector<std::string> arguments, const std::function<int(Machine&)>& body) {
+    std::string in = folder_ + "/in", out = folder_ + "/out", err = folder_ + "/err";
+    std::ofstream(in) << keys;
+    // Unwritten output of the test runner must not reach the child's stdout.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t child = fork();
+    if (child == 0) {
+      int in_fd = open(in.c_str(), O_RDONLY);
+      int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in_fd, 0);
+      dup2(out_fd, 1);
+      dup2(err_fd, 2);
+      for (const char* name : {"KORVANTA_FRONTEND", "KORVANTA_CLOCK", "KORVANTA_MACHINE",
+                               "KORVANTA_DUMP", "KORVANTA_WAV", "KORVANTA_MACHINE_FD"}) {
+        unsetenv(name);
+      }
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+      arguments.insert(arguments.begin(), "prog");
+      std::vector<char*> argv;
+      for (auto& argument : arguments) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      int status = launch_program(static_cast<int>(arguments.size()), argv.data(), {"prog"}, body);
+      std::fflush(stdout);
+      std::fflush(stderr);
+      _exit(status);
+    }
+    int status = -1;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    return {WEXITSTATUS(status), file_text(out), file_text(err)};
+  }
+
+  std::string folder_;
+};
+
+TEST(CommandTail, JoinsTheArgumentsWithBlanksAndKeeps127Characters) {
+  struct Case { std::vector<std::string> arguments; std::string tail; };
+  const Case kCases[] = {
+      {{"prog"}, ""},
+      {{"prog", "/M10:20"}, "/M10:20"},
+      {{"prog", "/V", "/M10:20"}, "/V /M10:20"},
+      {{"prog", "  /M10:20"}, "  /M10:20"},
+      {{"prog", std::string(100, 'a'), std::string(100, 'b')},
+       std::string(100, 'a') + " " + std::string(26, 'b')},
+  };
+  for (auto item : kCases) {
+    std::vector<char*> argv;
+    for (auto& argument : item.arguments) argv.push_back(argument.data());
+    EXPECT_EQ(command_tail(static_cast<int>(argv.size()), argv.data()), item.tail) << item.tail;
+  }
+}
+
+TEST_F(LauncherTest, TheProgramFindsItsCommandTailAndEndsWithAnEndPoint) {
+  RunResult run = launch({}, "", {"/V", "/M10:20"}, [](Machine& machine) {
+    std::string tail = machine.state().program.command_tail;
+    return tail == "/V /M10:20" && machine.frontend() != nullptr ? 0 : 9;
+  });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.substr(0, 17), "=== 0001 end ===\n");
+  EXPECT_EQ(line_count(run.out), 26u);
+}
+
+TEST_F(LauncherTest, AnEndedSessionGivesItsStatusAndOneLine) {
+  RunResult run = launch({}, "", {}, [](Machine&) -> int {
+    throw SessionEnded{kExitInputEnded, "the key input ended"};
+  });
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "prog: the key input ended\n");
+  EXPECT_EQ(run.out.substr(0, 17), "=== 0001 end ===\n");
+}
+
+TEST_F(LauncherTest, AnEndedInputIsReportedOnceAcrossTheProcessesOfASession) {
+  RunResult run = launch({}, "", {}, [](Machine& machine) -> int {
+    // A second program of the session, started as the interpreter is.
+    setenv(kMachineFdVariable, std::to_string(machine.descriptor()).c_str(), 1);
+    pid_t child = fork();
+    if (child == 0) {
+      char name[] = "command";
+      char* argv[] = {name, nullptr};
+      _exit(launch_program(1, argv, {"command"}, [](Machine& attached) -> int {
+        if (attached.frontend()->on_empty_poll(attached)) return 9;
+        throw SessionEnded{kExitInputEnded, "the key input ended"};
+      }));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != kExitInputEnded) return 8;
+    if (machine.frontend()->on_empty_poll(machine)) return 7;
+    throw SessionEnded{kExitInputEnded, "the key input ended"};
+  });
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "command: the key input ended\n");
+  // The child's end is not the session's end: one end point only.
+  EXPECT_EQ(run.out.substr(0, 17), "=== 0001 end ===\n");
+  EXPECT_EQ(line_count(run.out), 26u);
+}
+
+TEST_F(LauncherTest, ABadKeyNameEndsTheRunWithStatusTwo) {
+  RunResult run = launch({}, "a Foo", {}, [](Machine& machine) {
+    machine.frontend()->on_empty_poll(machine);
+    machine.frontend()->on_empty_poll(machine);
+    return 0;
+  });
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(line_count(run.err), 1u);
+  EXPECT_NE(run.err.find("'Foo'"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.substr(0, 17), "=== 0001 key ===\n");
+}
+
+TEST_F(LauncherTest, AnyOtherFailureIsOneLineAndStatusOne) {
+  RunResult run = launch({}, "", {}, [](Machine&) -> int { throw std::runtime_error("the disk burned"); });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "prog: the disk burned\n");
+}
+
+TEST_F(LauncherTest, BadSettingsStopBeforeTheProgramRuns) {
+  const std::pair<std::string, std::string> kBad[] = {
+      {"KORVANTA_MACHINE", "memory=2000"},
+      {"KORVANTA_CLOCK", "slow"},
+      {"KORVANTA_WAV", "/nonexistent-folder/x.wav"},
+  };
+  for (const auto& setting : kBad) {
+    RunResult run = launch({setting}, "", {}, [](Machine&) { return 9; });
+    EXPECT_EQ(run.status, 2) << setting.first;
+    EXPECT_EQ(line_count(run.err), 1u) << run.err;
+    EXPECT_EQ(run.out, "") << setting.first;
+  }
+}
+
+TEST_F(LauncherTest, AMissingFrontendFallsBackWithOneNotice) {
+  RunResult run = launch({{"KORVANTA_FRONTEND", "window"}}, "", {}, [](Machine& machine) {
+    return machine.settings().frontend == FrontendKind::headless ? 0 : 9;
+  });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(line_count(run.err), 1u);
+  EXPECT_NE(run.err.find("window"), std::string::npos) << run.err;
+}
+
+TEST_F(LauncherTest, TheDumpFolderIsMadeAndGetsEveryPoint) {
+  std::string dump = folder_ + "/points/run1";
+  RunResult run = launch({{"KORVANTA_DUMP", dump}}, "x", {}, [](Machine& machine) {
+    machine.frontend()->on_empty_poll(machine);
+    return 0;
+  });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dump + "/0001.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dump + "/0001.attr"));
+  EXPECT_EQ(line_count(file_text(dump + "/0002.txt")), 25u);
+}
+
+TEST_F(LauncherTest, TheSpeakerIsRecordedOnTheSessionsClock) {
+  std::string wav = folder_ + "/speaker.wav";
+  RunResult run = launch({{"KORVANTA_WAV", wav}}, "", {}, [](Machine& machine) {
+    ToneQueue tones(machine);
+    tones.push(0, 291);      // half a second of silence, in sound-clock ticks
+    tones.push(2712, 291);   // then 440 Hz
+    tones.wait_empty();
+    return 0;
+  });
+  EXPECT_EQ(run.status, 0);
+  auto bytes = std::filesystem::file_size(wav);
+  uint64_t end_sample = wav_sample_for_pit(582 * kPitTicksPerSoundTick);
+  EXPECT_EQ(bytes, kWavHeaderBytes + 2 * end_sample);
+}
+
+}  // namespace
+}  // namespace korvanta

@@ -1,0 +1,23 @@
+// COPY: files byte for byte into a folder or onto a name, as DOS's COPY
+// does it for the installer's command lines.
+#pragma once
+
+#include <string_view>
+
+#include "platform/dos_state.h"
+#include "tools/command/command_output.h"
+
+namespace korvanta {
+
+// Copies `source` (a file, a folder's files, or a pattern with '*' and '?')
+// to `destination`: a folder ("C:\", "C:\KORVANTA", "C:") gets the file
+// under its own name, anything else names the copy; empty is the current
+// folder. The copy keeps the source's date and host mode bits (an
+// executable stays executable; the owner may always write it, as DOS's
+// copy of a read-only file is not read-only). A copy that does not fit is
+// deleted again. The count of copied files goes to `report`, every failure
+// to `screen`. Returns true when every file was copied.
+bool run_copy(DosState& dos, std::string_view source, std::string_view destination,
+              CommandOutput& report, CommandOutput& screen);
+
+}  // namespace korvanta

@@ -1,0 +1,259 @@
+#include "tools/command/interpreter.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/dos_codes.h"
+#include "platform/dos_files.h"
+#include "platform/video.h"
+#include "tools/command/copy_command.h"
+#include "tools/command/dos_messages.h"
+#include "tools/command/folder_commands.h"
+#include "tools/command/line_editor.h"
+#include "tools/command/messages.h"
+
+namespace korvanta {
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+// A batch file is read whole; one bigger than this is no batch file.
+constexpr uint32_t kBatchMostBytes = 1 << 20;
+
+std::string_view without_leading_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  return text;
+}
+
+std::string argument_or_empty(const CommandLine& command, size_t index) {
+  return index < command.arguments.size() ? command.arguments[index] : std::string();
+}
+
+bool has_switch(const CommandLine& command, std::string_view name) {
+  for (const auto& option : command.switches) {
+    if (option == name) return true;
+  }
+  return false;
+}
+
+void clear_screen(Machine& machine) {
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      write_text_cell(machine, row, column, {' ', kAttributeNormal});
+    }
+  }
+  set_cursor_position(machine, {0, 0});
+}
+
+std::string version_text(const MachineSettings& settings) {
+  const unsigned minor = settings.dos_minor;
+  return std::string(message::kVersionPrefix) + std::to_string(settings.dos_major) + "." +
+         static_cast<char>('0' + minor / 10 % 10) + static_cast<char>('0' + minor % 10);
+}
+
+}  // namespace
+
+Interpreter::Interpreter(Machine& machine, KeyInput& keys, ModuleSupport modules)
+    : machine_(machine), dos_(machine.state().dos), keys_(keys), modules_(std::move(modules)),
+      screen_(machine) {}
+
+bool Interpreter::run_line(std::string_view line) {
+  return run_parsed(parse_command_line(line), nullptr);
+}
+
+void Interpreter::run_prompt() {
+  for (;;) {
+    screen_.write(prompt_text());
+    const std::string line = read_command_line(keys_, screen_);
+    if (!run_line(line)) return;
+    // A blank line parts a command's output from the next prompt.
+    if (!without_leading_blanks(line).empty()) screen_.write("\r\n");
+  }
+}
+
+bool Interpreter::run_parsed(const CommandLine& command, Batch* batch) {
+  if (!command.error.empty()) {
+    screen_.line(command.error);
+    exit_code_ = 1;
+    return true;
+  }
+  switch (command.kind) {
+    case CommandKind::empty:
+    case CommandKind::rem:
+      return true;
+    case CommandKind::exit:
+      return false;
+    case CommandKind::program:
+      return run_program(command, batch);
+    case CommandKind::change_drive:
+      exit_code_ = run_change_drive(dos_, command.drive_letter, screen_) ? 0 : 1;
+      return true;
+    default:
+      break;
+  }
+  std::unique_ptr<CommandOutput> redirected;
+  CommandOutput* report = &screen_;
+  if (!command.redirections.output.empty()) {
+    const uint16_t code = open_redirection(machine_, dos_, command.redirections.output,
+                                           command.redirections.append, redirected);
+    if (code != dos_code::kOk) {
+      screen_.line(dos_failure_message(dos_, code));
+      exit_code_ = 1;
+      return true;
+    }
+    report = redirected.get();
+  }
+  exit_code_ = run_internal(command, *report) ? 0 : 1;
+  return true;
+}
+
+bool Interpreter::run_internal(const CommandLine& command, CommandOutput& report) {
+  switch (command.kind) {
+    case CommandKind::echo:
+      switch (command.echo_action) {
+        case EchoAction::turn_on: echo_ = true; return true;
+        case EchoAction::turn_off: echo_ = false; return true;
+        case EchoAction::show_state:
+          report.line(echo_ ? message::kEchoIsOn : message::kEchoIsOff);
+          return true;
+        case EchoAction::write_text:
+          report.line(command.echo_text);
+          return true;
+      }
+      return true;
+    case CommandKind::copy:
+      return run_copy(dos_, command.arguments[0], argument_or_empty(command, 1), report, screen_);
+    case CommandKind::change_directory:
+      return run_change_directory(dos_, argument_or_empty(command, 0), report, screen_);
+    case CommandKind::dir: {
+      DirOptions options;
+      options.wide = has_switch(command, "/W");
+      options.pause = has_switch(command, "/P") && &report == &screen_;
+      options.wait_for_key = [this] {
+        while (keys_.read_key().empty()) {
+        }
+      };
+      return run_dir(dos_, argument_or_empty(command, 0), options, report, screen_);
+    }
+    case CommandKind::type:
+      return run_type(dos_, command.arguments[0], report, screen_);
+    case CommandKind::cls:
+      // CLS sends its clearing to the console; redirected, it clears nothing.
+      if (&report == &screen_) clear_screen(machine_);
+      return true;
+    case CommandKind::ver:
+      report.line("");
+      report.line(version_text(machine_.settings()));
+      report.line("");
+      return true;
+    default:
+      return true;
+  }
+}
+
+bool Interpreter::run_program(const CommandLine& command, Batch* batch) {
+  FoundProgram found;
+  if (!find_program(dos_, command.word, modules_, found)) {
+    screen_.line(message::kBadCommand);
+    exit_code_ = 1;
+    return true;
+  }
+  if (found.kind == ProgramKind::batch) {
+    Batch next;
+    if (!load_batch(found.dos_path, command.tail, next)) {
+      exit_code_ = 1;
+      return true;
+    }
+    next.parameters.front() = command.word;
+    if (batch == nullptr) return run_batch(std::move(next));
+    chained_ = true;
+    next_batch_ = std::move(next);
+    return true;
+  }
+  if (!command.redirections.input.empty()) {
+    screen_.line(message::kNoInputRedirection);
+    exit_code_ = 1;
+    return true;
+  }
+  int status = -1;
+  if (found.kind == ProgramKind::host_executable) {
+    status = run_host_program(machine_, found.host_path, command.tail);
+  } else if (found.kind == ProgramKind::program_module && modules_.start) {
+    status = modules_.start(machine_, found.host_path, command.tail);
+  }
+  if (status < 0) {
+    screen_.line(message::kProgramFailed);
+    exit_code_ = 1;
+  } else {
+    exit_code_ = status;
+  }
+  return true;
+}
+
+bool Interpreter::load_batch(const std::string& dos_path, std::string_view tail, Batch& batch) {
+  uint16_t handle = 0;
+  uint16_t code = dos_open(dos_, dos_path, DosAccess::read, handle);
+  if (code != dos_code::kOk) {
+    screen_.line(dos_failure_message(dos_, code));
+    return false;
+  }
+  std::string text;
+  std::vector<uint8_t> buffer(4096);
+  for (;;) {
+    uint32_t got = 0;
+    code = dos_read(dos_, handle, buffer, got);
+    if (code != dos_code::kOk || got == 0 || text.size() > kBatchMostBytes) break;
+    text.append(reinterpret_cast<const char*>(buffer.data()), got);
+  }
+  dos_close(dos_, handle);
+  if (code != dos_code::kOk) {
+    screen_.line(dos_failure_message(dos_, code));
+    return false;
+  }
+  text = text.substr(0, text.find(kCtrlZ));
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    batch.lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  batch.parameters = split_parameters(tail);
+  batch.parameters.insert(batch.parameters.begin(), dos_path);
+  return true;
+}
+
+bool Interpreter::run_batch(Batch batch) {
+  const VariableLookup environment = [this](std::string_view name) {
+    return environment_value(name);
+  };
+  Batch current = std::move(batch);
+  for (;;) {
+    chained_ = false;
+    for (const auto& raw : current.lines) {
+      const std::string line = substitute_parameters(raw, current.parameters, environment);
+      const CommandLine command = parse_command_line(line);
+      const bool label = command.kind == CommandKind::rem && command.word == ":";
+      if (echo_ && !command.silent && !label && command.kind != CommandKind::empty) {
+        screen_.write("\r\n");
+        screen_.line(prompt_text() + std::string(without_leading_blanks(line)));
+      }
+      if (!run_parsed(command, &current)) return false;
+      if (chained_) break;
+    }
+    if (!chained_) return true;
+    current = std::move(next_batch_);
+  }
+}
+
+std::string Interpreter::prompt_text() const {
+  return current_folder_text(dos_, dos_.current_drive) + ">";
+}
+
+std::string Interpreter::environment_value(std::string_view name) const {
+  const char* value = std::getenv(std::string(name).c_str());
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+}  // namespace korvanta

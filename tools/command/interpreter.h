@@ -1,0 +1,63 @@
+// The command interpreter of the emulated DOS: runs command lines given
+// after /C, typed at the prompt, or read from batch files.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/key_input.h"
+#include "platform/machine.h"
+#include "tools/command/command_line.h"
+#include "tools/command/command_output.h"
+#include "tools/command/program_start.h"
+
+namespace korvanta {
+
+// One per interpreter process. Neither the machine nor the key input is
+// owned; both outlive it.
+class Interpreter {
+ public:
+  Interpreter(Machine& machine, KeyInput& keys, ModuleSupport modules = {});
+
+  // Runs one command line. Returns false once EXIT has asked the
+  // interpreter to end (also from inside a batch file).
+  bool run_line(std::string_view line);
+
+  // The prompt ("C:\KORVANTA>"), a line from the keyboard, the command;
+  // again until EXIT.
+  void run_prompt();
+
+  // The exit code DOS's ERRORLEVEL would show: 0 when the last command
+  // succeeded, 1 when it failed, a program's own exit status.
+  int exit_code() const { return exit_code_; }
+
+ private:
+  // What a batch file is running: its lines and its parameters %0-%9.
+  struct Batch {
+    std::vector<std::string> lines;
+    std::vector<std::string> parameters;
+  };
+
+  bool run_parsed(const CommandLine& command, Batch* batch);
+  bool run_internal(const CommandLine& command, CommandOutput& report);
+  bool run_program(const CommandLine& command, Batch* batch);
+  bool run_batch(Batch batch);
+  bool load_batch(const std::string& dos_path, std::string_view tail, Batch& batch);
+  std::string prompt_text() const;
+  std::string environment_value(std::string_view name) const;
+
+  Machine& machine_;
+  DosState& dos_;
+  KeyInput& keys_;
+  ModuleSupport modules_;
+  ScreenOutput screen_;
+  bool echo_ = true;
+  int exit_code_ = 0;
+  // Set when a batch line names another batch file: DOS goes on with that
+  // one and never comes back.
+  bool chained_ = false;
+  Batch next_batch_;
+};
+
+}  // namespace korvanta

@@ -1,0 +1,128 @@
+#include "tools/command/program_start.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/dos_codes.h"
+#include "platform/dos_files.h"
+#include "platform/dos_folders.h"
+#include "tools/command/command_line.h"
+
+extern char** environ;
+
+namespace korvanta {
+namespace {
+
+constexpr std::array<std::string_view, 3> kProgramExtensions = {"COM", "EXE", "BAT"};
+constexpr size_t kHeaderBytes = 64;
+
+ProgramKind kind_of_host_file(const std::string& host_path, const ModuleSupport& modules) {
+  const int fd = open(host_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return ProgramKind::not_runnable;
+  std::array<uint8_t, kHeaderBytes> header{};
+  const ssize_t got = read(fd, header.data(), header.size());
+  struct stat info {};
+  const bool stated = fstat(fd, &info) == 0;
+  close(fd);
+  if (got <= 0 || !stated) return ProgramKind::not_runnable;
+  const std::span<const uint8_t> bytes(header.data(), static_cast<size_t>(got));
+  if (modules.recognizes && modules.recognizes(bytes)) return ProgramKind::program_module;
+  const bool elf = bytes.size() >= 4 && std::memcmp(bytes.data(), "\x7F" "ELF", 4) == 0;
+  const bool script = bytes.size() >= 2 && bytes[0] == '#' && bytes[1] == '!';
+  if ((elf || script) && (info.st_mode & S_IXUSR) != 0) return ProgramKind::host_executable;
+  return ProgramKind::not_runnable;
+}
+
+bool try_candidate(DosState& dos, const std::string& dos_path, std::string_view extension,
+                   const ModuleSupport& modules, FoundProgram& found) {
+  DosFileInfo info;
+  if (dos_file_info(dos, dos_path, info) != dos_code::kOk || info.is_folder ||
+      info.device != DosDevice::none) {
+    return false;
+  }
+  std::string host_path;
+  if (dos_host_path(dos, dos_path, host_path) != dos_code::kOk) return false;
+  found.dos_path = dos_path;
+  found.host_path = host_path;
+  found.kind = extension == "BAT" ? ProgramKind::batch : kind_of_host_file(host_path, modules);
+  return true;
+}
+
+std::vector<std::string> blank_separated(std::string_view tail) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < tail.size()) {
+    if (tail[i] == ' ' || tail[i] == '\t') {
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    while (i < tail.size() && tail[i] != ' ' && tail[i] != '\t') ++i;
+    words.emplace_back(tail.substr(start, i - start));
+  }
+  return words;
+}
+
+}  // namespace
+
+bool find_program(DosState& dos, std::string_view word, const ModuleSupport& modules,
+                  FoundProgram& found) {
+  const size_t name_start = word.find_last_of("\\/:") + 1;
+  const size_t dot = word.find('.', name_start);
+  if (name_start >= word.size()) return false;
+  if (dot != std::string_view::npos) {
+    const std::string extension = to_upper_ascii(word.substr(dot + 1));
+    for (std::string_view allowed : kProgramExtensions) {
+      if (extension == allowed) return try_candidate(dos, std::string(word), allowed, modules, found);
+    }
+    return false;
+  }
+  for (std::string_view extension : kProgramExtensions) {
+    const std::string candidate = std::string(word) + "." + std::string(extension);
+    if (try_candidate(dos, candidate, extension, modules, found)) return true;
+  }
+  return false;
+}
+
+int run_host_program(Machine& machine, const std::string& host_path, std::string_view tail) {
+  std::vector<std::string> arguments = blank_separated(tail);
+  arguments.insert(arguments.begin(), host_path);
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  // The child finds the machine through the variable, whether this process
+  // made the machine or attached to it.
+  const std::string prefix = std::string(kMachineFdVariable) + "=";
+  std::string machine_variable = prefix + std::to_string(machine.descriptor());
+  std::vector<char*> envp;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::strncmp(*variable, prefix.c_str(), prefix.size()) != 0) envp.push_back(*variable);
+  }
+  envp.push_back(machine_variable.data());
+  envp.push_back(nullptr);
+
+  std::fflush(nullptr);
+  pid_t child = 0;
+  if (posix_spawn(&child, host_path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    return -1;
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  forget_handles_of(machine.state().dos, static_cast<int32_t>(child));
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+}  // namespace korvanta

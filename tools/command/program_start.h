@@ -1,0 +1,53 @@
+// Finding and starting what a command word names: a batch file, a host
+// program (an ELF file or a script with the execute bit, which becomes a
+// child process on the same machine), or a program module.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_state.h"
+#include "platform/machine.h"
+
+namespace korvanta {
+
+enum class ProgramKind : uint8_t {
+  batch,             // .BAT: the interpreter reads it line by line
+  host_executable,   // ELF or "#!" script with the owner's execute bit
+  program_module,    // the project's own program format
+  not_runnable,      // a real DOS binary, or a host file without execute bit
+};
+
+struct FoundProgram {
+  std::string dos_path;    // as it was found: "KORVANTA.BAT", "C:\KORVANTA\KORVANTA.EXE"
+  std::string host_path;
+  ProgramKind kind = ProgramKind::not_runnable;
+};
+
+// Program modules are recognised and started by the module loader, which
+// the interpreter is given by whoever links one; without it, a module file
+// counts as not runnable.
+struct ModuleSupport {
+  std::function<bool(std::span<const uint8_t> header)> recognizes;
+  // Runs the module at `host_path` with the command tail; its exit status.
+  std::function<int(Machine& machine, const std::string& host_path, std::string_view tail)> start;
+};
+
+// Looks for `word` as DOS does, in the folder the word names or the
+// current folder: with an extension (.COM, .EXE or .BAT only) that file,
+// without one NAME.COM, NAME.EXE and NAME.BAT in this order. False when
+// none exists.
+bool find_program(DosState& dos, std::string_view word, const ModuleSupport& modules,
+                  FoundProgram& found);
+
+// Runs a host program as a child process that inherits the machine's
+// descriptor (KORVANTA_MACHINE_FD) and so attaches to this machine, and
+// waits for it. `tail` is split at blanks into its arguments. Returns the
+// child's exit status, or -1 when it could not be started. Frees the DOS
+// handles the child left open.
+int run_host_program(Machine& machine, const std::string& host_path, std::string_view tail);
+
+}  // namespace korvanta
