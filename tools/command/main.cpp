@@ -20,15 +20,26 @@ bool command_after_switch(std::string_view tail, std::string& line) {
   return true;
 }
 
+// An interpreter started on its own makes the machine and finds no drive
+// map in it; one the launcher or the program before it has set up is kept
+// as it is.
+bool ensure_drives(korvanta::Machine& machine, std::string& error) {
+  if (!machine.is_owner()) return true;
+  for (const auto& drive : machine.state().dos.drives) {
+    if (drive.kind != korvanta::DriveKind::unmapped) return true;
+  }
+  return korvanta::setup_drives(machine, {}, error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string tail = korvanta::command_tail(argc, argv);
   return korvanta::launch_program(argc, argv, {"command"}, [&](korvanta::Machine& machine) {
     std::string drive_error;
-    if (machine.is_owner() && !korvanta::setup_drives(machine, {}, drive_error)) {  // TEMPORARY
+    if (!ensure_drives(machine, drive_error)) {
       std::fprintf(stderr, "command: %s\n", drive_error.c_str());
-      return 2;
+      return korvanta::kExitBadSetting;
     }
     korvanta::KeyInput keys(machine);
     korvanta::Interpreter interpreter(machine, keys);
