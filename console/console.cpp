@@ -1,11 +1,30 @@
 #include "console/console.h"
 
+#include "platform/break_keys.h"
+#include "platform/runtime_vectors.h"
+
 namespace korvanta {
 
 Console::Console(Machine& machine, const EnvironmentLookup& environment)
-    : machine_(machine), text(machine, environment), keys(machine), sound(machine), program(machine, text) {
+    : machine_(machine),
+      text(machine, environment),
+      keys(machine),
+      sound(machine),
+      program(machine, text),
+      files(machine),
+      commands(machine, text, sound),
+      interrupts(machine),
+      data(machine) {
   text.on_bell = [this] { sound.beep(); };
-  program.set_end_hooks(ProgramEndHooks{[this] { sound.wait_drained(); }, {}, {}});
+  program.set_end_hooks(ProgramEndHooks{
+      [this] { sound.wait_drained(); },
+      [this] { files.close_all_files(); },
+      [this] { give_back_runtime_vectors(machine_, false); },
+  });
+  take_over_runtime_vectors(machine_);
+  set_break_ending([this] { program.end_program(); });
 }
+
+Console::~Console() { set_break_ending({}); }
 
 }  // namespace korvanta

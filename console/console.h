@@ -1,11 +1,21 @@
 // Everything a program of the kit reaches the machine through, wired
 // together once per program: the text screen, the keyboard, the speaker,
-// the pause and the error trap with the program's end.
+// the pause, files and directories, commands, interrupt calls and the
+// program's own data bytes, and the error trap with the program's end.
+//
+// At its start the program's runtime takes over the divide-error,
+// keyboard, coprocessor-error and critical-error vectors; the program's end
+// gives them back. A break key that its vector does not swallow ends the
+// program through end_program.
 #pragma once
 
+#include "console/command_runner.h"
+#include "console/files.h"
+#include "console/interrupt_calls.h"
 #include "console/key_input.h"
 #include "console/pause.h"
 #include "console/program_control.h"
+#include "console/program_data.h"
 #include "console/sound.h"
 #include "console/text_console.h"
 #include "platform/machine.h"
@@ -17,6 +27,7 @@ class Console {
   // Adopts the machine's screen as the program finds it. Not owned: the
   // machine outlives the console.
   explicit Console(Machine& machine, const EnvironmentLookup& environment = host_environment);
+  ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -32,6 +43,10 @@ class Console {
   KeyInput keys;
   Sound sound;
   ProgramControl program;
+  DosFiles files;
+  CommandRunner commands;
+  InterruptCalls interrupts;
+  ProgramData data;
 };
 
 }  // namespace korvanta

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/break_keys.h"
 #include "platform/frontend.h"
 #include "platform/session_end.h"
 
@@ -22,6 +23,8 @@ std::string key_text(KeyStroke key) {
 }
 
 std::string KeyInput::read_key() {
+  // A break key posted since the last poll reaches its vector first.
+  deliver_pending_break(machine_);
   Keyboard keyboard(machine_);
   std::optional<KeyStroke> key = keyboard.pop();
   if (!key) {

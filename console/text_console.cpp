@@ -47,11 +47,6 @@ bool detected_or_overridden(const EnvironmentLookup& environment, std::string_vi
 
 }  // namespace
 
-std::optional<std::string> host_environment(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
 
 TextConsole::TextConsole(Machine& machine, const EnvironmentLookup& environment)
     : machine_(machine),

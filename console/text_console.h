@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/environment.h"
 #include "platform/machine.h"
 
 namespace korvanta {
@@ -18,11 +19,6 @@ enum class DisplayMode : uint8_t {
   vga_graphics,   // BIOS mode 12h, 640x480 in 16 colours
 };
 
-// The value of an environment variable of the running program, or nothing
-// when it is not set.
-using EnvironmentLookup = std::function<std::optional<std::string>(std::string_view name)>;
-// The host process's own environment.
-std::optional<std::string> host_environment(std::string_view name);
 
 // One per program. Does not own the machine, which must outlive it.
 // Every operation leaves the BIOS hardware cursor at the console's cursor.

@@ -17,7 +17,7 @@ std::string_view frontend_name(FrontendKind kind) {
   return "?";
 }
 
-std::string_view value_of(const EnvironmentLookup& lookup, const char* name) {
+std::string_view value_of(const VariableLookup& lookup, const char* name) {
   const char* value = lookup(name);
   return value == nullptr ? std::string_view{} : std::string_view{value};
 }
@@ -65,7 +65,7 @@ std::string choose_clock(std::string_view value, LaunchSettings& settings) {
 
 bool frontend_available(FrontendKind kind) { return kind == FrontendKind::headless; }
 
-std::string read_launch_settings(const EnvironmentLookup& lookup, HostTerminal host,
+std::string read_launch_settings(const VariableLookup& lookup, HostTerminal host,
                                  LaunchSettings& settings) {
   std::string error = apply_machine_overrides(value_of(lookup, "KORVANTA_MACHINE"), settings.machine);
   if (!error.empty()) return "KORVANTA_MACHINE: " + error;

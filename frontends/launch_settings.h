@@ -23,12 +23,12 @@ struct HostTerminal {
 };
 
 // Looks up one environment variable; null when it is not set.
-using EnvironmentLookup = std::function<const char*(const char* name)>;
+using VariableLookup = std::function<const char*(const char* name)>;
 
 // Reads KORVANTA_FRONTEND, KORVANTA_CLOCK, KORVANTA_MACHINE, KORVANTA_DUMP and
 // KORVANTA_WAV (an empty value counts as unset). Returns an empty string on
 // success, else one plain line that names the bad value.
-std::string read_launch_settings(const EnvironmentLookup& lookup, HostTerminal host,
+std::string read_launch_settings(const VariableLookup& lookup, HostTerminal host,
                                  LaunchSettings& settings);
 
 // True for a frontend this build can show.

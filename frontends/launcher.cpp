@@ -11,10 +11,15 @@
 #include <memory>
 #include <optional>
 
+#include "frontends/config_file.h"
 #include "frontends/headless/headless_frontend.h"
+#include "frontends/headless/png_dump.h"
 #include "frontends/headless/wav_recorder.h"
 #include "frontends/launch_settings.h"
+#include "platform/cp437.h"
+#include "platform/dos_drives.h"
 #include "platform/session_end.h"
+#include "platform/startup_check.h"
 #include "platform/tone_queue.h"
 
 namespace korvanta {
@@ -106,6 +111,14 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
   // session began with; the notices were said when it began.
   if (machine->is_owner()) {
     for (const auto& notice : settings.notices) report(image, notice);
+    // The drive map is the session's: made once, by the program that made
+    // the machine, from the configuration file and the environment.
+    ConfigFile config;
+    if (!config.load(config_file_path(host_environment), error) ||
+        !setup_drives(*machine, config.lookup(), error)) {
+      report(image, error);
+      return kExitBadSetting;
+    }
   }
 
   std::unique_ptr<WavRecorder> recorder;
@@ -120,6 +133,7 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
 
   // Headless is the only frontend of this build (frontend_available).
   Transcript transcript(stdout, settings.dump_folder);
+  transcript.set_graphics_dump(write_graphics_png);
   HeadlessFrontend frontend(STDIN_FILENO, transcript);
   machine->set_frontend(&frontend);
 
@@ -129,10 +143,18 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
   if (machine->state().clock.mode == ClockMode::real && leads_session(*machine)) drainer.emplace(*machine);
 
   store_command_tail(*machine, command_tail(argc, argv));
+  std::string refusal_line;
 
   int status = 0;
   try {
-    status = body(*machine);
+    // A DOS too old or too little memory: the message stands on the screen
+    // and, once the host terminal is back, on stderr; no step runs.
+    std::string refusal = check_startup(*machine, image.memory_bytes);
+    if (!refusal.empty()) {
+      refusal_line = cp437_to_utf8(refusal);
+    } else {
+      status = body(*machine);
+    }
   } catch (const SessionEnded& ended) {
     status = report_session_end(image, *machine, ended);
   } catch (const std::exception& failure) {
@@ -153,6 +175,7 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
   drainer.reset();
   machine->set_frontend(nullptr);
   machine->set_speaker_sink(nullptr);
+  if (!refusal_line.empty()) report(image, refusal_line);
   return status;
 }
 

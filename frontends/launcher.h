@@ -4,6 +4,7 @@
 // ways a session can end into an exit status and at most one stderr line.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,8 @@
 namespace korvanta {
 
 struct ProgramImage {
-  std::string_view name;   // names the program in its stderr lines
+  std::string_view name;          // names the program in its stderr lines
+  uint32_t memory_bytes = 0;      // conventional memory the program needs to start
 };
 
 // Exit statuses of the launcher itself (a program's own end gives 0, an

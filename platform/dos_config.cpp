@@ -7,11 +7,6 @@
 
 namespace korvanta {
 
-std::optional<std::string> host_environment(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
 
 std::string korvanta_prefix(const EnvironmentLookup& environment) {
   if (environment) {

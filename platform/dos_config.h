@@ -3,6 +3,8 @@
 // environment. The environment wins.
 #pragma once
 
+#include "platform/environment.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,10 +18,7 @@ using ConfigLookup =
     std::function<std::optional<std::string>(std::string_view section, std::string_view key)>;
 
 // One environment variable; nullopt when it is not set.
-using EnvironmentLookup = std::function<std::optional<std::string>(std::string_view name)>;
 
-// The process's own environment.
-std::optional<std::string> host_environment(std::string_view name);
 
 // $KORVANTA_PREFIX, else $HOME/.local/share/korvanta; empty when neither
 // HOME nor the password database names a home folder.

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "platform/bios_layout.h"
+#include "platform/dos_environment.h"
 #include "platform/vga_palette.h"
 
 namespace korvanta {
@@ -122,6 +123,7 @@ void Machine::power_on(const MachineSettings& settings) {
 
   s.session.owner_pid = static_cast<int32_t>(getpid());
   install_bios(*this);
+  install_dos_environment(*this);
   reset_vga_palette(s.vga);
   s.session.start_mode = bda8(kBdaVideoMode);
 }

@@ -48,6 +48,14 @@ bool parse_dos_version(std::string_view value, MachineSettings& settings) {
   return parse_int(major, settings.dos_major, 1, 9) && parse_int(minor, settings.dos_minor, 0, 99);
 }
 
+// "none" leaves COMSPEC out of DOS's environment; "default" names the
+// platform's interpreter.
+bool parse_comspec(std::string_view value, bool& out) {
+  if (value != "none" && value != "default") return false;
+  out = value == "default";
+  return true;
+}
+
 bool apply_one(std::string_view key, std::string_view value, MachineSettings& settings) {
   if (key == "adapter") return parse_adapter(value, settings.adapter);
   if (key == "mouse") return parse_bool(value, settings.mouse_driver);
@@ -55,6 +63,7 @@ bool apply_one(std::string_view key, std::string_view value, MachineSettings& se
   if (key == "coprocessor") return parse_bool(value, settings.coprocessor);
   if (key == "dos") return parse_dos_version(value, settings);
   if (key == "memory") return parse_int(value, settings.memory_kb, 16, 640);
+  if (key == "comspec") return parse_comspec(value, settings.comspec);
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/carried_files.h"
 #include "platform/dos_state.h"
 #include "platform/machine_settings.h"
 #include "platform/pc_constants.h"
@@ -91,6 +92,7 @@ struct MachineState {
   SessionState session;
   ProgramArea program;
   uint8_t hand_over_block[kHandOverBlockBytes];
+  CarriedFiles carried_files;       // the open files a hand-over passes on
   DosState dos;
 };
 

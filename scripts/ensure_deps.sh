@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config make
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev libinih-dev
+  libpng-dev zlib1g-dev libinih-dev libsixel-dev libvterm-dev
 )
 
 missing=()

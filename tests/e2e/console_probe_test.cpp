@@ -140,3 +140,31 @@ TEST(ConsoleProbe, ANameThatIsNoKeyEndsTheRunWithStatusTwo) {
 
 }  // namespace
 }  // namespace korvanta::e2e
+
+namespace korvanta::e2e {
+namespace {
+
+// A machine the program cannot start on: the message alone on the screen,
+// written where the cursor stood, again on stderr, and exit status 0.
+TEST(ConsoleProbe, StartUpFailuresShowTheirMessageAndRunNoStep) {
+  struct StartCase { std::string machine; std::string message; };
+  const StartCase kCases[] = {
+      {"dos=1.10", "Ben\xC3\xB6tigt DOS #2.XX/3.XX"},            // ö
+      {"memory=16", "Programm zu gro\xC3\x9F f\xC3\xBCr RAM Bereich"},  // ß, ü
+  };
+  for (const auto& item : kCases) {
+    SCOPED_TRACE(item.machine);
+    ProgramRun run = run_program({KORVANTA_CONSOLE_PROBE, {}, "x", {{"KORVANTA_MACHINE", item.machine}}});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_NE(run.err.find(item.message), std::string::npos) << run.err;
+    auto points = transcript_points(run.out);
+    ASSERT_EQ(points.size(), 1u) << run.out;
+    EXPECT_EQ(points[0].head, "=== 0001 end ===");
+    ASSERT_EQ(points[0].lines.size(), 25u);
+    EXPECT_EQ(points[0].lines[0], item.message + std::string(80 - utf8_length(item.message), ' '));
+    for (std::size_t row = 1; row < 25; ++row) EXPECT_EQ(points[0].lines[row], std::string(80, ' '));
+  }
+}
+
+}  // namespace
+}  // namespace korvanta::e2e

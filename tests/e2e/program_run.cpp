@@ -59,6 +59,11 @@ ProgramRun run_program(const ProgramStart& start) {
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   std::vector<std::string> environment = child_environment(start.environment);
+  // A run never touches the user's own prefix: without one of its own it
+  // gets a fresh folder that goes with the run.
+  bool own_prefix = false;
+  for (const auto& [name, value] : start.environment) own_prefix |= name == "KORVANTA_PREFIX";
+  if (!own_prefix) environment.push_back("KORVANTA_PREFIX=" + files.path() + "/prefix");
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);

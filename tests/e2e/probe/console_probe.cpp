@@ -52,5 +52,5 @@ int probe(Machine& machine) {
 }  // namespace korvanta
 
 int main(int argc, char** argv) {
-  return korvanta::launch_program(argc, argv, {"console_probe"}, korvanta::probe);
+  return korvanta::launch_program(argc, argv, {"console_probe", 32 * 1024}, korvanta::probe);
 }

@@ -1,4 +1,4 @@
-#include "console/startup_check.h"
+#include "platform/startup_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,140 @@
+// The BIOS services besides video: the equipment list (11h), the keyboard
+// (16h), the time of day (1Ah), print screen (05h) and the timer (08h).
+#include <optional>
+
+#include "platform/break_keys.h"
+#include "platform/clock.h"
+#include "platform/detail/interrupt_services.h"
+#include "platform/frontend.h"
+#include "platform/interrupts.h"
+#include "platform/session_end.h"
+
+namespace korvanta::detail {
+namespace {
+
+// The enhanced keyboard's grey keys come with E0h in place of a character;
+// the old functions (00h, 01h) show them as keys without one.
+constexpr uint8_t kExtendedKeyMarker = 0xE0;
+
+// The print-screen status byte at 0050:0000: FFh, the last print failed.
+constexpr uint32_t kPrintScreenStatus = 0x0500;
+constexpr uint8_t kPrintScreenFailed = 0xFF;
+
+// One program runs per process, so one throttle keeps its polls between
+// calls. A machine made anew in the same place is the same kind of object
+// there, which the throttle's reference then names.
+KeyPollThrottle& throttle_for(Machine& machine) {
+  static Machine* owner = nullptr;
+  static std::optional<KeyPollThrottle> throttle;
+  if (owner != &machine || !throttle) {
+    throttle.emplace(machine);
+    owner = &machine;
+  }
+  return *throttle;
+}
+
+uint16_t old_function_word(KeyStroke key) {
+  if (key.character == kExtendedKeyMarker && key.scan_code != 0) key.character = 0;
+  return key.word();
+}
+
+// AH = 12h: the extended shift flags. The machine keeps no left/right
+// distinction, so a held Ctrl or Alt counts as the left one.
+uint8_t extended_shift_flags(uint8_t flags) {
+  uint8_t extended = 0;
+  if ((flags & kShiftCtrl) != 0) extended |= 0x01;
+  if ((flags & kShiftAlt) != 0) extended |= 0x02;
+  return extended;
+}
+
+}  // namespace
+
+std::optional<KeyStroke> poll_keystroke(Machine& machine, bool remove) {
+  deliver_pending_break(machine);
+  Keyboard keyboard(machine);
+  auto look = [&] { return remove ? keyboard.pop() : keyboard.peek(); };
+  std::optional<KeyStroke> key = look();
+  if (!key) {
+    if (Frontend* frontend = machine.frontend()) {
+      if (!frontend->on_empty_poll(machine)) {
+        throw SessionEnded{kExitInputEnded, "the key input ended while the program was waiting for a key"};
+      }
+      key = look();
+    }
+  }
+  KeyPollThrottle& throttle = throttle_for(machine);
+  if (!key) {
+    throttle.on_empty_poll();
+    return std::nullopt;
+  }
+  throttle.on_key();
+  return key;
+}
+
+KeyStroke wait_for_keystroke(Machine& machine) {
+  for (;;) {
+    if (auto key = poll_keystroke(machine, true)) return *key;
+  }
+}
+
+void equipment_service(Machine& machine, Registers& registers) {
+  registers.ax = machine.bda16(kBdaEquipmentWord);
+}
+
+void keyboard_service(Machine& machine, Registers& registers) {
+  const uint8_t flags = Keyboard(machine).shift_flags();
+  const uint8_t function = registers.ah();
+  switch (function) {
+    case 0x00:
+      registers.ax = old_function_word(wait_for_keystroke(machine));
+      return;
+    case 0x10:
+      registers.ax = wait_for_keystroke(machine).word();
+      return;
+    case 0x01:
+    case 0x11:
+      if (auto key = poll_keystroke(machine, false)) {
+        registers.ax = function == 0x01 ? old_function_word(*key) : key->word();
+        registers.set_zero(false);
+      } else {
+        registers.set_zero(true);
+      }
+      return;
+    case 0x02:
+      registers.set_al(flags);
+      return;
+    case 0x12:
+      registers.set_al(flags);
+      registers.set_ah(extended_shift_flags(flags));
+      return;
+    default:
+      return;
+  }
+}
+
+void time_of_day_service(Machine& machine, Registers& registers) {
+  if (registers.ah() != 0x00) return;
+  const uint32_t before = machine.read32(kBiosDataArray + kBdaTickCount);
+  const uint32_t ticks = Clock(machine).refresh_bios_tick_count();
+  // The count starts again at midnight; the flag says so once.
+  uint8_t midnight = machine.bda8(kBdaTickRollover);
+  if (ticks < before) midnight = 1;
+  machine.set_bda8(kBdaTickRollover, 0);
+  registers.set_al(midnight);
+  registers.cx = static_cast<uint16_t>(ticks >> 16);
+  registers.dx = static_cast<uint16_t>(ticks);
+}
+
+void print_screen_service(Machine& machine, Registers&) {
+  // No printer is attached to the machine.
+  machine.write8(kPrintScreenStatus, kPrintScreenFailed);
+}
+
+void timer_service(Machine& machine, Registers& registers) {
+  // The tick count follows the machine's clock; the timer's own work is to
+  // keep it current and give the user timer hook its turn.
+  Clock(machine).refresh_bios_tick_count();
+  call_interrupt(machine, kVectorUserTimer, registers);
+}
+
+}  // namespace korvanta::detail

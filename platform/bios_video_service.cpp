@@ -1,0 +1,161 @@
+// Interrupt 10h, the video BIOS: mode set and query, the cursor, the
+// palette registers and colour table, and the display combination query
+// that tells a VGA from older adapters.
+#include "platform/detail/interrupt_services.h"
+#include "platform/dos_string_output.h"
+#include "platform/video.h"
+
+namespace korvanta::detail {
+namespace {
+
+constexpr int kCursorPages = 8;
+constexpr int kPaletteRegisters = 16;
+// Register number 11h of the palette functions is the border (overscan).
+constexpr uint8_t kBorderRegister = 0x11;
+constexpr uint8_t kPaletteRegisterMask = 0x3F;
+constexpr uint8_t kColourMask = 0x3F;
+constexpr int kColourTableEntries = 256;
+
+// The answer of function 1Ah to a BIOS that has it, and the display
+// combination code of a VGA with a colour monitor.
+constexpr uint8_t kDisplayCombinationSupported = 0x1A;
+constexpr uint8_t kDisplayVgaColour = 0x08;
+constexpr uint8_t kDisplayNone = 0x00;
+
+bool has_palette_registers(const Machine& machine) {
+  const Adapter adapter = machine.settings().adapter;
+  return adapter == Adapter::vga || adapter == Adapter::ega;
+}
+
+bool is_vga(const Machine& machine) { return machine.settings().adapter == Adapter::vga; }
+
+uint32_t far_address(uint16_t segment, uint16_t offset) { return Machine::linear(segment, offset); }
+
+void set_cursor_of_page(Machine& machine, uint8_t page, uint8_t row, uint8_t column) {
+  if (page >= kCursorPages) return;
+  const auto slot = static_cast<uint16_t>(kBdaCursorPosition + 2 * page);
+  machine.set_bda8(slot, column);
+  machine.set_bda8(static_cast<uint16_t>(slot + 1), row);
+}
+
+void get_cursor_of_page(const Machine& machine, uint8_t page, Registers& registers) {
+  const auto slot = static_cast<uint16_t>(kBdaCursorPosition + 2 * (page % kCursorPages));
+  registers.dx = static_cast<uint16_t>(machine.bda8(static_cast<uint16_t>(slot + 1)) << 8 | machine.bda8(slot));
+  registers.cx = cursor_shape(machine);
+}
+
+// AH = 10h.
+void palette_service(Machine& machine, Registers& registers) {
+  VgaState& vga = machine.state().vga;
+  const uint8_t function = registers.al();
+  const bool palette = has_palette_registers(machine);
+  const bool vga_only = is_vga(machine);
+  uint32_t table = far_address(registers.es, registers.dx);
+  switch (function) {
+    case 0x00:   // one register: BL, value BH
+      if (!palette) return;
+      if (registers.bl() < kPaletteRegisters) {
+        vga.attribute_palette[registers.bl()] = static_cast<uint8_t>(registers.bh() & kPaletteRegisterMask);
+      } else if (registers.bl() == kBorderRegister) {
+        vga.border = registers.bh();
+      }
+      return;
+    case 0x01:   // border BH
+      if (palette) vga.border = registers.bh();
+      return;
+    case 0x02:   // all sixteen registers and the border from ES:DX
+      if (!palette) return;
+      for (int i = 0; i < kPaletteRegisters; ++i) {
+        vga.attribute_palette[i] = static_cast<uint8_t>(machine.read8(table + i) & kPaletteRegisterMask);
+      }
+      vga.border = machine.read8(table + kPaletteRegisters);
+      return;
+    case 0x07:   // read register BL into BH
+      if (vga_only && registers.bl() < kPaletteRegisters) registers.set_bh(vga.attribute_palette[registers.bl()]);
+      return;
+    case 0x08:   // read the border into BH
+      if (vga_only) registers.set_bh(vga.border);
+      return;
+    case 0x09:   // read all sixteen and the border to ES:DX
+      if (!vga_only) return;
+      for (int i = 0; i < kPaletteRegisters; ++i) machine.write8(table + i, vga.attribute_palette[i]);
+      machine.write8(table + kPaletteRegisters, vga.border);
+      return;
+    case 0x10:   // colour table entry BX: red DH, green CH, blue CL
+      if (!vga_only || registers.bx >= kColourTableEntries) return;
+      vga.colour_table[registers.bx][0] = static_cast<uint8_t>(registers.dh() & kColourMask);
+      vga.colour_table[registers.bx][1] = static_cast<uint8_t>((registers.cx >> 8) & kColourMask);
+      vga.colour_table[registers.bx][2] = static_cast<uint8_t>(registers.cx & kColourMask);
+      return;
+    case 0x12:   // CX entries from BX, three bytes each at ES:DX
+      if (!vga_only) return;
+      for (uint32_t n = 0; n < registers.cx && registers.bx + n < kColourTableEntries; ++n) {
+        for (uint32_t part = 0; part < 3; ++part) {
+          vga.colour_table[registers.bx + n][part] =
+              static_cast<uint8_t>(machine.read8(table + 3 * n + part) & kColourMask);
+        }
+      }
+      return;
+    case 0x15:   // read colour table entry BX into DH, CH, CL
+      if (!vga_only || registers.bx >= kColourTableEntries) return;
+      registers.dx = static_cast<uint16_t>((registers.dx & 0x00FF) | vga.colour_table[registers.bx][0] << 8);
+      registers.cx = static_cast<uint16_t>(vga.colour_table[registers.bx][1] << 8 | vga.colour_table[registers.bx][2]);
+      return;
+    case 0x17:   // read CX entries from BX to ES:DX
+      if (!vga_only) return;
+      for (uint32_t n = 0; n < registers.cx && registers.bx + n < kColourTableEntries; ++n) {
+        for (uint32_t part = 0; part < 3; ++part) {
+          machine.write8(table + 3 * n + part, vga.colour_table[registers.bx + n][part]);
+        }
+      }
+      return;
+    default:     // blinking (03h) and the rest: not kept by this machine
+      return;
+  }
+}
+
+}  // namespace
+
+void video_service(Machine& machine, Registers& registers) {
+  switch (registers.ah()) {
+    case 0x00:   // a mode the adapter cannot show is ignored, as the BIOS does
+      set_video_mode(machine, registers.al());
+      return;
+    case 0x01:
+      set_cursor_shape(machine, registers.cx);
+      return;
+    case 0x02:
+      set_cursor_of_page(machine, registers.bh(), registers.dh(), registers.dl());
+      return;
+    case 0x03:
+      get_cursor_of_page(machine, registers.bh(), registers);
+      return;
+    case 0x0E: {   // teletype output of AL
+      const char character = static_cast<char>(registers.al());
+      dos_write_console(machine, std::string_view(&character, 1));
+      return;
+    }
+    case 0x0F:
+      registers.set_al(current_video_mode(machine));
+      registers.set_ah(static_cast<uint8_t>(machine.bda16(kBdaVideoColumns)));
+      registers.set_bh(0);
+      return;
+    case 0x10:
+      palette_service(machine, registers);
+      return;
+    case 0x1A:
+      // Only a VGA BIOS has the display combination functions; an older
+      // BIOS leaves every register as it was.
+      if (!is_vga(machine) || registers.al() > 0x01) return;
+      if (registers.al() == 0x00) {
+        registers.set_bl(kDisplayVgaColour);
+        registers.set_bh(kDisplayNone);
+      }
+      registers.set_al(kDisplayCombinationSupported);
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace korvanta::detail

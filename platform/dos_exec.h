@@ -1,0 +1,28 @@
+// DOS's load and execute (function 4B00h) on this machine: the program a DOS
+// path names is a host program, started as a child process that joins the
+// same machine through KORVANTA_MACHINE_FD, with the standard input and
+// output of this one, and waited for.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/machine.h"
+
+namespace korvanta {
+
+// Starts the program `dos_path` names with the command tail `tail` (what
+// follows the program name, at most 126 characters) and waits until it has
+// ended. Returns 0 with the child's exit status (128 + the signal for one a
+// signal stopped), or the DOS code of a start that failed: the path's own
+// (2 missing file, 3 missing path, 15 bad drive, 83 with a critical error
+// remembered), 5 for a file the host will not run, 8 for too little memory,
+// 11 for a file that is no program. The DOS handles the child left open are
+// freed.
+uint16_t dos_execute(Machine& machine, std::string_view dos_path, std::string_view tail,
+                     int& exit_status);
+
+// DOS keeps a command tail in 127 bytes, its carriage return included.
+inline constexpr size_t kCommandTailMostChars = 126;
+
+}  // namespace korvanta

@@ -1,0 +1,139 @@
+#include "starter/title_picture_decoder.h"
+
+#include <limits>
+
+#include "console/error.h"
+#include "platform/dos_codes.h"
+#include "platform/dos_files.h"
+#include "platform/vga.h"
+
+namespace korvanta {
+namespace {
+
+// Bytes C1h-FFh repeat the byte after them (byte - C0h) times; C0h and
+// everything below it stand for themselves.
+constexpr uint8_t kRunCodeBase = 0xC0;
+constexpr uint8_t kMapMaskAllPlanes = 0x0F;
+
+// Map mask for the plane each plane state writes: 2, 1, 0, 3.
+constexpr uint8_t kPlaneStateMask[] = {0x04, 0x02, 0x01, 0x08};
+
+// The compressed data, one block at a time.
+class BlockReader {
+ public:
+  BlockReader(DosState& dos, uint16_t handle, std::span<uint8_t> buffer, uint16_t full_blocks,
+              uint16_t last_block_bytes)
+      : dos_(dos), handle_(handle), buffer_(buffer), full_blocks_(full_blocks), last_block_bytes_(last_block_bytes) {}
+
+  // Reads `count` bytes into the start of the buffer; false on a short read.
+  bool read(uint32_t count) {
+    uint32_t got = 0;
+    const uint16_t code = dos_read(dos_, handle_, buffer_.first(count), got);
+    position_ = 0;
+    end_ = got;
+    return code == dos_code::kOk && got == count;
+  }
+
+  // The next block into the buffer; false when the data has ended or a read
+  // came back short.
+  bool fill() {
+    if (full_blocks_ > 0) {
+      --full_blocks_;
+      return read(kPictureBlockBytes);
+    }
+    if (last_block_bytes_ > 0) {
+      const uint16_t count = last_block_bytes_;
+      last_block_bytes_ = 0;
+      return read(count);
+    }
+    return false;
+  }
+
+  bool used_up() const { return position_ >= end_; }
+  uint8_t next() { return buffer_[position_++]; }
+
+ private:
+  DosState& dos_;
+  uint16_t handle_;
+  std::span<uint8_t> buffer_;
+  uint16_t full_blocks_;
+  uint16_t last_block_bytes_;
+  uint32_t position_ = 0;
+  uint32_t end_ = 0;
+};
+
+// Video memory as the picture stream fills it: four plane lines on the same
+// 80 bytes, the map mask changed at the end of each.
+class PlaneLineWriter {
+ public:
+  explicit PlaneLineWriter(Machine& machine) : machine_(machine) {
+    select_planes(machine_, kPlaneStateMask[0]);
+  }
+
+  void put(uint8_t value) {
+    vga_memory_write(machine_, offset_, value);
+    ++offset_;   // a 16-bit offset: it stays inside segment A000h
+    if (++line_bytes_ < kPlaneLineBytes) return;
+    line_bytes_ = 0;
+    plane_state_ = (plane_state_ + 1) % kPlaneCount;
+    // Back to the start of the line for the next plane; after the fourth
+    // plane the offset already is the start of the next scan line.
+    if (plane_state_ != 0) offset_ = static_cast<uint16_t>(offset_ - kPlaneLineBytes);
+    select_planes(machine_, kPlaneStateMask[plane_state_]);
+  }
+
+  static void select_planes(Machine& machine, uint8_t mask) {
+    vga_port_write(machine, kPortSequencerIndex, kSequencerMapMask);
+    vga_port_write(machine, kPortSequencerData, mask);
+  }
+
+ private:
+  Machine& machine_;
+  uint16_t offset_ = 0;
+  int line_bytes_ = 0;
+  int plane_state_ = 0;   // 0-3 for the plane states 1-4
+};
+
+void decode(Machine& machine, BlockReader& reader) {
+  PlaneLineWriter screen(machine);
+  if (!reader.fill()) return;
+  for (;;) {
+    const uint8_t code = reader.next();
+    if (code > kRunCodeBase) {
+      if (reader.used_up() && !reader.fill()) return;
+      const uint8_t value = reader.next();
+      for (int count = code - kRunCodeBase; count > 0; --count) screen.put(value);
+    } else {
+      screen.put(code);
+    }
+    if (reader.used_up() && !reader.fill()) return;
+  }
+}
+
+}  // namespace
+
+PictureBlocks picture_blocks(uint32_t file_bytes) {
+  const uint32_t data_bytes = file_bytes > kPictureHeaderBytes ? file_bytes - kPictureHeaderBytes : 0;
+  const uint32_t full_blocks = data_bytes / kPictureBlockBytes;
+  if (full_blocks > std::numeric_limits<uint16_t>::max()) raise_error(error::kOutOfRange);
+  return {static_cast<uint16_t>(full_blocks), static_cast<uint16_t>(data_bytes - full_blocks * kPictureBlockBytes)};
+}
+
+void ShowTitlePicture(Machine& machine, std::string_view file_name, std::span<uint8_t> picture_buffer,
+                      uint16_t full_blocks, uint16_t last_block_bytes) {
+  const size_t name_end = file_name.find('\0');
+  if (name_end != std::string_view::npos) file_name = file_name.substr(0, name_end);
+
+  DosState& dos = machine.state().dos;
+  uint16_t handle = 0;
+  if (picture_buffer.size() >= kPictureBlockBytes &&
+      dos_open(dos, file_name, DosAccess::read, handle) == dos_code::kOk) {
+    BlockReader reader(dos, handle, picture_buffer, full_blocks, last_block_bytes);
+    if (reader.read(kPictureHeaderBytes)) decode(machine, reader);
+    dos_close(dos, handle);
+  }
+  // Whatever stopped the drawing, the planes are left as the mode set them.
+  PlaneLineWriter::select_planes(machine, kMapMaskAllPlanes);
+}
+
+}  // namespace korvanta

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/error.h"
+#include "platform/dos_drives.h"
+#include "platform/machine.h"
+#include "platform/video.h"
+#include "starter/title_picture_decoder.h"
+
+namespace korvanta {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Planes = std::array<Bytes, kPlaneCount>;
+
+constexpr uint16_t kGraphicsMode = 0x12;
+
+Bytes repeated(size_t count, uint8_t value) { return Bytes(count, value); }
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// Codes for `stream`: every byte as a run of up to 63 equal bytes.
+Bytes runs_of(const Bytes& stream) {
+  Bytes codes;
+  for (size_t at = 0; at < stream.size();) {
+    size_t count = 1;
+    while (count < 63 && at + count < stream.size() && stream[at + count] == stream[at]) ++count;
+    codes.push_back(static_cast<uint8_t>(0xC0 + count));
+    codes.push_back(stream[at]);
+    at += count;
+  }
+  return codes;
+}
+
+// The planes a picture stream fills: each scan line is four plane lines of
+// 80 bytes for the planes 2, 1, 0 and 3, all on the same 80 bytes.
+Planes planes_of_stream(const Bytes& stream) {
+  static constexpr int kLinePlane[kPlaneCount] = {2, 1, 0, 3};
+  Planes planes;
+  for (Bytes& plane : planes) plane.assign(kPlaneBytes, 0);
+  for (size_t n = 0; n < stream.size(); ++n) {
+    const size_t scan_line = n / 320;
+    const size_t in_line = n % 320;
+    planes[kLinePlane[in_line / 80]][(scan_line * 80 + in_line % 80) % kPlaneBytes] = stream[n];
+  }
+  return planes;
+}
+
+class TitlePictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    MachineSettings settings;
+    settings.clock = ClockMode::virtual_time;
+    machine_ = Machine::create(settings, error);
+    ASSERT_TRUE(machine_) << error;
+    char pattern[] = "/tmp/korvanta-pictures-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    map_drive_folder(machine_->state().dos, kDriveC, folder_);
+    machine_->state().dos.current_drive = kDriveC;
+    ASSERT_TRUE(set_video_mode(*machine_, kGraphicsMode));
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  void write_file(const std::string& name, const Bytes& bytes) {
+    std::ofstream(folder_ + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // A picture file: its own name, then `data`.
+  void write_picture(const Bytes& data) {
+    write_file("KORV_001.DAT", joined({Bytes{'K', 'O', 'R', 'V', '_', '0', '0', '1', '.', 'D', 'A', 'T'}, data}));
+  }
+  void show(uint16_t full_blocks, uint16_t last_block_bytes) {
+    ShowTitlePicture(*machine_, std::string_view("KORV_001.DAT\0", 13), buffer_, full_blocks, last_block_bytes);
+  }
+  // Shows the picture with the blocks its data length gives.
+  void show_data(const Bytes& data) {
+    write_picture(data);
+    const PictureBlocks blocks = picture_blocks(static_cast<uint32_t>(data.size() + kPictureHeaderBytes));
+    show(blocks.full_blocks, blocks.last_block_bytes);
+  }
+  Planes planes() const {
+    Planes planes;
+    for (int p = 0; p < kPlaneCount; ++p) {
+      const uint8_t* plane = machine_->state().vga.planes[p];
+      planes[p].assign(plane, plane + kPlaneBytes);
+    }
+    return planes;
+  }
+  bool any_handle_open() const {
+    const auto& handles = machine_->state().dos.handles;
+    return std::any_of(std::begin(handles) + kFirstFileHandle, std::end(handles),
+                       [](const HandleEntry& handle) { return handle.in_use; });
+  }
+  // The first plane and offset where the planes differ from `expected`.
+  static std::string first_difference(const Planes& actual, const Planes& expected) {
+    for (int p = 0; p < kPlaneCount; ++p) {
+      auto [a, e] = std::mismatch(actual[p].begin(), actual[p].end(), expected[p].begin());
+      if (a != actual[p].end()) {
+        return "plane " + std::to_string(p) + " offset " + std::to_string(a - actual[p].begin()) + ": " +
+               std::to_string(*a) + " instead of " + std::to_string(*e);
+      }
+    }
+    return {};
+  }
+
+  std::unique_ptr<Machine> machine_;
+  std::string folder_;
+  Bytes buffer_ = Bytes(64002);
+};
+
+struct DecodeCase {
+  const char* what;
+  Bytes data;      // the codes after the own name
+  Bytes stream;    // what they must draw, in stream order
+};
+
+std::vector<DecodeCase> decode_cases() {
+  const Bytes filler_block = repeated(63999, 0x01);
+  return {
+      {"C0h is one picture byte", {0xC0, 0x07}, {0xC0, 0x07}},
+      {"C1h 00h writes one zero byte", {0x09, 0xC1, 0x00, 0x05}, {0x09, 0x00, 0x05}},
+      {"FFh AAh writes 63 bytes", {0xFF, 0xAA, 0x3C}, joined({repeated(63, 0xAA), {0x3C}})},
+      {"a run crosses into the next plane line",
+       {0xFF, 0x11, 0xD4, 0x22, 0x33},
+       joined({repeated(63, 0x11), repeated(20, 0x22), {0x33}})},
+      {"a run crosses into the next scan line",
+       joined({{0xFF, 0x10, 0xFF, 0x20, 0xFF, 0x30, 0xFF, 0x40, 0xFF, 0x50}, {0xC8, 0x66}}),
+       joined({repeated(63, 0x10), repeated(63, 0x20), repeated(63, 0x30), repeated(63, 0x40),
+               repeated(63, 0x50), repeated(8, 0x66)})},
+      {"a run byte ending a block takes its value from the next block",
+       joined({filler_block, {0xC3, 0x55, 0x02}}),
+       joined({filler_block, repeated(3, 0x55), {0x02}})},
+      {"a run byte as the very last byte draws nothing more", {0x05, 0xC5}, {0x05}},
+      {"data of exactly one block", repeated(64000, 0x02), repeated(64000, 0x02)},
+      {"one block and a last block", joined({repeated(64000, 0x03), {0x04, 0xC2, 0x05}}),
+       joined({repeated(64000, 0x03), {0x04, 0x05, 0x05}})},
+  };
+}
+
+TEST_F(TitlePictureTest, CodesDrawTheirStreamAndLeaveTheRestOfTheScreenBlack) {
+  for (const DecodeCase& c : decode_cases()) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(set_video_mode(*machine_, kGraphicsMode));
+    show_data(c.data);
+    EXPECT_EQ(first_difference(planes(), planes_of_stream(c.stream)), "");
+    EXPECT_EQ(machine_->state().vga.map_mask, 0x0F);
+    EXPECT_FALSE(any_handle_open());
+  }
+}
+
+TEST_F(TitlePictureTest, PlaneLinesFollowThePlaneOrderTwoOneZeroThree) {
+  // One byte at the start of each plane line of the first scan line, and the
+  // first byte of the second scan line.
+  Bytes data;
+  for (uint8_t value : {uint8_t{0xA2}, uint8_t{0xA1}, uint8_t{0xA0}, uint8_t{0xA3}}) {
+    data.push_back(value);
+    data.insert(data.end(), {0xFF, 0x00, 0xD0, 0x00});   // 79 zero bytes
+  }
+  data.push_back(0xB2);
+  show_data(data);
+  const auto& vga = machine_->state().vga;
+  EXPECT_EQ(vga.planes[2][0], 0xA2);
+  EXPECT_EQ(vga.planes[1][0], 0xA1);
+  EXPECT_EQ(vga.planes[0][0], 0xA0);
+  EXPECT_EQ(vga.planes[3][0], 0xA3);
+  EXPECT_EQ(vga.planes[2][80], 0xB2);
+  EXPECT_EQ(vga.planes[1][80], 0x00);
+}
+
+TEST_F(TitlePictureTest, BlocksOfAFile) {
+  struct BlockCase { uint32_t file_bytes; uint16_t full_blocks; uint16_t last_block_bytes; };
+  constexpr BlockCase kCases[] = {
+      {57082, 0, 57070}, {88122, 1, 24110}, {64012, 1, 0}, {64011, 0, 63999},
+      {12, 0, 0}, {5, 0, 0}, {4194301024u, 65535, 61012},
+  };
+  for (const BlockCase& c : kCases) {
+    SCOPED_TRACE(c.file_bytes);
+    const PictureBlocks blocks = picture_blocks(c.file_bytes);
+    EXPECT_EQ(blocks.full_blocks, c.full_blocks);
+    EXPECT_EQ(blocks.last_block_bytes, c.last_block_bytes);
+  }
+}
+
+TEST_F(TitlePictureTest, BlocksBeyondSixteenBitsAreOutOfRange) {
+  try {
+    picture_blocks(65536u * 64000u + 12);
+    FAIL() << "no error";
+  } catch (const ErrorRaised& raised) {
+    EXPECT_EQ(raised.number, 6);
+  }
+}
+
+TEST_F(TitlePictureTest, ShortReadEndsTheDrawingWhereItStands) {
+  // The blocks promise more than the file holds: the first block arrives
+  // whole and is drawn, the short last block is not.
+  write_picture(joined({repeated(64000, 0x0E), {0x01, 0x02}}));
+  show(1, 500);
+  EXPECT_EQ(first_difference(planes(), planes_of_stream(repeated(64000, 0x0E))), "");
+  EXPECT_EQ(machine_->state().vga.map_mask, 0x0F);
+  EXPECT_FALSE(any_handle_open());
+}
+
+TEST_F(TitlePictureTest, MissingOrHeadlessFilesDrawNothingAndRaiseNothing) {
+  const Planes black = planes_of_stream({});
+  show(0, 100);   // no file at all
+  EXPECT_EQ(first_difference(planes(), black), "");
+  EXPECT_EQ(machine_->state().vga.map_mask, 0x0F);
+
+  write_file("KORV_001.DAT", {'K', 'O', 'R', 'V'});
+  show(0, 100);
+  EXPECT_EQ(first_difference(planes(), black), "");
+  EXPECT_EQ(machine_->state().vga.map_mask, 0x0F);
+  EXPECT_FALSE(any_handle_open());
+}
+
+TEST_F(TitlePictureTest, DataPastTheSegmentWrapsInsideThePlanes) {
+  // 821 scan lines: the offset passes FFFFh in line 819 and goes on at 0.
+  const Bytes stream = joined({repeated(819 * 320, 0x77), repeated(2 * 320, 0x99)});
+  show_data(runs_of(stream));
+  EXPECT_EQ(first_difference(planes(), planes_of_stream(stream)), "");
+  EXPECT_EQ(machine_->state().vga.planes[2][0], 0x99);
+}
+
+}  // namespace
+}  // namespace korvanta
