@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 15
 JOBS      ?= $(shell nproc)
 GENERATOR := -G Ninja
 
-.PHONY: all deps configure test unit-asan fuzz demo clean
+.PHONY: all deps configure test unit-asan fuzz dist demo clean
 
 all: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -32,6 +32,10 @@ fuzz: deps
 	@test -f $(FUZZ)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_FUZZ=ON -DKORVANTA_UNIT_TESTS_ONLY=ON
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
 	scripts/run_fuzzers.sh $(FUZZ)/bin $(FUZZ_SECONDS)
+
+# The seventeen distribution files in $(BUILD)/dist (also part of all).
+dist: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target dist
 
 demo: all
 	@echo "The programs are not built yet: 'make demo' arrives with the starter and the installer."

@@ -21,6 +21,8 @@ Console::Console(Machine& machine, const EnvironmentLookup& environment)
       [this] { files.close_all_files(); },
       [this] { give_back_runtime_vectors(machine_, false); },
   });
+  // The files a hand-over carried to this module go on where they were.
+  files.adopt_carried_files(take_carried_files(machine.state().carried_files));
   take_over_runtime_vectors(machine_);
   set_break_ending([this] { program.end_program(); });
 }

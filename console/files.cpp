@@ -1,5 +1,6 @@
 #include "console/files.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 
@@ -13,6 +14,7 @@ namespace korvanta {
 namespace {
 
 constexpr int64_t kPositionMost = 0xFFFFFFFF;
+static_assert(kReadAheadBytes == kCarriedReadAheadBytes, "a hand-over carries the whole read-ahead");
 
 bool known_mode(FileMode mode) { return mode == FileMode::input || mode == FileMode::binary; }
 
@@ -130,6 +132,38 @@ void DosFiles::close_all_files() {
     }
   }
   if (first_failure) raise_error(*first_failure);
+}
+
+std::vector<CarriedFile> DosFiles::carried_files() const {
+  std::vector<CarriedFile> carried;
+  for (const auto& [number, file] : files_) {
+    CarriedFile entry{};
+    entry.number = static_cast<uint16_t>(number);
+    entry.handle = file.handle;
+    entry.mode = static_cast<uint8_t>(file.mode);
+    entry.position = file.position;
+    entry.read_ahead_bytes = file.read_ahead_bytes;
+    std::copy(file.read_ahead.begin(), file.read_ahead.end(), entry.read_ahead);
+    carried.push_back(entry);
+  }
+  return carried;
+}
+
+void DosFiles::adopt_carried_files(std::span<const CarriedFile> files) {
+  for (const CarriedFile& entry : files) {
+    const auto mode = static_cast<FileMode>(entry.mode);
+    if (entry.number < 1 || entry.number > kFileNumberMost || files_.contains(entry.number) ||
+        !known_mode(mode) || entry.read_ahead_bytes > kReadAheadBytes) {
+      continue;
+    }
+    OpenFile file;
+    file.handle = entry.handle;
+    file.mode = mode;
+    file.position = entry.position;
+    file.read_ahead_bytes = entry.read_ahead_bytes;
+    std::copy(entry.read_ahead, entry.read_ahead + kReadAheadBytes, file.read_ahead.begin());
+    files_.emplace(entry.number, file);
+  }
 }
 
 void DosFiles::make_directory(std::string_view path) {

@@ -8,9 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/carried_files.h"
 #include "platform/machine.h"
 
 namespace korvanta {
@@ -61,6 +64,14 @@ class DosFiles {
   void change_directory(std::string_view path);
 
   bool is_open(int number) const { return files_.contains(number); }
+
+  // The open files as a hand-over carries them to the module that takes
+  // this program's place; their DOS handles stay open across the exec.
+  std::vector<CarriedFile> carried_files() const;
+  // Takes back what a hand-over carried: each file under its number, with
+  // its handle, mode, position and read-ahead. An entry whose number is in
+  // use, out of range, or whose mode is unknown is left out.
+  void adopt_carried_files(std::span<const CarriedFile> files);
 
  private:
   struct OpenFile {

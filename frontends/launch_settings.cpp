@@ -42,6 +42,10 @@ std::string choose_frontend(std::string_view value, HostTerminal host, LaunchSet
                                " frontend is not part of this build; using the headless frontend");
     kind = FrontendKind::headless;
   }
+  if (kind == FrontendKind::terminal && !(host.stdin_is_terminal && host.stdout_is_terminal)) {
+    settings.notices.push_back("the terminal frontend needs a terminal on stdin and stdout; using the headless frontend");
+    kind = FrontendKind::headless;
+  }
   settings.machine.frontend = kind;
   return {};
 }
@@ -63,7 +67,9 @@ std::string choose_clock(std::string_view value, LaunchSettings& settings) {
 
 }  // namespace
 
-bool frontend_available(FrontendKind kind) { return kind == FrontendKind::headless; }
+bool frontend_available(FrontendKind kind) {
+  return kind == FrontendKind::headless || kind == FrontendKind::terminal;
+}
 
 std::string read_launch_settings(const VariableLookup& lookup, HostTerminal host,
                                  LaunchSettings& settings) {

@@ -16,6 +16,7 @@
 #include "frontends/headless/png_dump.h"
 #include "frontends/headless/wav_recorder.h"
 #include "frontends/launch_settings.h"
+#include "frontends/terminal/terminal_frontend.h"
 #include "platform/cp437.h"
 #include "platform/dos_drives.h"
 #include "platform/session_end.h"
@@ -131,16 +132,34 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
     machine->set_speaker_sink(recorder.get());
   }
 
-  // Headless is the only frontend of this build (frontend_available).
   Transcript transcript(stdout, settings.dump_folder);
   transcript.set_graphics_dump(write_graphics_png);
-  HeadlessFrontend frontend(STDIN_FILENO, transcript);
+  HeadlessFrontend headless(STDIN_FILENO, transcript);
+  // The frontend is the session's, as it began; of a terminal session only
+  // the leading process holds the terminal.
+  std::unique_ptr<Frontend> terminal;
+  if (machine->settings().frontend == FrontendKind::terminal) {
+    terminal = make_terminal_frontend(*machine, leads_session(*machine), error);
+    if (!terminal) {
+      report(image, error);
+      return kExitBadSetting;
+    }
+  }
+  Frontend& frontend = terminal ? *terminal : static_cast<Frontend&>(headless);
   machine->set_frontend(&frontend);
 
   // The tone queue of a real clock plays from a thread of the session's
   // leading process; the processes it starts find it playing.
   std::optional<ToneDrainer> drainer;
-  if (machine->state().clock.mode == ClockMode::real && leads_session(*machine)) drainer.emplace(*machine);
+  const bool plays_tones = machine->state().clock.mode == ClockMode::real && leads_session(*machine);
+  if (plays_tones) drainer.emplace(*machine);
+  // A hand-over execs the module in this process: the threads stop first
+  // (the host terminal stays as it is, the module takes it over), and come
+  // back should the exec fail.
+  machine->set_exec_hooks({[&drainer] { drainer.reset(); },
+                           [&drainer, &machine, plays_tones] {
+                             if (plays_tones) drainer.emplace(*machine);
+                           }});
 
   store_command_tail(*machine, command_tail(argc, argv));
   std::string refusal_line;
@@ -173,6 +192,7 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
     if (status == 0) status = kExitFailure;
   }
   drainer.reset();
+  machine->set_exec_hooks({});
   machine->set_frontend(nullptr);
   machine->set_speaker_sink(nullptr);
   if (!refusal_line.empty()) report(image, refusal_line);

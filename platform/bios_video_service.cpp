@@ -40,7 +40,8 @@ void set_cursor_of_page(Machine& machine, uint8_t page, uint8_t row, uint8_t col
 
 void get_cursor_of_page(const Machine& machine, uint8_t page, Registers& registers) {
   const auto slot = static_cast<uint16_t>(kBdaCursorPosition + 2 * (page % kCursorPages));
-  registers.dx = static_cast<uint16_t>(machine.bda8(static_cast<uint16_t>(slot + 1)) << 8 | machine.bda8(slot));
+  const uint8_t row = machine.bda8(static_cast<uint16_t>(slot + 1));
+  registers.dx = static_cast<uint16_t>(row << 8 | machine.bda8(slot));
   registers.cx = cursor_shape(machine);
 }
 
@@ -71,7 +72,9 @@ void palette_service(Machine& machine, Registers& registers) {
       vga.border = machine.read8(table + kPaletteRegisters);
       return;
     case 0x07:   // read register BL into BH
-      if (vga_only && registers.bl() < kPaletteRegisters) registers.set_bh(vga.attribute_palette[registers.bl()]);
+      if (vga_only && registers.bl() < kPaletteRegisters) {
+        registers.set_bh(vga.attribute_palette[registers.bl()]);
+      }
       return;
     case 0x08:   // read the border into BH
       if (vga_only) registers.set_bh(vga.border);
@@ -96,11 +99,13 @@ void palette_service(Machine& machine, Registers& registers) {
         }
       }
       return;
-    case 0x15:   // read colour table entry BX into DH, CH, CL
+    case 0x15: {   // read colour table entry BX into DH, CH, CL
       if (!vga_only || registers.bx >= kColourTableEntries) return;
-      registers.dx = static_cast<uint16_t>((registers.dx & 0x00FF) | vga.colour_table[registers.bx][0] << 8);
-      registers.cx = static_cast<uint16_t>(vga.colour_table[registers.bx][1] << 8 | vga.colour_table[registers.bx][2]);
+      const uint8_t* entry = vga.colour_table[registers.bx];
+      registers.dx = static_cast<uint16_t>((registers.dx & 0x00FF) | entry[0] << 8);
+      registers.cx = static_cast<uint16_t>(entry[1] << 8 | entry[2]);
       return;
+    }
     case 0x17:   // read CX entries from BX to ES:DX
       if (!vga_only) return;
       for (uint32_t n = 0; n < registers.cx && registers.bx + n < kColourTableEntries; ++n) {

@@ -74,7 +74,8 @@ void direct_console(Machine& machine, Registers& registers) {
 void write_string(Machine& machine, const Registers& registers) {
   std::string text;
   for (uint32_t i = 0; i <= 0xFFFF; ++i) {
-    const uint8_t byte = machine.read8(Machine::linear(registers.ds, static_cast<uint16_t>(registers.dx + i)));
+    const auto offset = static_cast<uint16_t>(registers.dx + i);
+    const uint8_t byte = machine.read8(Machine::linear(registers.ds, offset));
     if (byte == kStringEnd) break;
     text += static_cast<char>(byte);
   }
@@ -84,7 +85,9 @@ void write_string(Machine& machine, const Registers& registers) {
 uint8_t logical_drive_count(const DosState& dos) {
   uint8_t count = kFewestLogicalDrives;
   for (int drive = 0; drive < kDriveCount; ++drive) {
-    if (dos.drives[drive].kind != DriveKind::unmapped && drive + 1 > count) count = static_cast<uint8_t>(drive + 1);
+    if (dos.drives[drive].kind != DriveKind::unmapped && drive + 1 > count) {
+      count = static_cast<uint8_t>(drive + 1);
+    }
   }
   return count;
 }
@@ -117,7 +120,9 @@ void flush_then_input(Machine& machine, Registers& registers) {
   Keyboard(machine).flush();
   pending_scan_code().reset();
   const uint8_t input = registers.al();
-  if (input == 0x01 || input == 0x06 || input == 0x07 || input == 0x08) run_function(machine, registers, input);
+  if (input == 0x01 || input == 0x06 || input == 0x07 || input == 0x08) {
+    run_function(machine, registers, input);
+  }
 }
 
 void run_function(Machine& machine, Registers& registers, uint8_t function) {

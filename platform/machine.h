@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -16,6 +17,15 @@ class SpeakerSink;
 // The environment variable that carries the mapping's descriptor to a child
 // process or to the image a hand-over execs.
 inline constexpr const char* kMachineFdVariable = "KORVANTA_MACHINE_FD";
+
+// What a process does around a hand-over's exec of another image: suspend
+// stops the threads it runs beside the program (the tone drainer, the
+// frontend's) without restoring the host terminal; resume starts them again
+// when the exec failed and the program goes on.
+struct ExecHooks {
+  std::function<void()> suspend;
+  std::function<void()> resume;
+};
 
 class Machine {
  public:
@@ -71,6 +81,8 @@ class Machine {
   void set_frontend(Frontend* frontend) { frontend_ = frontend; }
   SpeakerSink* speaker_sink() const { return speaker_sink_; }
   void set_speaker_sink(SpeakerSink* sink) { speaker_sink_ = sink; }
+  const ExecHooks& exec_hooks() const { return exec_hooks_; }
+  void set_exec_hooks(ExecHooks hooks) { exec_hooks_ = std::move(hooks); }
 
  private:
   Machine(MachineState* state, int descriptor, bool owner);
@@ -81,6 +93,7 @@ class Machine {
   bool owner_;
   Frontend* frontend_ = nullptr;
   SpeakerSink* speaker_sink_ = nullptr;
+  ExecHooks exec_hooks_;
 };
 
 }  // namespace korvanta

@@ -1,11 +1,25 @@
 #include "starter/starter_sequence.h"
 
+#include "console/hand_over.h"
 #include "starter/command_line.h"
 #include "starter/error_screen.h"
 #include "starter/installation_check.h"
 #include "starter/machine_checks.h"
+#include "starter/title_pictures.h"
 
 namespace korvanta {
+
+StarterSteps delivered_starter_steps() {
+  StarterSteps steps;
+  steps.show_title_pictures = [](Console& console, StarterTables& tables, StarterState& state) {
+    show_title_pictures(console, tables.picture_buffer(), tables.palette_table(), state.current_file);
+  };
+  // The block already lies in the machine's hand-over area.
+  steps.hand_over = [](Console& console, std::string_view module_name, const HandOverBlock&) {
+    hand_over(console, module_name);
+  };
+  return steps;
+}
 
 int run_starter(Console& console, const StarterSteps& steps) {
   StarterTables tables;

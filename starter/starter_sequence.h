@@ -30,6 +30,10 @@ struct StarterSteps {
   std::function<void(Console&, std::string_view module_name, const HandOverBlock&)> hand_over;
 };
 
+// The steps as the delivered starter runs them: the title pictures and the
+// platform's hand-over.
+StarterSteps delivered_starter_steps();
+
 // Runs steps 1 to 9 on `console` and returns the exit status (0 on every
 // way the starter ends). The starter numbers no steps: its location
 // labels are all 0.

@@ -32,10 +32,17 @@ TEST(LaunchSettings, PipesGetTheHeadlessFrontendOnAVirtualClock) {
   }
 }
 
+TEST(LaunchSettings, ATerminalGetsTheTerminalFrontendOnARealClock) {
+  LaunchSettings settings;
+  EXPECT_EQ(read({}, kTerminal, settings), "");
+  EXPECT_EQ(settings.machine.frontend, FrontendKind::terminal);
+  EXPECT_EQ(settings.machine.clock, ClockMode::real);
+  EXPECT_TRUE(settings.notices.empty());
+}
+
 TEST(LaunchSettings, AFrontendThisBuildLacksFallsBackToHeadlessWithOneNotice) {
   struct Case { Environment environment; HostTerminal host; };
   const Case kCases[] = {
-      {{}, kTerminal},
       {{{"KORVANTA_FRONTEND", "terminal"}}, kPipes},
       {{{"KORVANTA_FRONTEND", "window"}}, kTerminal},
   };

@@ -1,3 +1,5 @@
+#include "starter/title_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,10 +11,17 @@
 #include <vector>
 
 #include "console/error.h"
+#include "platform/clock.h"
 #include "platform/dos_drives.h"
 #include "platform/machine.h"
 #include "platform/video.h"
+#include "platform/frontend.h"
+#include "platform/vga_palette.h"
+#include "starter/palette_fades.h"
 #include "starter/title_picture_decoder.h"
+#include "tools/picture/picture_decoder.h"
+#include "tools/picture/picture_encoder.h"
+#include "tools/picture/title_art.h"
 
 namespace korvanta {
 namespace {
@@ -232,6 +241,111 @@ TEST_F(TitlePictureTest, DataPastTheSegmentWrapsInsideThePlanes) {
   show_data(runs_of(stream));
   EXPECT_EQ(first_difference(planes(), planes_of_stream(stream)), "");
   EXPECT_EQ(machine_->state().vga.planes[2][0], 0x99);
+}
+
+// What the screen shows at the start of each long pause.
+class PauseWatcher : public Frontend {
+ public:
+  struct Seen {
+    uint64_t pause_bios_ticks;
+    ColourPicture picture;
+    bool full_colours;
+  };
+  void present(const Machine&) override {}
+  bool on_empty_poll(Machine&) override { return false; }
+  void on_pause(Machine& machine, uint64_t pause_bios_ticks) override {
+    const VgaState& vga = machine.state().vga;
+    bool full = true;
+    for (int entry = 0; entry < 64; ++entry) {
+      const Rgb6 standard = standard_colour(static_cast<uint8_t>(entry));
+      full = full && vga.colour_table[entry][0] == standard.red && vga.colour_table[entry][1] == standard.green &&
+             vga.colour_table[entry][2] == standard.blue;
+    }
+    seen.push_back({pause_bios_ticks, picture_from_planes(vga), full});
+  }
+  void on_program_end(Machine&) override {}
+
+  std::vector<Seen> seen;
+};
+
+class TitleSequenceTest : public TitlePictureTest {
+ protected:
+  void write_title_pictures(bool first = true, bool second = true) {
+    for (const TitleArt& art : kTitleArt) {
+      if ((art.file_name == kFirstTitlePicture && !first) || (art.file_name == kSecondTitlePicture && !second)) continue;
+      const uint64_t size = art.file_name == kFirstTitlePicture ? 57082 : 88122;
+      const EncodedPicture encoded = encode_title_picture(art.draw(), art.file_name, size);
+      ASSERT_TRUE(encoded.ok()) << encoded.error;
+      write_file(std::string(art.file_name), encoded.file);
+    }
+  }
+  // Runs the step; the error number it raised, or 0.
+  int run_step() {
+    Console console(*machine_, [](std::string_view) { return std::optional<std::string>{}; });
+    try {
+      show_title_pictures(console, picture_cells_, palette_cells_, current_file_);
+    } catch (const ErrorRaised& raised) {
+      return raised.number;
+    }
+    return 0;
+  }
+
+  std::vector<uint16_t> picture_cells_ = std::vector<uint16_t>(32001);
+  std::vector<uint16_t> palette_cells_ = std::vector<uint16_t>(kPaletteTableCells);
+  std::string current_file_;
+};
+
+TEST_F(TitleSequenceTest, ShowsBothPicturesFadedInAndHoldsThem) {
+  write_title_pictures();
+  ASSERT_TRUE(set_video_mode(*machine_, 3));
+  PauseWatcher watcher;
+  machine_->set_frontend(&watcher);
+  Clock clock(*machine_);
+  const uint64_t start = clock.bios_ticks();
+  EXPECT_EQ(run_step(), 0);
+  machine_->set_frontend(nullptr);
+
+  // Two fade-ins of 64 x 2 ticks, the holds of 10 s (182 ticks) and 5 s (91).
+  EXPECT_EQ(clock.bios_ticks() - start, 128u + 182u + 128u + 91u);
+  ASSERT_EQ(watcher.seen.size(), 2u);
+  EXPECT_EQ(watcher.seen[0].pause_bios_ticks, 182u);
+  EXPECT_TRUE(watcher.seen[0].picture == draw_night_title());
+  EXPECT_TRUE(watcher.seen[0].full_colours);
+  EXPECT_EQ(watcher.seen[1].pause_bios_ticks, 91u);
+  EXPECT_TRUE(watcher.seen[1].picture == draw_sunset_title());
+  EXPECT_TRUE(watcher.seen[1].full_colours);
+
+  EXPECT_EQ(current_video_mode(*machine_), 0x12);
+  EXPECT_EQ(machine_->state().vga.map_mask, 0x0F);
+  EXPECT_EQ(current_file_, "KORV_001.DAT");
+  EXPECT_FALSE(any_handle_open());
+}
+
+TEST_F(TitleSequenceTest, AMissingPictureFileIsFileNotFoundWithItsName) {
+  struct MissingCase { bool first, second; const char* named; };
+  constexpr MissingCase kCases[] = {{true, false, "KORV_002.DAT"}, {false, true, "KORV_001.DAT"}};
+  for (const MissingCase& c : kCases) {
+    SCOPED_TRACE(c.named);
+    std::filesystem::remove(folder_ + "/KORV_001.DAT");
+    std::filesystem::remove(folder_ + "/KORV_002.DAT");
+    write_title_pictures(c.first, c.second);
+    EXPECT_EQ(run_step(), 53);
+    EXPECT_EQ(current_file_, c.named);
+    EXPECT_FALSE(any_handle_open());
+  }
+}
+
+TEST_F(TitleSequenceTest, AnAdapterWithoutTheGraphicsModeRaisesFive) {
+  std::string error;
+  MachineSettings settings;
+  settings.clock = ClockMode::virtual_time;
+  settings.adapter = Adapter::ega;
+  machine_ = Machine::create(settings, error);
+  ASSERT_TRUE(machine_) << error;
+  map_drive_folder(machine_->state().dos, kDriveC, folder_);
+  machine_->state().dos.current_drive = kDriveC;
+  write_title_pictures();
+  EXPECT_EQ(run_step(), 5);
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+// The starter's title-picture decoder against a plain memory copy of the
+// bytes it draws, in the same run: decoding KORV_001.DAT (the first title
+// picture, encoded to its delivered size) through DOS file reads into the
+// four planes, and memcpy of the 153600 picture bytes. The counter
+// ratio_to_memcpy says how many copies one decode costs.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos_drives.h"
+#include "platform/machine.h"
+#include "platform/video.h"
+#include "starter/title_picture_decoder.h"
+#include "tools/picture/colour_picture.h"
+#include "tools/picture/picture_encoder.h"
+#include "tools/picture/title_art.h"
+
+namespace korvanta {
+namespace {
+
+constexpr uint64_t kFirstPictureFileBytes = 57082;
+
+struct DecodeBench {
+  std::unique_ptr<Machine> machine;
+  std::string folder;
+  PictureBlocks blocks{};
+
+  bool set_up() {
+    std::string error;
+    machine = Machine::create(MachineSettings{}, error);
+    char pattern[] = "/tmp/korvanta-bench-XXXXXX";
+    if (!machine || !mkdtemp(pattern)) return false;
+    folder = pattern;
+    const EncodedPicture encoded =
+        encode_title_picture(kTitleArt[0].draw(), kTitleArt[0].file_name, kFirstPictureFileBytes);
+    if (!encoded.ok()) return false;
+    std::ofstream(folder + "/" + std::string(kTitleArt[0].file_name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(encoded.file.data()), static_cast<std::streamsize>(encoded.file.size()));
+    map_drive_folder(machine->state().dos, kDriveC, folder);
+    machine->state().dos.current_drive = kDriveC;
+    blocks = picture_blocks(static_cast<uint32_t>(encoded.file.size()));
+    return set_video_mode(*machine, kVideoModeVga640x480);
+  }
+  ~DecodeBench() {
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+  }
+};
+
+double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+void BM_TitlePictureAgainstMemcpy(benchmark::State& state) {
+  DecodeBench bench;
+  if (!bench.set_up()) {
+    state.SkipWithError("cannot set up the machine and the picture file");
+    return;
+  }
+  std::vector<uint8_t> buffer(kPictureBlockBytes + 2);
+  std::vector<uint8_t> source(kPictureStreamBytes, 0x5A);
+  std::vector<uint8_t> target(kPictureStreamBytes);
+  double decode_seconds = 0;
+  double copy_seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    ShowTitlePicture(*bench.machine, kTitleArt[0].file_name, buffer, bench.blocks.full_blocks,
+                     bench.blocks.last_block_bytes);
+    benchmark::ClobberMemory();
+    const auto decoded = std::chrono::steady_clock::now();
+    std::memcpy(target.data(), source.data(), target.size());
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+    const auto copied = std::chrono::steady_clock::now();
+    decode_seconds += seconds_between(start, decoded);
+    copy_seconds += seconds_between(decoded, copied);
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["decode_us"] = decode_seconds / runs * 1e6;
+  state.counters["memcpy_us"] = copy_seconds / runs * 1e6;
+  state.counters["ratio_to_memcpy"] = copy_seconds > 0 ? decode_seconds / copy_seconds : 0;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPictureStreamBytes);
+}
+BENCHMARK(BM_TitlePictureAgainstMemcpy)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace korvanta
+
+BENCHMARK_MAIN();

@@ -1,0 +1,44 @@
+#include "frontends/terminal/key_delivery.h"
+
+#include <sys/ioctl.h>
+
+namespace korvanta {
+namespace {
+
+constexpr char kLinuxShiftState = 6;
+
+}  // namespace
+
+void deliver_key(Keyboard& keyboard, const DecodedKey& key, ModifierSource source) {
+  if (source != ModifierSource::kLinuxConsole) {
+    const auto kept = static_cast<uint8_t>(keyboard.shift_flags() & ~kHeldShiftFlags);
+    keyboard.set_shift_flags(static_cast<uint8_t>(kept | (key.shift_flags & kHeldShiftFlags)));
+  }
+  if (key.modifier_only || key.kind == KeyEventKind::kRelease) return;
+  // Ctrl-Break stores 0000h; a key without a BIOS word is never decoded.
+  if (key.key.word() != 0 || key.break_vector != 0) keyboard.push(key.key);
+  if (key.break_vector != 0) keyboard.post_break(key.break_vector);
+}
+
+uint8_t shift_flags_from_linux_state(uint8_t state) {
+  uint8_t flags = 0;
+  if (state & 0x10) flags |= kShiftLeft;
+  if (state & 0x20) flags |= kShiftRight;
+  if ((state & 0x01) && !(state & 0x30)) flags |= kShiftLeft;
+  if (state & 0x04) flags |= kShiftCtrl;
+  if (state & 0x08) flags |= kShiftAlt;
+  return flags;
+}
+
+std::optional<uint8_t> read_linux_shift_state(int fd) {
+  char request = kLinuxShiftState;
+  if (ioctl(fd, TIOCLINUX, &request) != 0) return std::nullopt;
+  return static_cast<uint8_t>(request);
+}
+
+std::optional<uint8_t> TtyKeySource::next(int timeout_ms) {
+  if (at_ < typed_ahead_.size()) return static_cast<uint8_t>(typed_ahead_[at_++]);
+  return tty_.next(timeout_ms);
+}
+
+}  // namespace korvanta

@@ -1,0 +1,226 @@
+#include "frontends/terminal/terminal_frontend.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "frontends/terminal/terminal_restore.h"
+#include "platform/video.h"
+
+namespace korvanta {
+namespace {
+
+// How long the reader waits for a key before it looks at the signals.
+constexpr int kReaderWaitMs = 30;
+// Without release events, Ctrl and Alt count as let go this long after the
+// last key that came with them.
+constexpr std::chrono::milliseconds kModifierLinger{250};
+// The last frame gets this long to reach a terminal that has stopped reading.
+constexpr std::chrono::seconds kLastFrameWait{2};
+
+ModifierSource modifier_source_of(const TerminalFeatures& features) {
+  if (features.linux_console) return ModifierSource::kLinuxConsole;
+  if (features.kitty_keyboard) return ModifierSource::kKittyEvents;
+  return ModifierSource::kKeyEvents;
+}
+
+}  // namespace
+
+TerminalFrontend::TerminalFrontend(Machine& machine, std::unique_ptr<TerminalSession> session)
+    : machine_(machine),
+      session_(std::move(session)),
+      modifier_source_(modifier_source_of(session_->features())),
+      text_(session_->colour_depth(), !session_->taken_over()),
+      picture_(make_picture_renderer(picture_protocol(session_->features()), session_->colour_depth())) {
+  // Over what the image before the exec left, draw without clearing first.
+  showing_picture_ = session_->taken_over() && current_video_mode(machine_) == kVideoModeVga640x480;
+  renderer_ = std::thread([this] { render_loop(); });
+  reader_ = std::thread([this] { read_loop(); });
+}
+
+TerminalFrontend::~TerminalFrontend() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  renderer_.join();
+  reader_.join();
+  session_->end();
+}
+
+void TerminalFrontend::request_frame() {
+  {
+    std::lock_guard lock(mutex_);
+    frame_wanted_ = true;
+  }
+  wake_.notify_all();
+}
+
+void TerminalFrontend::present(const Machine&) { request_frame(); }
+
+bool TerminalFrontend::on_empty_poll(Machine& machine) {
+  request_frame();
+  return !input_gone_.load() && machine.state().session.input_ended.load() == 0;
+}
+
+void TerminalFrontend::on_pause(Machine&, uint64_t) { request_frame(); }
+
+void TerminalFrontend::on_program_end(Machine&) {
+  std::unique_lock lock(mutex_);
+  const uint64_t target = frames_started_ + 1;
+  frame_wanted_ = true;
+  wake_.notify_all();
+  frame_done_.wait_for(lock, kLastFrameWait, [&] { return frames_done_ >= target || stop_; });
+}
+
+// A frame every interval catches what a child program writes; a request
+// gets one as soon as the interval since the last has passed.
+void TerminalFrontend::render_loop() {
+  auto last_frame = std::chrono::steady_clock::now() - kFrameInterval;
+  std::unique_lock lock(mutex_);
+  while (!stop_) {
+    wake_.wait_until(lock, last_frame + kFrameInterval, [&] { return stop_ || frame_wanted_; });
+    if (stop_) break;
+    wake_.wait_until(lock, last_frame + kFrameInterval, [&] { return stop_; });
+    if (stop_) break;
+    frame_wanted_ = false;
+    ++frames_started_;
+    lock.unlock();
+    render_frame();
+    last_frame = std::chrono::steady_clock::now();
+    lock.lock();
+    ++frames_done_;
+    frame_done_.notify_all();
+  }
+}
+
+void TerminalFrontend::render_frame() {
+  std::string out;
+  if (resize_pending_.exchange(false)) {
+    geometry_ = session_->geometry();
+    text_.set_terminal_size(geometry_.size);
+    picture_shown_.reset();
+  }
+  if (redraw_pending_.exchange(false)) {
+    text_.invalidate(true);
+    picture_->invalidate();
+    picture_shown_.reset();
+  }
+  const bool graphics = current_video_mode(machine_) == kVideoModeVga640x480;
+  if (!screen_fits(geometry_.size)) {
+    text_.render(TextScreen{}, out);
+    showing_picture_ = false;
+    picture_shown_.reset();
+  } else if (graphics) {
+    render_picture(out);
+  } else {
+    if (showing_picture_) {
+      picture_->remove(out);
+      showing_picture_ = false;
+      text_.invalidate(false);
+    }
+    text_.render(capture_text_screen(machine_), out);
+  }
+  // Written whole before the next frame is even looked at: a terminal that
+  // falls behind skips frames instead of queueing them.
+  if (!out.empty()) write_to_terminal(session_->output_fd(), out);
+}
+
+void TerminalFrontend::render_picture(std::string& out) {
+  if (!showing_picture_) {
+    out += "\x1b[0m\x1b[2J\x1b[?25l";
+    showing_picture_ = true;
+    picture_->invalidate();
+    picture_shown_.reset();
+  }
+  const VgaState& vga = machine_.state().vga;
+  if (!picture_watch_.changed(vga) && picture_shown_) return;
+  GraphicsFrame frame = capture_graphics_frame(vga);
+  if (picture_shown_ && same_picture(frame, *picture_shown_)) return;
+  picture_->render(frame, geometry_, out);
+  picture_shown_ = std::move(frame);
+}
+
+void TerminalFrontend::read_loop() {
+  Keyboard keyboard(machine_);
+  TtyKeySource source(session_->take_typed_ahead(), session_->input_fd());
+  KeyDecoder decoder(source);
+  while (true) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stop_) break;
+    }
+    if (!input_gone_.load()) {
+      if (auto key = decoder.next(kReaderWaitMs)) {
+        deliver_key(keyboard, *key, modifier_source_);
+        last_key_time_ = std::chrono::steady_clock::now();
+      }
+      if (source.at_end()) {
+        // The terminal hung up: a program waiting for a key is told.
+        input_gone_.store(true);
+        machine_.state().session.input_ended.store(1);
+        keyboard.notify();
+      }
+    } else {
+      pollfd wait{terminal_event_fd(), POLLIN, 0};
+      poll(&wait, 1, kReaderWaitMs);
+    }
+    handle_events(keyboard);
+    follow_modifiers(keyboard);
+  }
+}
+
+void TerminalFrontend::handle_events(Keyboard& keyboard) {
+  const int fd = terminal_event_fd();
+  if (fd < 0) return;
+  char events[16];
+  ssize_t got;
+  while ((got = read(fd, events, sizeof events)) > 0) {
+    for (ssize_t i = 0; i < got; ++i) {
+      switch (events[i]) {
+        case kEventInterrupt: keyboard.post_break(kVectorCtrlC); break;
+        case kEventQuit: keyboard.post_break(kVectorCtrlBreak); break;
+        case kEventResize: resize_pending_.store(true); break;
+        case kEventResumed:
+          resize_pending_.store(true);
+          redraw_pending_.store(true);
+          break;
+        default: break;
+      }
+    }
+    request_frame();
+  }
+}
+
+void TerminalFrontend::follow_modifiers(Keyboard& keyboard) {
+  if (modifier_source_ == ModifierSource::kLinuxConsole) {
+    if (auto state = read_linux_shift_state(session_->input_fd())) {
+      const auto kept = static_cast<uint8_t>(keyboard.shift_flags() & ~kHeldShiftFlags);
+      keyboard.set_shift_flags(static_cast<uint8_t>(kept | shift_flags_from_linux_state(*state)));
+    }
+  } else if (modifier_source_ == ModifierSource::kKeyEvents) {
+    const uint8_t flags = keyboard.shift_flags();
+    if ((flags & kHeldShiftFlags) != 0 && std::chrono::steady_clock::now() - last_key_time_ > kModifierLinger) {
+      keyboard.set_shift_flags(static_cast<uint8_t>(flags & ~kHeldShiftFlags));
+    }
+  }
+}
+
+bool AttachedFrontend::on_empty_poll(Machine& machine) {
+  const SessionState& session = machine.state().session;
+  if (session.input_ended.load() != 0) return false;
+  // The leading process reads the keys; once it is gone none can come.
+  return kill(session.owner_pid, 0) == 0 || errno == EPERM;
+}
+
+std::unique_ptr<Frontend> make_terminal_frontend(Machine& machine, bool leads_session, std::string& error) {
+  if (!leads_session) return std::make_unique<AttachedFrontend>();
+  auto session = TerminalSession::open(STDIN_FILENO, STDOUT_FILENO, error);
+  if (!session) return nullptr;
+  return std::make_unique<TerminalFrontend>(machine, std::move(session));
+}
+
+}  // namespace korvanta

@@ -1,0 +1,104 @@
+// The terminal frontend of the session's leading process: a frontend
+// thread that shows the machine (at most about 70 frames a second, and at
+// once when the program is about to wait) and a reader thread that decodes
+// the terminal's keys into the BIOS keyboard. Both go on while a child
+// program of the session (the command interpreter) runs, so whatever it
+// writes shows and it gets the keys.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "frontends/terminal/graphics_frame.h"
+#include "frontends/terminal/key_delivery.h"
+#include "frontends/terminal/picture_renderer.h"
+#include "frontends/terminal/terminal_session.h"
+#include "frontends/terminal/text_renderer.h"
+#include "platform/frontend.h"
+
+namespace korvanta {
+
+inline constexpr std::chrono::microseconds kFrameInterval{14'286};   // 70 frames a second
+
+class TerminalFrontend : public Frontend {
+ public:
+  // Shows `machine` on `session`'s terminal; `machine` (not owned) must
+  // outlive the frontend. Starts the two threads.
+  TerminalFrontend(Machine& machine, std::unique_ptr<TerminalSession> session);
+  // Stops the threads. The terminal is restored here, at the session's
+  // real end; a hand-over's exec never gets here and keeps it set up.
+  ~TerminalFrontend() override;
+  TerminalFrontend(const TerminalFrontend&) = delete;
+  TerminalFrontend& operator=(const TerminalFrontend&) = delete;
+
+  // Asks for a frame as soon as the frame rate allows; never blocks.
+  void present(const Machine& machine) override;
+  // Presents; false once the terminal has gone (no key can come).
+  bool on_empty_poll(Machine& machine) override;
+  void on_pause(Machine& machine, uint64_t pause_bios_ticks) override;
+  // Returns once a frame of the screen as the program left it is out.
+  void on_program_end(Machine& machine) override;
+
+ private:
+  void render_loop();
+  void render_frame();
+  void render_picture(std::string& out);
+  void read_loop();
+  void handle_events(Keyboard& keyboard);
+  void follow_modifiers(Keyboard& keyboard);
+  void request_frame();
+
+  Machine& machine_;
+  std::unique_ptr<TerminalSession> session_;
+  ModifierSource modifier_source_;
+
+  // Frontend thread state.
+  TerminalGeometry geometry_;
+  TextRenderer text_;
+  std::unique_ptr<PictureRenderer> picture_;
+  GraphicsWatch picture_watch_;
+  std::optional<GraphicsFrame> picture_shown_;
+  bool showing_picture_ = false;
+
+  // Reader thread state.
+  std::chrono::steady_clock::time_point last_key_time_{};
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable frame_done_;
+  bool stop_ = false;
+  bool frame_wanted_ = false;
+  uint64_t frames_started_ = 0;
+  uint64_t frames_done_ = 0;
+  std::atomic<bool> resize_pending_{true};
+  std::atomic<bool> redraw_pending_{false};
+  std::atomic<bool> input_gone_{false};
+  std::thread renderer_;
+  std::thread reader_;
+};
+
+// The frontend of a program that joins the session while its leading
+// process shows the screen and reads the keys (the command interpreter, a
+// program the interpreter starts): it only waits for the keys the leading
+// process pushes, and gives up once that process is gone.
+class AttachedFrontend : public Frontend {
+ public:
+  void present(const Machine&) override {}
+  bool on_empty_poll(Machine& machine) override;
+  void on_pause(Machine&, uint64_t) override {}
+  void on_program_end(Machine&) override {}
+};
+
+// The terminal frontend for a process of the session: the full one for the
+// leading process (setting the terminal up, or taking it over after a
+// hand-over's exec), the attached one for the others. Null with `error`
+// set when stdin and stdout are no terminal.
+std::unique_ptr<Frontend> make_terminal_frontend(Machine& machine, bool leads_session, std::string& error);
+
+}  // namespace korvanta

@@ -1,0 +1,193 @@
+// Runs command lines the way the installer does: through the interpreter
+// that COMSPEC names, a child process on the same machine. Z: is the folder
+// of this test program, where the build puts the interpreter beside it.
+#include "console/command_runner.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "console/error.h"
+#include "platform/dos_drives.h"
+#include "platform/dos_environment.h"
+#include "platform/session_end.h"
+#include "platform/video.h"
+
+namespace korvanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint8_t kDriveD = 3;
+
+int raised(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const ErrorRaised& error) {
+    return error.number;
+  }
+  return 0;
+}
+
+std::string read_host(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_host(const fs::path& path, const std::string& bytes, fs::perms mode = fs::perms(0644)) {
+  std::ofstream(path, std::ios::binary) << bytes;
+  fs::permissions(path, mode);
+}
+
+fs::path own_folder() {
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return {};
+  return fs::path(std::string(path, static_cast<size_t>(length))).parent_path();
+}
+
+class CommandRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/korvanta-command-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    base_ = pattern;
+    for (const char* folder : {"a", "c/KORVANTA", "d"}) fs::create_directories(base_ / folder);
+    ASSERT_TRUE(fs::exists(own_folder() / "command")) << "the interpreter is built beside the tests";
+
+    MachineSettings settings;
+    settings.clock = ClockMode::virtual_time;
+    std::string error;
+    machine_ = Machine::create(settings, error);
+    ASSERT_TRUE(machine_) << error;
+    DosState& dos = machine_->state().dos;
+    map_drive_folder(dos, kDriveA, (base_ / "a").string(), DiskFormat::diskette_1200k);
+    map_drive_folder(dos, kDriveC, (base_ / "c").string());
+    map_drive_folder(dos, kDriveD, (base_ / "d").string());
+    map_drive_folder(dos, kDriveZ, own_folder().string());
+    dos.current_drive = kDriveA;
+
+    for (int i = 0; i < 5000; ++i) program_bytes_ += static_cast<char>(i * 7 % 256);
+    write_host(base_ / "a/KORVANTA.EXE", program_bytes_, fs::perms(0755));
+    write_host(base_ / "a/KORVANTA.BAT", "@ECHO OFF\r\nC:\r\nCD \\KORVANTA\r\nKORVANTA %1 %2\r\n");
+    // Stand-ins for an interpreter: one that writes down its arguments, and
+    // ones that end with a chosen status.
+    write_host(base_ / "d/ARGS.COM",
+               "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"${0%/*}/args.txt\"\n",
+               fs::perms(0755));
+    write_host(base_ / "d/EXIT1.COM", "#!/bin/sh\nexit 1\n", fs::perms(0755));
+    write_host(base_ / "d/EXIT3.COM", "#!/bin/sh\nexit 3\n", fs::perms(0755));
+    write_host(base_ / "d/PLAIN.COM", "not a program", fs::perms(0644));
+
+    console_.emplace(*machine_, [](std::string_view) { return std::optional<std::string>{}; });
+  }
+  void TearDown() override {
+    console_.reset();
+    std::error_code ignored;
+    fs::remove_all(base_, ignored);
+  }
+
+  void use_interpreter(std::optional<std::string_view> comspec) {
+    ASSERT_TRUE(set_dos_environment_value(*machine_, kComspecVariable, comspec));
+  }
+  int run(std::string_view line) {
+    return raised([&] { console_->commands.run_command(line); });
+  }
+
+  fs::path base_;
+  std::string program_bytes_;
+  std::unique_ptr<Machine> machine_;
+  std::optional<Console> console_;
+};
+
+TEST_F(CommandRunnerTest, TheInstallersCopyLinesCopyThroughTheInterpreter) {
+  EXPECT_EQ(run("COPY KORVANTA.EXE C:\\KORVANTA> NUL"), 0);
+  EXPECT_EQ(run("COPY KORVANTA.BAT C:\\ > NUL"), 0);
+  EXPECT_TRUE(read_host(base_ / "c/KORVANTA/KORVANTA.EXE") == program_bytes_)
+      << "the copy holds " << read_host(base_ / "c/KORVANTA/KORVANTA.EXE").size() << " bytes";
+  EXPECT_EQ(read_host(base_ / "c/KORVANTA.BAT"), read_host(base_ / "a/KORVANTA.BAT"));
+}
+
+TEST_F(CommandRunnerTest, ACommandThatFailsInsideTheInterpreterRaisesNothing) {
+  console_->text.move_cursor(10, 20);
+  EXPECT_EQ(run("COPY FEHLT.DAT C:\\KORVANTA> NUL"), 0);
+  EXPECT_FALSE(fs::exists(base_ / "c/KORVANTA/FEHLT.DAT"));
+  // The interpreter wrote its complaint on the screen; the cursor is the console's again.
+  EXPECT_EQ(cursor_position(*machine_).row, 9);
+  EXPECT_EQ(cursor_position(*machine_).column, 19);
+}
+
+TEST_F(CommandRunnerTest, TheProgramsCommandTailSurvivesTheCommand) {
+  std::strcpy(machine_->state().program.command_tail, " /M10:20");
+  EXPECT_EQ(run("COPY KORVANTA.BAT C:\\ > NUL"), 0);
+  EXPECT_EQ(console_->program.command_text(), "/M10:20");
+}
+
+TEST_F(CommandRunnerTest, ADeviceErrorWhileTheCommandRanIsRaised) {
+  machine_->state().dos.drives[kDriveC].fault = DriveFault{FaultKind::write_protected, false, 0, 0};
+  EXPECT_EQ(run("COPY KORVANTA.EXE C:\\KORVANTA> NUL"), 70);
+  machine_->state().dos.drives[kDriveC].fault = DriveFault{FaultKind::not_ready, false, 0, 0};
+  EXPECT_EQ(run("COPY KORVANTA.EXE C:\\KORVANTA> NUL"), 71);
+  machine_->state().dos.drives[kDriveC].fault = DriveFault{};
+  EXPECT_EQ(run("COPY KORVANTA.EXE C:\\KORVANTA> NUL"), 0) << "the remembered error is cleared each time";
+}
+
+TEST_F(CommandRunnerTest, TheInterpreterIsFoundThroughComspec) {
+  struct Case { std::optional<std::string_view> comspec; int error; };
+  const Case kCases[] = {
+      {std::nullopt, 5},
+      {"Z:\\FEHLT.COM", 53},
+      {"Q:\\COMMAND.COM", 53},          // a drive that is not mapped
+      {"D:\\NIRGENDS\\ARGS.COM", 76},
+      {"D:\\PLAIN.COM", 75},            // the host will not run it
+      {"   D:\\ARGS.COM", 0},           // leading blanks are skipped
+  };
+  for (const Case& c : kCases) {
+    use_interpreter(c.comspec);
+    EXPECT_EQ(run("ECHO"), c.error) << "COMSPEC " << std::string(c.comspec.value_or("(none)"));
+  }
+}
+
+TEST_F(CommandRunnerTest, AMachineWithoutComspecRaisesFive) {
+  MachineSettings settings;
+  ASSERT_EQ(apply_machine_overrides("comspec=none", settings), "");
+  std::string error;
+  auto bare = Machine::create(settings, error);
+  ASSERT_TRUE(bare) << error;
+  Console console(*bare, [](std::string_view) { return std::optional<std::string>{}; });
+  EXPECT_EQ(raised([&] { console.commands.run_command("COPY A B"); }), 5);
+}
+
+TEST_F(CommandRunnerTest, TheTailIsSlashCAndTheLine) {
+  use_interpreter("D:\\ARGS.COM");
+  EXPECT_EQ(run("COPY KORVANTA.EXE C:\\KORVANTA> NUL"), 0);
+  EXPECT_EQ(read_host(base_ / "d/args.txt"), "1\n/C COPY KORVANTA.EXE C:\\KORVANTA> NUL\n");
+  EXPECT_EQ(run(""), 0);
+  EXPECT_EQ(read_host(base_ / "d/args.txt"), "0\n") << "an empty line starts the interpreter bare";
+  EXPECT_EQ(interpreter_tail(std::string(200, 'x')).size(), 126u);
+}
+
+TEST_F(CommandRunnerTest, OnlyAnEndedSessionStopsTheProgram) {
+  use_interpreter("D:\\EXIT1.COM");
+  EXPECT_EQ(run("COPY A B"), 0) << "the interpreter's exit code is not examined";
+  use_interpreter("D:\\EXIT3.COM");
+  try {
+    console_->commands.run_command("COPY A B");
+    ADD_FAILURE() << "keys that ran out in the interpreter end the session";
+  } catch (const SessionEnded& ended) {
+    EXPECT_EQ(ended.exit_status, 3);
+  }
+}
+
+}  // namespace
+}  // namespace korvanta

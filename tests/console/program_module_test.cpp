@@ -1,0 +1,227 @@
+#include "console/program_module.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/detail/packed_image.h"
+#include "console/error.h"
+#include "tools/pack_module/image_packer.h"
+#include "tools/pack_module/module_builder.h"
+
+namespace korvanta {
+namespace {
+
+constexpr uint32_t kFreeBytes = 500000;
+constexpr uint32_t kImageBytes = 100;
+// A packed image begins with the size it unpacks to.
+constexpr size_t kStatedSizeBytes = 4;
+
+// A module this machine accepts: the refusal cases change one thing each.
+struct ModuleFile {
+  std::array<uint8_t, 8> magic = kModuleMagic;
+  ModuleHeader header{kModuleFormatVersion, 0, module_runtime_id(), 300000, 40000, kImageBytes, 0};
+  uint64_t file_bytes = kModuleHeaderBytes + kImageBytes;
+
+  std::vector<uint8_t> header_bytes() const {
+    auto bytes = serialise_module_header(header);
+    std::copy(magic.begin(), magic.end(), bytes.begin());
+    return {bytes.begin(), bytes.end()};
+  }
+};
+
+struct RefusalCase {
+  const char* what;
+  void (*change)(ModuleFile&, ModuleHost&);
+  uint16_t refusal;
+};
+
+const RefusalCase kRefusals[] = {
+    {"accepted as it is", [](ModuleFile&, ModuleHost&) {}, 0},
+    {"magic with a wrong byte", [](ModuleFile& m, ModuleHost&) { m.magic[7] = 0; }, 206},
+    {"magic in lower case", [](ModuleFile& m, ModuleHost&) { m.magic[0] = 'k'; }, 206},
+    {"a file shorter than a header", [](ModuleFile& m, ModuleHost&) { m.file_bytes = 31; }, 206},
+    {"format version 2", [](ModuleFile& m, ModuleHost&) { m.header.format_version = 2; }, 205},
+    {"format version 0", [](ModuleFile& m, ModuleHost&) { m.header.format_version = 0; }, 205},
+    {"version checked before the coprocessor",
+     [](ModuleFile& m, ModuleHost&) { m.header.format_version = 2; m.header.flags = 1; }, 205},
+    {"needs a coprocessor the machine lacks", [](ModuleFile& m, ModuleHost&) { m.header.flags = 1; }, 204},
+    {"needs a coprocessor the machine has",
+     [](ModuleFile& m, ModuleHost& h) { m.header.flags = 1; h.coprocessor_present = true; }, 0},
+    {"coprocessor checked before the runtime",
+     [](ModuleFile& m, ModuleHost&) { m.header.flags = 1; m.header.runtime_id ^= 1; }, 204},
+    {"another runtime", [](ModuleFile& m, ModuleHost&) { m.header.runtime_id ^= 0x80000000u; }, 203},
+    {"runtime checked before the memory",
+     [](ModuleFile& m, ModuleHost&) { m.header.runtime_id ^= 1; m.header.memory_bytes = kFreeBytes + 1; }, 203},
+    {"image longer than the file", [](ModuleFile& m, ModuleHost&) { m.file_bytes -= 1; }, 206},
+    {"no image", [](ModuleFile& m, ModuleHost&) { m.header.image_bytes = 0; }, 206},
+    {"unknown encoding", [](ModuleFile& m, ModuleHost&) { m.header.encoding = 2; }, 206},
+    {"a damaged image is no module, not a fatal 258",
+     [](ModuleFile& m, ModuleHost&) { m.header.encoding = 9; m.header.memory_bytes = kFreeBytes + 1; }, 206},
+    {"padding after the image", [](ModuleFile& m, ModuleHost&) { m.file_bytes = 117993; }, 0},
+    {"memory one byte more than free",
+     [](ModuleFile& m, ModuleHost&) { m.header.memory_bytes = kFreeBytes + 1; }, 258},
+    {"memory exactly what is free", [](ModuleFile& m, ModuleHost&) { m.header.memory_bytes = kFreeBytes; }, 0},
+    {"memory checked before the data segment",
+     [](ModuleFile& m, ModuleHost&) { m.header.memory_bytes = kFreeBytes + 1; m.header.data_bytes = 70000; },
+     258},
+    {"a data segment above 64 KiB", [](ModuleFile& m, ModuleHost&) { m.header.data_bytes = 65537; }, 7},
+    {"a data segment of exactly 64 KiB", [](ModuleFile& m, ModuleHost&) { m.header.data_bytes = 65536; }, 0},
+};
+
+TEST(ModuleRefusal, ComesFromTheHeaderInItsOrder) {
+  for (const RefusalCase& item : kRefusals) {
+    ModuleFile file;
+    ModuleHost host{false, kFreeBytes, module_runtime_id()};
+    item.change(file, host);
+    EXPECT_EQ(module_refusal(file.header_bytes(), file.file_bytes, host), item.refusal) << item.what;
+  }
+}
+
+TEST(ModuleRefusal, AFileTooShortToHoldTheMagicIsNoModule) {
+  const ModuleHost host{true, kFreeBytes, module_runtime_id()};
+  const std::vector<uint8_t> empty;
+  const std::vector<uint8_t> magic_only(kModuleMagic.begin(), kModuleMagic.end());
+  EXPECT_EQ(module_refusal(empty, 0, host), error::kNotAModule);
+  EXPECT_EQ(module_refusal(magic_only, magic_only.size(), host), error::kNotAModule);
+}
+
+TEST(ModuleHeader, ReadsBackWhatWasWrittenLittleEndian) {
+  const ModuleHeader header{1, 1, 0x11223344, 400000, 40000, 117961, 1};
+  const auto bytes = serialise_module_header(header);
+  EXPECT_TRUE(std::equal(kModuleMagic.begin(), kModuleMagic.end(), bytes.begin()));
+  EXPECT_EQ(bytes[12], 0x44);
+  EXPECT_EQ(bytes[15], 0x11);
+  EXPECT_EQ(bytes[29], 0);
+  const ModuleHeader back = read_module_header(bytes);
+  EXPECT_EQ(back.flags, 1);
+  EXPECT_EQ(back.runtime_id, 0x11223344u);
+  EXPECT_EQ(back.memory_bytes, 400000u);
+  EXPECT_EQ(back.data_bytes, 40000u);
+  EXPECT_EQ(back.image_bytes, 117961u);
+  EXPECT_EQ(back.encoding, 1);
+}
+
+// The first 256 KiB of this test program: machine code behind an ELF
+// header, as a module's program is.
+std::vector<uint8_t> own_program() {
+  constexpr size_t kProgramBytes = 256 * 1024;
+  std::ifstream in("/proc/self/exe", std::ios::binary);
+  std::vector<uint8_t> bytes(kProgramBytes);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
+}
+
+std::vector<uint8_t> random_bytes(size_t count, uint32_t seed) {
+  std::mt19937 generator(seed);
+  std::vector<uint8_t> bytes(count);
+  for (auto& byte : bytes) byte = static_cast<uint8_t>(generator());
+  return bytes;
+}
+
+struct ImageCase {
+  const char* what;
+  std::vector<uint8_t> bytes;
+};
+
+TEST(PackedImage, UnpacksToExactlyWhatWasPacked) {
+  std::vector<uint8_t> text;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string line = "Zeile " + std::to_string(i % 37) + " des Textes\r\n";
+    text.insert(text.end(), line.begin(), line.end());
+  }
+  // Branch opcodes everywhere, the last ones too close to the end to convert.
+  std::vector<uint8_t> branches = random_bytes(4096, 7);
+  for (size_t i = 0; i < branches.size(); i += 3) branches[i] = (i & 1) ? 0xE8 : 0xE9;
+  branches.insert(branches.end(), {0xE8, 0x01, 0xE9, 0xFF});
+  const ImageCase kImages[] = {
+      {"nothing", {}},
+      {"one byte", {0xE8}},
+      {"one byte repeated (matches that overlap what they copy)", std::vector<uint8_t>(100000, 0x41)},
+      {"random bytes", random_bytes(50000, 1)},
+      {"repeated text", text},
+      {"branch opcodes", branches},
+      {"a host program", own_program()},
+  };
+  for (const ImageCase& item : kImages) {
+    const std::vector<uint8_t> packed = pack_image(item.bytes);
+    const auto unpacked = unpack_image(packed);
+    ASSERT_TRUE(unpacked) << item.what;
+    EXPECT_TRUE(*unpacked == item.bytes) << item.what;
+  }
+}
+
+TEST(PackedImage, PacksAProgramToWellUnderHalf) {
+  const std::vector<uint8_t> program = own_program();
+  ASSERT_EQ(program.size(), 256u * 1024);
+  EXPECT_LT(pack_image(program).size(), program.size() / 2);
+}
+
+TEST(PackedImage, AStreamCutShortIsRefused) {
+  const std::vector<uint8_t> packed = pack_image(random_bytes(20000, 2));
+  for (size_t keep : {size_t{0}, size_t{3}, size_t{8}, packed.size() / 2, packed.size() - 8}) {
+    EXPECT_FALSE(unpack_image(std::span(packed).first(keep))) << keep << " of " << packed.size();
+  }
+}
+
+TEST(PackedImage, AStatedSizeAboveTheLimitIsRefusedBeforeAnyWork) {
+  std::vector<uint8_t> packed = pack_image(random_bytes(64, 3));
+  const uint32_t too_big = kUnpackedImageMostBytes + 1;
+  for (int i = 0; i < 4; ++i) packed[i] = static_cast<uint8_t>(too_big >> (8 * i));
+  EXPECT_FALSE(unpack_image(packed));
+}
+
+// Damaged streams must never lead the unpacker outside its buffers (the
+// sanitizer build checks that); whatever comes back has the stated size.
+TEST(PackedImage, ADamagedStreamGivesNothingOrTheStatedSize) {
+  const std::vector<uint8_t> text(20000, 'x');
+  const std::vector<uint8_t> packed = pack_image(text);
+  std::mt19937 generator(5);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> damaged = packed;
+    const size_t at = kStatedSizeBytes + generator() % (damaged.size() - kStatedSizeBytes);
+    damaged[at] = static_cast<uint8_t>(generator());
+    const auto unpacked = unpack_image(damaged);
+    if (unpacked) {
+      EXPECT_EQ(unpacked->size(), text.size()) << "byte " << at;
+    }
+  }
+}
+
+TEST(ModuleBuilder, PadsToTheSizeAndPacksOnlyWhatDoesNotFit) {
+  const std::vector<uint8_t> program = own_program();
+  std::string error;
+  ModuleRecipe recipe{300000, 40000, false, program.size() + 1000, std::nullopt};
+  std::vector<uint8_t> roomy = build_module(program, recipe, error);
+  ASSERT_EQ(roomy.size(), program.size() + 1000) << error;
+  EXPECT_EQ(roomy[28], static_cast<uint8_t>(ImageEncoding::host_program));
+
+  recipe.pad_to_bytes = program.size() / 2;
+  std::vector<uint8_t> tight = build_module(program, recipe, error);
+  ASSERT_EQ(tight.size(), program.size() / 2) << error;
+  const ModuleHeader header = read_module_header(std::span(tight).first<kModuleHeaderBytes>());
+  EXPECT_EQ(header.encoding, static_cast<uint8_t>(ImageEncoding::packed));
+  EXPECT_EQ(module_refusal(tight, tight.size(), {false, 300000, module_runtime_id()}), 0);
+  const auto started = module_host_program(header, std::span(tight).subspan(kModuleHeaderBytes, header.image_bytes));
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(*started == program);
+
+  recipe.pad_to_bytes = 1000;
+  EXPECT_TRUE(build_module(program, recipe, error).empty());
+  EXPECT_NE(error.find("1000"), std::string::npos) << error;
+}
+
+TEST(ModuleBuilder, RefusesWhatIsNoHostProgram) {
+  std::string error;
+  const std::vector<uint8_t> text(5000, 'x');
+  EXPECT_TRUE(build_module(text, {1, 1, false, std::nullopt, std::nullopt}, error).empty());
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace korvanta

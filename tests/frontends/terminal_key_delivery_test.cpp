@@ -1,0 +1,93 @@
+#include "frontends/terminal/key_delivery.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "frontends/terminal/terminal_frontend.h"
+
+namespace korvanta {
+namespace {
+
+struct DeliveryFixture : ::testing::Test {
+  void SetUp() override {
+    std::string error;
+    machine = Machine::create(MachineSettings{}, error);
+    ASSERT_TRUE(machine) << error;
+  }
+
+  // Decodes `bytes` and delivers every event.
+  void type(const std::string& bytes, ModifierSource source) {
+    StringByteSource input(bytes);
+    KeyDecoder decoder(input);
+    Keyboard keyboard(*machine);
+    while (!input.at_end() || decoder.has_buffered_bytes()) {
+      if (auto key = decoder.next(0)) deliver_key(keyboard, *key, source);
+    }
+  }
+  std::vector<uint16_t> buffered() {
+    std::vector<uint16_t> words;
+    Keyboard keyboard(*machine);
+    while (auto key = keyboard.pop()) words.push_back(key->word());
+    return words;
+  }
+
+  std::unique_ptr<Machine> machine;
+};
+
+TEST_F(DeliveryFixture, CtrlCIsStoredAndPostedToItsVector) {
+  Keyboard keyboard(*machine);
+  keyboard.set_shift_flags(0x20);   // Num Lock stays as it is
+  type("\x03", ModifierSource::kKeyEvents);
+  EXPECT_EQ(buffered(), std::vector<uint16_t>{0x2E03});
+  EXPECT_EQ(keyboard.take_break(), kVectorCtrlC);
+  EXPECT_EQ(keyboard.shift_flags(), 0x20 | kShiftCtrl);
+  type("a", ModifierSource::kKeyEvents);
+  EXPECT_EQ(keyboard.shift_flags(), 0x20) << "the next key came without Ctrl";
+}
+
+TEST_F(DeliveryFixture, KittyModifierEventsHoldCtrlUntilItsRelease) {
+  Keyboard keyboard(*machine);
+  type("\x1b[57442u", ModifierSource::kKittyEvents);          // left Ctrl down
+  EXPECT_EQ(keyboard.shift_flags(), kShiftCtrl);
+  EXPECT_TRUE(buffered().empty()) << "a modifier alone stores no key";
+  type("\x1b[97;5u\x1b[97;5:3u", ModifierSource::kKittyEvents);   // Ctrl+a down and up
+  EXPECT_EQ(buffered(), std::vector<uint16_t>{0x1E01}) << "the release stores nothing";
+  EXPECT_EQ(keyboard.shift_flags(), kShiftCtrl);
+  type("\x1b[57442;5:3u", ModifierSource::kKittyEvents);      // left Ctrl up
+  EXPECT_EQ(keyboard.shift_flags(), 0);
+}
+
+TEST_F(DeliveryFixture, TheLinuxConsoleTellsTheModifiersItself) {
+  Keyboard keyboard(*machine);
+  keyboard.set_shift_flags(kShiftAlt);
+  type("\x03", ModifierSource::kLinuxConsole);
+  EXPECT_EQ(keyboard.shift_flags(), kShiftAlt);
+  EXPECT_EQ(buffered(), std::vector<uint16_t>{0x2E03});
+
+  struct Case { uint8_t state; uint8_t flags; };
+  constexpr Case kStates[] = {{0x00, 0}, {0x01, kShiftLeft}, {0x11, kShiftLeft}, {0x21, kShiftRight},
+                              {0x04, kShiftCtrl}, {0x08, kShiftAlt}, {0x44, kShiftCtrl}, {0x02, 0}};
+  for (const Case& item : kStates) {
+    EXPECT_EQ(shift_flags_from_linux_state(item.state), item.flags) << int{item.state};
+  }
+}
+
+TEST_F(DeliveryFixture, AnAttachedProgramWaitsOnlyWhileTheLeadingProcessLives) {
+  AttachedFrontend frontend;
+  SessionState& session = machine->state().session;
+  session.owner_pid = static_cast<int32_t>(getpid());
+  EXPECT_TRUE(frontend.on_empty_poll(*machine));
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  session.owner_pid = static_cast<int32_t>(gone);
+  EXPECT_FALSE(frontend.on_empty_poll(*machine)) << "no key can come any more";
+  session.owner_pid = static_cast<int32_t>(getpid());
+  session.input_ended.store(1);
+  EXPECT_FALSE(frontend.on_empty_poll(*machine));
+}
+
+}  // namespace
+}  // namespace korvanta

@@ -1,0 +1,94 @@
+#include "platform/break_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/bios_layout.h"
+#include "platform/interrupts.h"
+#include "platform/keyboard.h"
+#include "platform/session_end.h"
+
+namespace korvanta {
+namespace {
+
+struct ProgramStopped {};
+
+constexpr Machine::FarPointer kDoNothing{0x2000, 0x0010};
+
+class BreakKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    machine_ = Machine::create(MachineSettings{}, error);
+    ASSERT_TRUE(machine_) << error;
+    machine_->write8(Machine::linear(kDoNothing.segment, kDoNothing.offset), kOpcodeIret);
+    set_break_ending([] { throw ProgramStopped{}; });
+  }
+  void TearDown() override { set_break_ending({}); }
+
+  // True when delivering a break for `vector` ended the program.
+  bool ends_program(uint8_t vector) {
+    Keyboard(*machine_).post_break(vector);
+    try {
+      deliver_pending_break(*machine_);
+    } catch (const ProgramStopped&) {
+      return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<Machine> machine_;
+};
+
+TEST_F(BreakKeys, TheVectorsDecideWhetherABreakEndsTheProgram) {
+  struct Case {
+    const char* what;
+    uint8_t posted;
+    bool ctrl_c_swallowed, ctrl_break_swallowed;
+    bool ends;
+  };
+  constexpr Case kCases[] = {
+      {"Ctrl-C, DOS's handler", kVectorCtrlC, false, false, true},
+      {"Ctrl-C, do-nothing handler", kVectorCtrlC, true, false, false},
+      {"Ctrl-Break, both do nothing", kVectorCtrlBreak, true, true, false},
+      {"Ctrl-Break, only 1Bh does nothing", kVectorCtrlBreak, false, true, false},
+      {"Ctrl-Break, DOS's 1Bh passes on to a do-nothing 23h", kVectorCtrlBreak, true, false, false},
+      {"Ctrl-Break, DOS's handlers", kVectorCtrlBreak, false, false, true},
+  };
+  for (const Case& c : kCases) {
+    machine_->set_vector(kVectorCtrlC, c.ctrl_c_swallowed ? kDoNothing : kDosCtrlC);
+    machine_->set_vector(kVectorCtrlBreak, c.ctrl_break_swallowed ? kDoNothing : kDosCtrlBreak);
+    EXPECT_EQ(ends_program(c.posted), c.ends) << c.what;
+  }
+}
+
+TEST_F(BreakKeys, ABreakIsDeliveredOnce) {
+  EXPECT_TRUE(ends_program(kVectorCtrlC));
+  EXPECT_NO_THROW(deliver_pending_break(*machine_));
+}
+
+TEST_F(BreakKeys, CodeTheMachineCannotRunEndsTheProgram) {
+  machine_->write8(Machine::linear(0x2000, 0x0020), 0x55);
+  machine_->set_vector(kVectorCtrlC, {0x2000, 0x0020});
+  EXPECT_TRUE(ends_program(kVectorCtrlC));
+}
+
+TEST_F(BreakKeys, ADosCallDeliversTheBreak) {
+  Keyboard(*machine_).post_break(kVectorCtrlC);
+  Registers registers;
+  registers.ax = 0x3000;
+  EXPECT_THROW(call_interrupt(*machine_, kVectorDos, registers), ProgramStopped);
+}
+
+TEST_F(BreakKeys, AProcessWithoutAnEndingDropsTheBreak) {
+  set_break_ending({});
+  EXPECT_FALSE(ends_program(kVectorCtrlC));
+  EXPECT_EQ(Keyboard(*machine_).take_break(), 0);
+  // Calling DOS's Ctrl-C handler directly still ends the process's part.
+  Registers registers;
+  EXPECT_THROW(call_interrupt(*machine_, kVectorCtrlC, registers), SessionEnded);
+}
+
+}  // namespace
+}  // namespace korvanta

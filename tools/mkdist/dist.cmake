@@ -1,0 +1,50 @@
+# Included by the top level after every program's target exists.
+#
+# delivered_starter_size: generated/delivered_starter_size.h, the size of the
+# starter as linked, for the manifests of the installer and of mkdist.
+# dist (part of all): the seventeen distribution files in build/dist.
+if(NOT TARGET korvanta)
+  message(STATUS "dist: the starter (korvanta) has no target yet; no distribution is made")
+  return()
+endif()
+
+set(delivered_starter_header ${PROJECT_BINARY_DIR}/generated/delivered_starter_size.h)
+add_custom_command(
+  OUTPUT ${delivered_starter_header}
+  COMMAND ${CMAKE_COMMAND} -DSTARTER=$<TARGET_FILE:korvanta> -DHEADER=${delivered_starter_header}
+          -P ${CMAKE_CURRENT_LIST_DIR}/write_starter_size.cmake
+  DEPENDS korvanta ${CMAKE_CURRENT_LIST_DIR}/write_starter_size.cmake
+  COMMENT "Measuring the delivered starter")
+add_custom_target(delivered_starter_size DEPENDS ${delivered_starter_header})
+
+if(KORVANTA_FUZZ OR KORVANTA_UNIT_TESTS_ONLY)
+  return()
+endif()
+
+add_executable(mkdist ${CMAKE_CURRENT_LIST_DIR}/mkdist_main.cpp)
+target_compile_options(mkdist PRIVATE ${KORVANTA_WARNINGS})
+target_link_libraries(mkdist PRIVATE mkdist_core)
+add_dependencies(mkdist delivered_starter_size)
+
+set(dist_folder ${PROJECT_BINARY_DIR}/dist)
+set(dist_names KORVANTA.EXE KORVANTE.OVL DEMO.EXE DEMO-1.KOR DEMO-2.KOR DEMO-3.KOR KORVANTA.DAT
+    KORV_001.DAT KORV_002.DAT KORV_003.DAT KORV_004.DAT KORV_005.DAT KORV_006.DAT
+    KORVANTA.TXT BESTELL.TXT KORVANTA.BAT)
+set(module_arguments)
+set(module_depends)
+if(TARGET demo_module_ovl)
+  list(APPEND dist_names KORVANTA.OVL)
+  set(module_file ${PROJECT_BINARY_DIR}/modules/KORVANTA.OVL)
+  set(module_arguments --module ${module_file})
+  set(module_depends demo_module_ovl ${module_file})
+else()
+  message(STATUS "dist: no demo main module (target demo_module_ovl); build/dist is made without KORVANTA.OVL")
+endif()
+list(TRANSFORM dist_names PREPEND ${dist_folder}/ OUTPUT_VARIABLE dist_files)
+
+add_custom_command(
+  OUTPUT ${dist_files}
+  COMMAND mkdist ${dist_folder} --starter $<TARGET_FILE:korvanta> ${module_arguments}
+  DEPENDS mkdist korvanta ${module_depends}
+  COMMENT "Writing the sample distribution into ${dist_folder}")
+add_custom_target(dist ALL DEPENDS ${dist_files})

@@ -1,0 +1,46 @@
+// The sample distribution: the seventeen files of the manifest, made in
+// memory, checked against the manifest as the installer will check them,
+// and written into a folder.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/manifest.h"
+
+namespace korvanta {
+
+struct DistFile {
+  std::string name;             // the manifest's name, "KORVANTA.EXE"
+  std::vector<uint8_t> bytes;
+  bool executable = false;      // keeps the owner's execute bit (the starter)
+};
+
+// What the build gives mkdist; everything else it makes itself.
+struct DistInputs {
+  std::vector<uint8_t> starter;                  // the starter as built, becomes KORVANTA.EXE
+  std::optional<std::vector<uint8_t>> module;    // the packed demo main module, KORVANTA.OVL
+};
+
+// Every file of `manifest` that mkdist can make from `inputs`, in the
+// manifest's order; KORVANTA.OVL only when a module was given. Fills
+// `error` with one plain line and returns nothing when a file cannot be
+// made (a text longer than its size, a picture that does not encode).
+std::optional<std::vector<DistFile>> make_dist_set(const Manifest& manifest, const DistInputs& inputs,
+                                                   std::string& error);
+
+// The manifest's checks of each entry against `files`: present, exactly
+// its size, its text at its offset. One plain line per difference; entries
+// named in `left_out` are not looked for. Empty when the set passes.
+std::vector<std::string> check_dist_set(const Manifest& manifest, const std::vector<DistFile>& files,
+                                        const std::vector<std::string>& left_out = {});
+
+// Writes the files into `folder` (made when missing) and removes a stale
+// copy of each name in `left_out`. False with one plain line in `error`
+// when the host refuses.
+bool write_dist_set(const std::string& folder, const std::vector<DistFile>& files,
+                    const std::vector<std::string>& left_out, std::string& error);
+
+}  // namespace korvanta

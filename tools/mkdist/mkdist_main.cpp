@@ -1,0 +1,102 @@
+// mkdist OUTDIR --starter FILE [--module FILE]: writes the seventeen files
+// of the KORVANTA distribution into OUTDIR. KORVANTA.EXE is the starter
+// FILE as built, KORVANTA.OVL the packed demo main module; everything else
+// mkdist makes itself. The set is checked against the installer's manifest
+// (whose KORVANTA.EXE size was measured from the same starter) before
+// anything is written; a set that fails is not written.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "delivered_starter_size.h"
+#include "tools/mkdist/dist_set.h"
+
+namespace korvanta {
+namespace {
+
+struct Arguments {
+  std::string folder;
+  std::string starter_path;
+  std::string module_path;
+};
+
+std::optional<Arguments> parse_arguments(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if ((argument == "--starter" || argument == "--module") && i + 1 < argc) {
+      (argument == "--starter" ? arguments.starter_path : arguments.module_path) = argv[++i];
+    } else if (arguments.folder.empty() && !argument.starts_with("-")) {
+      arguments.folder = argument;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (arguments.folder.empty() || arguments.starter_path.empty()) return std::nullopt;
+  return arguments;
+}
+
+std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+int run(const Arguments& arguments) {
+  DistInputs inputs;
+  std::optional<std::vector<uint8_t>> starter = read_file(arguments.starter_path);
+  if (!starter) {
+    std::fprintf(stderr, "mkdist: cannot read the starter %s\n", arguments.starter_path.c_str());
+    return 1;
+  }
+  inputs.starter = std::move(*starter);
+  std::vector<std::string> left_out;
+  if (arguments.module_path.empty()) {
+    std::fprintf(stderr, "mkdist: KORVANTA.OVL left out: no demo main module was given (--module)\n");
+    left_out.push_back("KORVANTA.OVL");
+  } else {
+    inputs.module = read_file(arguments.module_path);
+    if (!inputs.module) {
+      std::fprintf(stderr, "mkdist: cannot read the demo main module %s\n", arguments.module_path.c_str());
+      return 1;
+    }
+  }
+
+  const Manifest manifest = make_manifest(kDeliveredStarterBytes);
+  std::string error;
+  std::optional<std::vector<DistFile>> files = make_dist_set(manifest, inputs, error);
+  if (!files) {
+    std::fprintf(stderr, "mkdist: %s\n", error.c_str());
+    return 1;
+  }
+  const std::vector<std::string> problems = check_dist_set(manifest, *files, left_out);
+  if (!problems.empty()) {
+    for (const std::string& problem : problems) std::fprintf(stderr, "mkdist: %s\n", problem.c_str());
+    std::fprintf(stderr, "mkdist: the set fails the manifest's checks; nothing was written\n");
+    return 1;
+  }
+  if (!write_dist_set(arguments.folder, *files, left_out, error)) {
+    std::fprintf(stderr, "mkdist: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("mkdist: %zu files written to %s\n", files->size(), arguments.folder.c_str());
+  return 0;
+}
+
+}  // namespace
+}  // namespace korvanta
+
+int main(int argc, char** argv) {
+  const std::optional<korvanta::Arguments> arguments = korvanta::parse_arguments(argc, argv);
+  if (!arguments) {
+    std::fprintf(stderr, "usage: mkdist OUTDIR --starter FILE [--module FILE]\n");
+    return 2;
+  }
+  return korvanta::run(*arguments);
+}
