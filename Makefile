@@ -38,7 +38,7 @@ dist: deps configure
 	cmake --build $(BUILD) -j $(JOBS) --target dist
 
 demo: all
-	@echo "The programs are not built yet: 'make demo' arrives with the starter and the installer."
+	scripts/demo.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -96,23 +96,35 @@ std::vector<uint8_t> accepted_program(Machine& machine, std::string_view name,
   return std::move(*program);
 }
 
-// The program in a memory file the exec can start; -1 when the host has no
-// room for it.
-int program_descriptor(const std::vector<uint8_t>& program) {
-  int descriptor = memfd_create("korvanta-module", MFD_CLOEXEC);
-  if (descriptor < 0) return -1;
-  size_t done = 0;
-  while (done < program.size()) {
-    ssize_t put = write(descriptor, program.data() + done, program.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      close(descriptor);
-      return -1;
+// The program in a memory file the exec can start; closed unless the exec
+// took its place.
+class ProgramDescriptor {
+ public:
+  explicit ProgramDescriptor(const std::vector<uint8_t>& program)
+      : descriptor_(memfd_create("korvanta-module", MFD_CLOEXEC)) {
+    for (size_t done = 0; descriptor_ >= 0 && done < program.size();) {
+      const ssize_t put = write(descriptor_, program.data() + done, program.size() - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        close(descriptor_);
+        descriptor_ = -1;
+      } else {
+        done += static_cast<size_t>(put);
+      }
     }
-    done += static_cast<size_t>(put);
   }
-  return descriptor;
-}
+  ~ProgramDescriptor() {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  ProgramDescriptor(const ProgramDescriptor&) = delete;
+  ProgramDescriptor& operator=(const ProgramDescriptor&) = delete;
+
+  // -1 when the host had no room for the program.
+  int get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
 
 // This process's own argument vector, so the module's command line is the
 // program's; the command tail when the host does not show it.
@@ -160,8 +172,8 @@ uint16_t error_from_exec_failure(int host_error) {
 
 void hand_over(Machine& machine, std::string_view module_name, const HandOverParts& parts) {
   const std::vector<uint8_t> program = accepted_program(machine, module_name, parts);
-  const int descriptor = program_descriptor(program);
-  if (descriptor < 0) raise_error(error::kOutOfMemory);
+  const ProgramDescriptor descriptor(program);
+  if (descriptor.get() < 0) raise_error(error::kOutOfMemory);
   std::vector<std::string> arguments = own_arguments(machine, module_name);
   std::vector<std::string> environment = module_environment(machine);
   std::vector<char*> argv = pointers(arguments);
@@ -173,28 +185,25 @@ void hand_over(Machine& machine, std::string_view module_name, const HandOverPar
     ToneQueue(machine).wait_empty();
   }
   CarriedFiles& carried = machine.state().carried_files;
-  if (parts.open_files && !carry_files(carried, parts.open_files())) {
-    close(descriptor);
-    raise_error(error::kTooManyFiles);
-  }
+  if (parts.open_files && !carry_files(carried, parts.open_files())) raise_error(error::kTooManyFiles);
   std::fflush(nullptr);
   // No thread of this process may be inside the shared machine's locks when
   // the exec ends it.
   const ExecHooks& hooks = machine.exec_hooks();
   if (hooks.suspend) hooks.suspend();
 
-  fexecve(descriptor, argv.data(), envp.data());
+  fexecve(descriptor.get(), argv.data(), envp.data());
 
   const int host_error = errno;
   if (hooks.resume) hooks.resume();
   drop_carried_files(carried);
-  close(descriptor);
   raise_error(error_from_exec_failure(host_error));
 }
 
 void hand_over(Console& console, std::string_view module_name) {
   hand_over(console.machine(), module_name,
-            {console.text.coprocessor_present(), [&console] { console.sound.wait_drained(); }, {}});
+            {console.text.coprocessor_present(), [&console] { console.sound.wait_drained(); },
+             [&console] { return console.files.carried_files(); }});
 }
 
 }  // namespace korvanta

@@ -34,11 +34,13 @@ struct HandOverParts {
 // queue, stops the process's own threads and execs the module's program in
 // place of this one: same process, same argument vector and environment
 // (KORVANTA_MACHINE_FD added), the open files carried in the machine.
-// Does not return on success; a host that refuses the exec gives the
-// program back its threads and raises 7 (no room) or 51.
+// Does not return on success; when the host refuses the exec the program
+// gets its threads back and the refusal is raised: 7 no room, 206 a program
+// the host cannot run, 51 anything else.
 [[noreturn]] void hand_over(Machine& machine, std::string_view module_name, const HandOverParts& parts);
 
-// The same for a program on `console`, which has no file open.
+// The same for a program on `console`: its coprocessor detection, its tone
+// queue and its open files, which the module's console adopts.
 [[noreturn]] void hand_over(Console& console, std::string_view module_name);
 
 }  // namespace korvanta

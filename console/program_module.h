@@ -66,8 +66,9 @@ struct ModuleHost {
 // `file_bytes`, or 0 when it may replace the running program. In this order:
 // 206 not a module (no magic), 205 another format version, 204 needs a
 // coprocessor the machine lacks, 203 built for another runtime, 206 an image
-// the file does not hold whole or an unknown encoding, 258 more memory than
-// is free, 7 a data segment that cannot be placed.
+// the file does not hold whole, larger than any image may be, or of an
+// unknown encoding, 258 more memory than is free, 7 a data segment that
+// cannot be placed.
 uint16_t module_refusal(std::span<const uint8_t> header_bytes, uint64_t file_bytes,
                         const ModuleHost& host);
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "frontends/window/sdl_parts.h"
+
 namespace korvanta {
 namespace {
 
@@ -68,6 +70,7 @@ std::string choose_clock(std::string_view value, LaunchSettings& settings) {
 }  // namespace
 
 bool frontend_available(FrontendKind kind) {
+  if (kind == FrontendKind::window) return sdl_parts().make_window_frontend != nullptr;
   return kind == FrontendKind::headless || kind == FrontendKind::terminal;
 }
 

@@ -17,6 +17,7 @@
 #include "frontends/headless/wav_recorder.h"
 #include "frontends/launch_settings.h"
 #include "frontends/terminal/terminal_frontend.h"
+#include "frontends/window/sdl_parts.h"
 #include "platform/cp437.h"
 #include "platform/dos_drives.h"
 #include "platform/session_end.h"
@@ -131,6 +132,19 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
     }
     machine->set_speaker_sink(recorder.get());
   }
+  // A person hears the speaker through the sound card too, from the
+  // session's leading process, which plays the tone queue.
+  std::unique_ptr<SpeakerSink> sound_card;
+  const FrontendKind shown_on = machine->settings().frontend;
+  if ((shown_on == FrontendKind::window || shown_on == FrontendKind::terminal) && leads_session(*machine) &&
+      sdl_parts().open_sound_speaker != nullptr) {
+    sound_card = sdl_parts().open_sound_speaker(recorder.get(), error);
+    if (sound_card) {
+      machine->set_speaker_sink(sound_card.get());
+    } else if (machine->is_owner()) {
+      report(image, error);
+    }
+  }
 
   Transcript transcript(stdout, settings.dump_folder);
   transcript.set_graphics_dump(write_graphics_png);
@@ -145,7 +159,15 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
       return kExitBadSetting;
     }
   }
-  Frontend& frontend = terminal ? *terminal : static_cast<Frontend&>(headless);
+  std::unique_ptr<Frontend> window;
+  if (shown_on == FrontendKind::window && sdl_parts().make_window_frontend != nullptr) {
+    window = sdl_parts().make_window_frontend(*machine, leads_session(*machine), error);
+    if (!window) {
+      report(image, error);
+      return kExitBadSetting;
+    }
+  }
+  Frontend& frontend = terminal ? *terminal : window ? *window : static_cast<Frontend&>(headless);
   machine->set_frontend(&frontend);
 
   // The tone queue of a real clock plays from a thread of the session's
@@ -156,8 +178,13 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
   // A hand-over execs the module in this process: the threads stop first
   // (the host terminal stays as it is, the module takes it over), and come
   // back should the exec fail.
-  machine->set_exec_hooks({[&drainer] { drainer.reset(); },
-                           [&drainer, &machine, plays_tones] {
+  auto* shown_on_terminal = dynamic_cast<TerminalFrontend*>(terminal.get());
+  machine->set_exec_hooks({[&drainer, shown_on_terminal] {
+                             drainer.reset();
+                             if (shown_on_terminal) shown_on_terminal->suspend();
+                           },
+                           [&drainer, &machine, plays_tones, shown_on_terminal] {
+                             if (shown_on_terminal) shown_on_terminal->resume();
                              if (plays_tones) drainer.emplace(*machine);
                            }});
 

@@ -13,6 +13,8 @@ void HalfBlockRenderer::invalidate() {
 }
 
 void HalfBlockRenderer::render(const GraphicsFrame& frame, const TerminalGeometry& geometry, std::string& out) {
+  // The frontend clears the terminal for another size; the cells of the
+  // area are then all drawn again.
   if (!(geometry == geometry_)) {
     geometry_ = geometry;
     invalidate();
@@ -21,10 +23,6 @@ void HalfBlockRenderer::render(const GraphicsFrame& frame, const TerminalGeometr
   const PictureArea area = fit_picture(geometry, 0);
   const std::vector<HalfCell> cells = half_cells(frame, area);
   std::string body;
-  if (shown_.size() != cells.size()) {
-    writer_.reset_style(body);
-    body += "\x1b[2J";
-  }
   for (int row = 0; row < area.rows; ++row) {
     for (int column = 0; column < area.columns; ++column) {
       const size_t i = static_cast<size_t>(row) * area.columns + column;

@@ -36,11 +36,23 @@ TerminalFrontend::TerminalFrontend(Machine& machine, std::unique_ptr<TerminalSes
       picture_(make_picture_renderer(picture_protocol(session_->features()), session_->colour_depth())) {
   // Over what the image before the exec left, draw without clearing first.
   showing_picture_ = session_->taken_over() && current_video_mode(machine_) == kVideoModeVga640x480;
+  start_threads();
+}
+
+TerminalFrontend::~TerminalFrontend() {
+  stop_threads();
+  // As on a PC, a program's last text screen stays visible after it ends.
+  session_->end(last_screen_text(machine_));
+}
+
+void TerminalFrontend::start_threads() {
+  stop_ = false;
   renderer_ = std::thread([this] { render_loop(); });
   reader_ = std::thread([this] { read_loop(); });
 }
 
-TerminalFrontend::~TerminalFrontend() {
+void TerminalFrontend::stop_threads() {
+  if (!renderer_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -48,7 +60,12 @@ TerminalFrontend::~TerminalFrontend() {
   wake_.notify_all();
   renderer_.join();
   reader_.join();
-  session_->end();
+}
+
+void TerminalFrontend::suspend() { stop_threads(); }
+
+void TerminalFrontend::resume() {
+  if (!renderer_.joinable()) start_threads();
 }
 
 void TerminalFrontend::request_frame() {
@@ -99,29 +116,31 @@ void TerminalFrontend::render_loop() {
 
 void TerminalFrontend::render_frame() {
   std::string out;
+  // A picture drawn for another size, or before a stop, is cleared away and
+  // drawn anew (render_picture clears when it starts a picture).
   if (resize_pending_.exchange(false)) {
-    geometry_ = session_->geometry();
+    const TerminalGeometry geometry = session_->geometry();
+    if (geometry_known_ && !(geometry == geometry_)) picture_stale_ = true;
+    geometry_ = geometry;
+    geometry_known_ = true;
     text_.set_terminal_size(geometry_.size);
-    picture_shown_.reset();
   }
   if (redraw_pending_.exchange(false)) {
     text_.invalidate(true);
-    picture_->invalidate();
-    picture_shown_.reset();
+    picture_stale_ = true;
   }
   const bool graphics = current_video_mode(machine_) == kVideoModeVga640x480;
-  if (!screen_fits(geometry_.size)) {
-    text_.render(TextScreen{}, out);
+  const bool fits = screen_fits(geometry_.size);
+  if (showing_picture_ && (!graphics || !fits)) {
+    picture_->remove(out);
     showing_picture_ = false;
-    picture_shown_.reset();
+    text_.invalidate(false);
+  }
+  if (!fits) {
+    text_.render(TextScreen{}, out);   // the notice, once
   } else if (graphics) {
     render_picture(out);
   } else {
-    if (showing_picture_) {
-      picture_->remove(out);
-      showing_picture_ = false;
-      text_.invalidate(false);
-    }
     text_.render(capture_text_screen(machine_), out);
   }
   // Written whole before the next frame is even looked at: a terminal that
@@ -130,9 +149,10 @@ void TerminalFrontend::render_frame() {
 }
 
 void TerminalFrontend::render_picture(std::string& out) {
-  if (!showing_picture_) {
+  if (!showing_picture_ || picture_stale_) {
     out += "\x1b[0m\x1b[2J\x1b[?25l";
     showing_picture_ = true;
+    picture_stale_ = false;
     picture_->invalidate();
     picture_shown_.reset();
   }

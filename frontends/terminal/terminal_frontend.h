@@ -32,10 +32,17 @@ class TerminalFrontend : public Frontend {
   // outlive the frontend. Starts the two threads.
   TerminalFrontend(Machine& machine, std::unique_ptr<TerminalSession> session);
   // Stops the threads. The terminal is restored here, at the session's
-  // real end; a hand-over's exec never gets here and keeps it set up.
+  // real end, and the last text screen is left on its normal screen; a
+  // hand-over's exec never gets here and keeps the terminal set up.
   ~TerminalFrontend() override;
   TerminalFrontend(const TerminalFrontend&) = delete;
   TerminalFrontend& operator=(const TerminalFrontend&) = delete;
+
+  // Before a hand-over's exec: the last frame finished, both threads
+  // stopped, the terminal left as it is for the new image. resume() starts
+  // them again should the exec fail.
+  void suspend();
+  void resume();
 
   // Asks for a frame as soon as the frame rate allows; never blocks.
   void present(const Machine& machine) override;
@@ -46,6 +53,8 @@ class TerminalFrontend : public Frontend {
   void on_program_end(Machine& machine) override;
 
  private:
+  void start_threads();
+  void stop_threads();
   void render_loop();
   void render_frame();
   void render_picture(std::string& out);
@@ -65,6 +74,8 @@ class TerminalFrontend : public Frontend {
   GraphicsWatch picture_watch_;
   std::optional<GraphicsFrame> picture_shown_;
   bool showing_picture_ = false;
+  bool picture_stale_ = false;     // the terminal was resized or cleared under the picture
+  bool geometry_known_ = false;
 
   // Reader thread state.
   std::chrono::steady_clock::time_point last_key_time_{};

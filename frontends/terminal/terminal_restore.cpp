@@ -49,9 +49,11 @@ void write_all(int fd, const char* data, size_t length) {
 
 bool ours() { return g_armed.load() && getpid() == g_pid; }
 
-void put_terminal_back() {
+// `epilogue` goes out while the terminal still takes bytes as they are.
+void put_terminal_back(std::string_view epilogue = {}) {
   const Bytes& leave = g_slots[g_slot.load()].leave;
   write_all(g_target.output_fd, leave.data, leave.length);
+  write_all(g_target.output_fd, epilogue.data(), epilogue.size());
   tcsetattr(g_target.settings_fd, TCSANOW, &g_target.original);
   // Keys the terminal sent in its program modes are not for the shell.
   tcflush(g_target.settings_fd, TCIFLUSH);
@@ -186,10 +188,10 @@ void set_terminal_restore_bytes(std::string_view leave, std::string_view enter) 
   g_slot.store(next);
 }
 
-void restore_terminal() {
+void restore_terminal(std::string_view epilogue) {
   if (!ours() || g_restored.exchange(true)) return;
   const int saved_errno = errno;
-  put_terminal_back();
+  put_terminal_back(epilogue);
   release_stderr();
   errno = saved_errno;
 }

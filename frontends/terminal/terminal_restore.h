@@ -34,10 +34,11 @@ void arm_terminal_restore(const RestoreTarget& target);
 void set_terminal_restore_bytes(std::string_view leave, std::string_view enter);
 inline constexpr size_t kRestoreBytesMax = 256;
 
-// Restores the terminal now, the first time only; then writes what was
-// caught on stderr to the real stderr and gives fd 2 back. Safe in a
-// signal handler. Nothing happens before arm_terminal_restore.
-void restore_terminal();
+// Restores the terminal now, the first time only; writes `epilogue` on the
+// normal screen, then what was caught on stderr to the real stderr, and
+// gives fd 2 back. Safe in a signal handler. Nothing happens before
+// arm_terminal_restore.
+void restore_terminal(std::string_view epilogue = {});
 
 // Events the handlers report, one byte each, on terminal_event_fd().
 enum TerminalEvent : char {

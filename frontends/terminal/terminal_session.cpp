@@ -287,8 +287,8 @@ TerminalGeometry TerminalSession::geometry() const {
   return {{size.ws_col, size.ws_row}, size.ws_xpixel, size.ws_ypixel};
 }
 
-void TerminalSession::end() {
-  restore_terminal();
+void TerminalSession::end(std::string_view epilogue) {
+  restore_terminal(epilogue);
   unsetenv(kTerminalMarkerVariable);
 }
 

@@ -75,8 +75,9 @@ class TerminalSession {
   // Bytes that arrived among the terminal's answers at start: keys.
   std::string take_typed_ahead() { return std::move(typed_ahead_); }
 
-  // The session's real end: the terminal as it was before, stderr shown.
-  void end();
+  // The session's real end: the terminal as it was before, then
+  // `epilogue` on its normal screen, then what was caught on stderr.
+  void end(std::string_view epilogue);
 
  private:
   TerminalSession(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {}

@@ -1,6 +1,7 @@
 #include "frontends/terminal/text_screen.h"
 
 #include "frontends/terminal/colour_sgr.h"
+#include "platform/cp437.h"
 #include "platform/video.h"
 
 namespace korvanta {
@@ -72,6 +73,25 @@ TextScreen capture_text_screen(const Machine& machine) {
   screen.cursor_visible = cursor_shape_visible(cursor_shape(machine)) && cursor.row < kTextRows &&
                           cursor.column < kTextColumns;
   return screen;
+}
+
+std::string last_screen_text(const Machine& machine) {
+  if (!is_text_video_mode(current_video_mode(machine))) return {};
+  std::string text;
+  size_t kept = 0;   // the text up to the last row that is not blank
+  for (int row = 0; row < kTextRows; ++row) {
+    std::string line;
+    for (int column = 0; column < kTextColumns; ++column) {
+      line += static_cast<char>(read_text_cell(machine, row, column).character);
+    }
+    const size_t end = line.find_last_not_of(std::string_view("\0 \xFF", 3));
+    line.resize(end == std::string::npos ? 0 : end + 1);
+    text += cp437_to_utf8(line);
+    text += "\r\n";
+    if (!line.empty()) kept = text.size();
+  }
+  text.resize(kept);
+  return text;
 }
 
 }  // namespace korvanta

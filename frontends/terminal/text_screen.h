@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/machine.h"
 #include "platform/vga_palette.h"
@@ -45,5 +46,10 @@ bool cursor_shape_visible(uint16_t shape);
 // monochrome mode 7 the attribute means normal, bright, underlined,
 // reverse or hidden text.
 TextScreen capture_text_screen(const Machine& machine);
+
+// The rows of the text screen as plain UTF-8 lines ending in CR LF, blanks
+// at the ends of rows and blank rows at the bottom left out: what stays
+// visible of a program's last screen. Empty in graphics mode.
+std::string last_screen_text(const Machine& machine);
 
 }  // namespace korvanta

@@ -153,6 +153,21 @@ TEST_F(StarterRun, TooLittleMemoryForTheTablesEndsInTheFatalLine) {
   EXPECT_EQ(points[0].lines[1], fatal + std::string(80 - fatal.size(), ' '));
 }
 
+TEST_F(StarterRun, AMainModuleTheHandOverRefusesEndsOnTheErrorScreen) {
+  // The right size, but no program module: refused after the pictures.
+  write_file("KORVANTA.OVL", std::string(117993, 'x'));
+  ProgramRun run = run_starter("Enter");
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  const auto points = transcript_points(run.out);
+  ASSERT_EQ(points.size(), 4u) << run.out;
+  EXPECT_EQ(points[0].head, "=== 0001 pause ===");
+  EXPECT_EQ(points[1].head, "=== 0002 pause ===");
+  EXPECT_EQ(points[2].head, "=== 0003 key ===");
+  // Back in the text mode for the box.
+  expect_rows(points[2].lines, error_screen(" Nicht weiter spezifizierter Fehler ! ", 21));
+  EXPECT_EQ(points[3].head, "=== 0004 end ===");
+}
+
 TEST_F(StarterRun, AGoodInstallationShowsThePicturesAndHandsOver) {
   if (!fs::exists(install_folder_ / "KORVANTA.OVL")) GTEST_SKIP() << "this build has no demo main module";
   ProgramRun run = run_starter("x y", {"/M3:4"});

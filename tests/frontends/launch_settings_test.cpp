@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace korvanta {
 namespace {
@@ -42,11 +43,10 @@ TEST(LaunchSettings, ATerminalGetsTheTerminalFrontendOnARealClock) {
 
 TEST(LaunchSettings, AFrontendThisBuildLacksFallsBackToHeadlessWithOneNotice) {
   struct Case { Environment environment; HostTerminal host; };
-  const Case kCases[] = {
-      {{{"KORVANTA_FRONTEND", "terminal"}}, kPipes},
-      {{{"KORVANTA_FRONTEND", "window"}}, kTerminal},
-  };
-  for (const auto& item : kCases) {
+  std::vector<Case> cases = {{{{"KORVANTA_FRONTEND", "terminal"}}, kPipes}};
+  // A build with SDL2 has the window.
+  if (!frontend_available(FrontendKind::window)) cases.push_back({{{"KORVANTA_FRONTEND", "window"}}, kTerminal});
+  for (const auto& item : cases) {
     LaunchSettings settings;
     EXPECT_EQ(read(item.environment, item.host, settings), "");
     EXPECT_EQ(settings.machine.frontend, FrontendKind::headless);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frontends/headless/wav_recorder.h"
+#include "frontends/launch_settings.h"
 #include "platform/frontend.h"
 #include "platform/tone_queue.h"
 #include "platform/session_end.h"
@@ -181,6 +182,7 @@ TEST_F(LauncherTest, BadSettingsStopBeforeTheProgramRuns) {
 }
 
 TEST_F(LauncherTest, AMissingFrontendFallsBackWithOneNotice) {
+  if (frontend_available(FrontendKind::window)) GTEST_SKIP() << "this build has every frontend";
   RunResult run = launch({{"KORVANTA_FRONTEND", "window"}}, "", {}, [](Machine& machine) {
     return machine.settings().frontend == FrontendKind::headless ? 0 : 9;
   });

@@ -23,6 +23,7 @@
 #include "console/text_console.h"
 #include "frontends/launcher.h"
 #include "frontends/terminal/terminal_session.h"
+#include "platform/vga.h"
 
 namespace korvanta {
 namespace {
@@ -39,6 +40,7 @@ constexpr const char* kSecondImageVariable = "KORVANTA_TEST_SECOND_IMAGE";
 [[noreturn]] void hand_over(Machine& machine) {
   setenv(kMachineFdVariable, std::to_string(machine.descriptor()).c_str(), 1);
   setenv(kSecondImageVariable, "1", 1);
+  if (machine.exec_hooks().suspend) machine.exec_hooks().suspend();
   execl("/proc/self/exe", "frontends_tests", static_cast<char*>(nullptr));
   _exit(99);
 }
@@ -87,6 +89,15 @@ const bool kRanAsSecondImage = [] {
       if (key == "q") return 0;
       if (key == "f") throw std::runtime_error(std::string(kFailureLine));
       if (key == "h") hand_over(machine);
+      if (key == "g") {   // a white band on the picture
+        console.set_display_mode(DisplayMode::vga_graphics);
+        for (uint16_t offset = 0; offset < 80 * 100; ++offset) vga_memory_write(machine, offset, 0xFF);
+      }
+      if (key == "p") {   // one fade step: colour 15 darker
+        vga_port_write(machine, kPortDacWriteIndex, 63);
+        for (int component = 0; component < 3; ++component) vga_port_write(machine, kPortDacData, 40);
+      }
+      if (key == "t") console.set_display_mode(DisplayMode::text_mode);
     }
   });
   _exit(status);
@@ -213,7 +224,9 @@ TEST_F(PtyFixture, TheProgramGetsItsKeysInRawModeAndTheKittyProtocol) {
   wait_for_end();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   expect_terminal_as_before("normal end");
-  expect_restore_bytes(ready_at, "normal end");
+  const size_t left = expect_restore_bytes(ready_at, "normal end");
+  EXPECT_NE(output.find(std::string(kReady) + "\r\n", left), std::string::npos)
+      << "the last screen stays readable on the normal screen";
 }
 
 TEST_F(PtyFixture, AFailureLineShowsOnlyAfterTheTerminalIsRestored) {
@@ -266,6 +279,24 @@ TEST_F(PtyFixture, AStopRestoresTheTerminalAndAContinueDrawsTheScreenAgain) {
   wait_for_end();
   expect_terminal_as_before("after the continue");
   expect_restore_bytes(redrawn, "after the continue");
+}
+
+TEST_F(PtyFixture, ThePictureGoesOutAsSixelAgainForEachFadeStep) {
+  start();
+  ASSERT_EQ(write(master, "\x1b[103u", 7), 7);   // g
+  size_t picture = 0, faded = 0, text = 0;
+  ASSERT_TRUE(read_until("\x1bP", picture, ready_at)) << "a sixel image for the graphics mode";
+  ASSERT_TRUE(read_until("\x1b\\", picture, picture)) << "the whole image";
+  ASSERT_EQ(write(master, "\x1b[112u", 7), 7);   // p
+  ASSERT_TRUE(read_until("\x1bP", faded, picture)) << "the image again with the new colours";
+  ASSERT_TRUE(read_until("\x1b\\", faded, faded));
+  ASSERT_EQ(write(master, "\x1b[116u", 7), 7);   // t
+  ASSERT_TRUE(read_until("\x1b[2J", text, faded)) << "the picture cleared for the text screen";
+  ASSERT_EQ(write(master, "\x1b[113u", 7), 7);   // q
+  wait_for_end();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(output.find("\x1bP", text), std::string::npos) << "no picture once back in text mode";
+  expect_terminal_as_before("after the picture");
 }
 
 TEST_F(PtyFixture, TheImageAfterAHandOverTakesTheTerminalOverWithoutSettingItUpAgain) {

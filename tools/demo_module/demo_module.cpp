@@ -124,7 +124,7 @@ void show_block(Console& console) {
 }
 
 // DOS function 25h for each break vector, with the block's low 16 bits.
-void restore_break_vectors(Machine& machine) {
+void restore_break_vectors(Console& console) {
   struct SavedVector {
     uint8_t vector;
     const BlockField& segment;
@@ -133,11 +133,11 @@ void restore_break_vectors(Machine& machine) {
   const SavedVector kSaved[] = {{kVectorCtrlC, kFields[4], kFields[5]},
                                 {kVectorCtrlBreak, kFields[6], kFields[7]},
                                 {kVectorPrintScreen, kFields[8], kFields[9]}};
-  InterruptCalls calls(machine);
+  InterruptCalls& calls = console.interrupts;
   for (const SavedVector& saved : kSaved) {
     calls.set_register(kCellAx, 0x2500 | saved.vector);
-    calls.set_register(kCellDs, static_cast<uint16_t>(field_value(machine, saved.segment)));
-    calls.set_register(kCellDx, static_cast<uint16_t>(field_value(machine, saved.offset)));
+    calls.set_register(kCellDs, static_cast<uint16_t>(field_value(console.machine(), saved.segment)));
+    calls.set_register(kCellDx, static_cast<uint16_t>(field_value(console.machine(), saved.offset)));
     calls.call_interrupt(kVectorDos);
   }
 }
@@ -150,7 +150,7 @@ int demo_module(Machine& machine) {
   return console.program.run(0, [&](int) {
     show_block(console);
     wait_for_key(console.keys);
-    restore_break_vectors(machine);
+    restore_break_vectors(console);
   });
 }
 

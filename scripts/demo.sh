@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The whole journey of a person who got the kit on a diskette: the installer
+# runs in the distribution folder (drive A:), installs onto C: of a fresh demo
+# machine under build/demo, and then the command interpreter's prompt opens at
+# C:\, where typing KORVANTA starts the kit as the success screen says.
+# Without a terminal the same journey runs headless with a built-in key
+# script, and every transcript is printed.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+prefix="$build/demo"
+
+rm -rf "$prefix"
+mkdir -p "$prefix/drive_c"
+export KORVANTA_PREFIX="$prefix"
+export KORVANTA_DRIVE_A="$build/dist"
+unset KORVANTA_DRIVE_C KORVANTA_MACHINE_FD
+
+if [ -t 0 ] && [ -t 1 ]; then
+  (cd "$build/dist" && "$build/bin/installer")
+  if [ ! -f "$prefix/drive_c/KORVANTA.BAT" ]; then
+    echo "The installation did not finish; the demo ends here."
+    exit 0
+  fi
+  echo "Type KORVANTA at the prompt to start the kit, EXIT to leave."
+  (cd "$prefix/drive_c" && "$build/bin/command")
+else
+  export KORVANTA_FRONTEND=headless
+  echo "### The installer, in the distribution folder (drive A:)"
+  # The drive prompt: C; the introduction page: Enter; the end screen: any key.
+  (cd "$build/dist" && echo "c Enter x" | "$build/bin/installer")
+  echo "### The prompt at C:\\, typing KORVANTA"
+  # The starter's pictures need no key; the demo main module waits twice.
+  (cd "$prefix/drive_c" &&
+     echo "K O R V A N T A Enter x x E X I T Enter" | "$build/bin/command")
+fi

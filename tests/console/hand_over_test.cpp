@@ -1,0 +1,238 @@
+#include "console/hand_over.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/error.h"
+#include "console/program_control.h"
+#include "console/program_module.h"
+#include "console/text_console.h"
+#include "platform/dos_drives.h"
+#include "platform/startup_check.h"
+
+namespace korvanta {
+namespace {
+
+// A module file this machine would start, but for `change`: a header and
+// an image that begins like a host program and is none.
+std::vector<uint8_t> module_bytes(void (*change)(ModuleHeader&) = nullptr) {
+  std::vector<uint8_t> image = {0x7F, 'E', 'L', 'F'};
+  image.resize(256, 0);
+  ModuleHeader header{kModuleFormatVersion, 0, module_runtime_id(), 300000, 40000,
+                      static_cast<uint32_t>(image.size()), 0};
+  if (change != nullptr) change(header);
+  const auto head = serialise_module_header(header);
+  std::vector<uint8_t> file(head.size() + image.size());
+  std::copy(head.begin(), head.end(), file.begin());
+  std::copy(image.begin(), image.end(), file.begin() + static_cast<std::ptrdiff_t>(head.size()));
+  return file;
+}
+
+// A machine without a coprocessor whose drive C: is a fresh host folder,
+// and what the hand-over did to the program around its exec.
+class HandOverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MachineSettings settings;
+    settings.clock = ClockMode::virtual_time;
+    settings.coprocessor = false;
+    std::string error;
+    machine_ = Machine::create(settings, error);
+    ASSERT_TRUE(machine_) << error;
+    char pattern[] = "/tmp/korvanta-hand-over-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    map_drive_folder(machine_->state().dos, kDriveC, folder_);
+    machine_->state().dos.current_drive = kDriveC;
+    machine_->set_exec_hooks({[this] { events_.push_back("suspend"); },
+                              [this] { events_.push_back("resume"); }});
+    for (int i = 0; i < kHandOverBlockBytes; ++i) machine_->state().hand_over_block[i] = static_cast<uint8_t>(i + 1);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(folder_ + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // The console's view of the machine, with "87" as given.
+  bool coprocessor_seen(std::optional<std::string> eighty_seven) {
+    TextConsole console(*machine_, [eighty_seven](std::string_view name) {
+      return name == "87" ? eighty_seven : std::nullopt;
+    });
+    return console.coprocessor_present();
+  }
+
+  // The number hand_over raised; 0 if it returned, which it never may.
+  uint16_t refusal(std::string_view name, bool coprocessor = false) {
+    HandOverParts parts{coprocessor, [this] { events_.push_back("drain"); },
+                        [this] {
+                          events_.push_back("files");
+                          return std::vector<CarriedFile>{{1, 5, 0, 7, 0, {}}};
+                        }};
+    try {
+      hand_over(*machine_, name, parts);
+    } catch (const ErrorRaised& raised) {
+      return raised.number;
+    }
+    return 0;
+  }
+
+  bool any_handle_open() const {
+    for (const HandleEntry& handle : machine_->state().dos.handles) {
+      if (handle.in_use) return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<Machine> machine_;
+  std::string folder_;
+  std::vector<std::string> events_;
+};
+
+struct NameCase {
+  const char* name;
+  uint16_t error;
+};
+
+TEST_F(HandOverTest, TheFileIsOpenedAsOpenFileOpensIt) {
+  write_file("KORVANTA.OVL", module_bytes([](ModuleHeader& h) { h.format_version = 2; }));
+  const NameCase kNames[] = {
+      {"", 64}, {"FEHLT.OVL", 53}, {"NIRGENDS\\KORVANTA.OVL", 76},
+      {"korvanta.ovl", 205},   // the module itself, refused for its version
+      {"NUL", 206},            // a device reads nothing: no module
+  };
+  for (const NameCase& item : kNames) EXPECT_EQ(refusal(item.name), item.error) << item.name;
+}
+
+TEST_F(HandOverTest, AMissingDriveFolderIsNotReady) {
+  map_drive_folder(machine_->state().dos, 3, folder_ + "/fehlt");
+  EXPECT_EQ(refusal("D:KORVANTA.OVL"), error::kDriveNotReady);
+}
+
+struct FileCase {
+  const char* what;
+  void (*change)(ModuleHeader&);
+  std::optional<std::string> eighty_seven;
+  uint16_t error;
+};
+
+TEST_F(HandOverTest, RefusesBeforeAnythingOfTheProgramIsGivenUp) {
+  const FileCase kFiles[] = {
+      {"another version", [](ModuleHeader& h) { h.format_version = 3; }, std::nullopt, 205},
+      {"needs the coprocessor the machine lacks", [](ModuleHeader& h) { h.flags = 1; }, std::nullopt, 204},
+      {"needs one and 87=Y says there is one: the next check speaks",
+       [](ModuleHeader& h) { h.flags = 1; h.data_bytes = 70000; }, "Y", 7},
+      {"another runtime", [](ModuleHeader& h) { h.runtime_id += 1; }, std::nullopt, 203},
+      {"a data segment that cannot be placed", [](ModuleHeader& h) { h.data_bytes = 65537; }, std::nullopt, 7},
+      {"more memory than is free",
+       [](ModuleHeader& h) { h.memory_bytes = 640 * 1024; }, std::nullopt, 258},
+      {"an image that is cut short", [](ModuleHeader& h) { h.image_bytes += 1; }, std::nullopt, 206},
+      {"a packed image that is none", [](ModuleHeader& h) { h.encoding = 1; }, std::nullopt, 206},
+  };
+  std::vector<uint8_t> block_before(machine_->state().hand_over_block,
+                                    machine_->state().hand_over_block + kHandOverBlockBytes);
+  for (const FileCase& item : kFiles) {
+    write_file("KORVANTA.OVL", module_bytes(item.change));
+    EXPECT_EQ(refusal("KORVANTA.OVL", coprocessor_seen(item.eighty_seven)), item.error) << item.what;
+    EXPECT_FALSE(any_handle_open()) << item.what;
+  }
+  EXPECT_EQ(events_, std::vector<std::string>{});
+  EXPECT_EQ(machine_->state().carried_files.for_pid, 0);
+  EXPECT_TRUE(std::equal(block_before.begin(), block_before.end(), machine_->state().hand_over_block));
+}
+
+TEST_F(HandOverTest, TheMachinesCoprocessorCountsUnless87SaysOtherwise) {
+  machine_.reset();
+  MachineSettings settings;
+  settings.clock = ClockMode::virtual_time;
+  std::string error;
+  machine_ = Machine::create(settings, error);
+  ASSERT_TRUE(machine_) << error;
+  map_drive_folder(machine_->state().dos, kDriveC, folder_);
+  machine_->state().dos.current_drive = kDriveC;
+  write_file("KORVANTA.OVL", module_bytes([](ModuleHeader& h) { h.flags = 1; h.data_bytes = 70000; }));
+  EXPECT_EQ(refusal("KORVANTA.OVL", coprocessor_seen(std::nullopt)), error::kOutOfMemory);
+  EXPECT_EQ(refusal("KORVANTA.OVL", coprocessor_seen("N")), error::kModuleNeedsCoprocessor);
+}
+
+TEST_F(HandOverTest, MemoryIsWeighedAgainstWhatIsFree) {
+  const uint32_t free_bytes = free_memory_bytes(*machine_);
+  static uint32_t needed = 0;
+  for (uint32_t bytes : {free_bytes, free_bytes + 1}) {
+    needed = bytes;
+    // Passing the memory check leads on to the data segment's.
+    write_file("KORVANTA.OVL", module_bytes([](ModuleHeader& h) {
+      h.memory_bytes = needed;
+      h.data_bytes = 65537;
+    }));
+    EXPECT_EQ(refusal("KORVANTA.OVL"), bytes > free_bytes ? error::kModuleTooBig : error::kOutOfMemory) << bytes;
+  }
+}
+
+TEST_F(HandOverTest, NotEnoughMemoryIsFatalThoughATrapIsArmed) {
+  write_file("KORVANTA.OVL", module_bytes([](ModuleHeader& h) { h.memory_bytes = 640 * 1024; }));
+  TextConsole console(*machine_, [](std::string_view) { return std::optional<std::string>(); });
+  ProgramControl control(*machine_, console);
+  bool trapped = false;
+  control.run(0, [&](int) {
+    control.arm_error_trap([&] {
+      trapped = true;
+      control.end_program();
+    });
+    hand_over(*machine_, "KORVANTA.OVL", {});
+  });
+  EXPECT_FALSE(trapped);
+  std::string row;
+  for (int column = 0; column < 10; ++column) {
+    row += static_cast<char>(machine_->read8(Machine::linear(kSegmentTextColour,
+                                                               static_cast<uint16_t>(2 * (80 + column)))));
+  }
+  EXPECT_EQ(row, "Error 258 ");
+}
+
+// A file that passes every check but that the host cannot start: the exec
+// fails after the threads were stopped, so the program gets them back.
+TEST_F(HandOverTest, AnExecTheHostRefusesGivesTheProgramBack) {
+  write_file("KORVANTA.OVL", module_bytes());
+  EXPECT_EQ(refusal("KORVANTA.OVL"), error::kNotAModule);
+  const std::vector<std::string> expected = {"drain", "files", "suspend", "resume"};
+  EXPECT_EQ(events_, expected);
+  EXPECT_EQ(machine_->state().carried_files.for_pid, 0);
+  EXPECT_FALSE(any_handle_open());
+}
+
+TEST(CarriedFiles, GoOnlyToTheProcessTheyWereWrittenFor) {
+  auto table = std::make_unique<CarriedFiles>();
+  const CarriedFile file{1, 5, 1, 7, 3, {'a', 'b', 'c'}};
+  ASSERT_TRUE(carry_files(*table, std::span(&file, 1)));
+  const std::vector<CarriedFile> taken = take_carried_files(*table);
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].handle, 5);
+  EXPECT_EQ(taken[0].position, 7u);
+  EXPECT_EQ(taken[0].read_ahead[2], 'c');
+  EXPECT_TRUE(take_carried_files(*table).empty()) << "taken twice";
+
+  ASSERT_TRUE(carry_files(*table, std::span(&file, 1)));
+  table->for_pid += 1;   // written for another process, a child say
+  EXPECT_TRUE(take_carried_files(*table).empty());
+  EXPECT_EQ(table->files[0].number, 1) << "left for its own process";
+
+  const std::vector<CarriedFile> too_many(kCarriedFileCount + 1, file);
+  EXPECT_FALSE(carry_files(*table, too_many));
+}
+
+}  // namespace
+}  // namespace korvanta

@@ -1,0 +1,215 @@
+#include "frontends/window/window_frontend.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/pc_constants.h"
+#include "platform/session_end.h"
+#include "platform/vga.h"
+#include "platform/video.h"
+#include "tests/frontends/window_test_display.h"
+
+namespace korvanta {
+namespace {
+
+constexpr int kScale = 2;
+
+// The glyphs as the console font file holds them, read here on their own:
+// a PSF 1 header of four bytes, then sixteen row bytes a character.
+std::string font_file_glyphs() {
+  gzFile file = gzopen(std::string(kConsoleFontPath).c_str(), "rb");
+  if (file == nullptr) return {};
+  std::string bytes(4 + 256 * 16, '\0');
+  const int got = gzread(file, bytes.data(), static_cast<unsigned>(bytes.size()));
+  gzclose(file);
+  if (got != static_cast<int>(bytes.size())) return {};
+  return bytes.substr(4);
+}
+
+struct WindowFixture : ::testing::Test {
+  static void SetUpTestSuite() {
+    display = new VirtualDisplay;
+    display->start(no_display_reason);
+  }
+  static void TearDownTestSuite() {
+    delete display;
+    display = nullptr;
+  }
+
+  void SetUp() override {
+    if (!no_display_reason.empty()) GTEST_SKIP() << "no X server: " << no_display_reason;
+    glyphs = font_file_glyphs();
+    ASSERT_FALSE(glyphs.empty()) << "the console font (Debian: console-data) is missing";
+    std::string error;
+    machine = Machine::create(MachineSettings{}, error);
+    ASSERT_TRUE(machine) << error;
+    auto font = load_code_page_font(error);
+    ASSERT_TRUE(font) << error;
+    window = WindowFrontend::open(*machine, *font, WindowOptions{.scale = kScale}, error);
+    if (!window) GTEST_SKIP() << "no X server: " << error;
+    machine->set_frontend(window.get());
+  }
+
+  // Lets the window's thread handle what was pushed before: the frame
+  // after the next begins after its events.
+  void settle() {
+    window->read_window();
+    window->read_window();
+  }
+
+  // The window's pixel at the screen's pixel (x, y), checking that the
+  // whole square of window pixels it became is one colour.
+  static bool screen_pixel(const WindowShot& shot, int x, int y, uint32_t& colour) {
+    colour = shot.image.at(shot.screen.x + x * kScale, shot.screen.y + y * kScale);
+    for (int dy = 0; dy < kScale; ++dy) {
+      for (int dx = 0; dx < kScale; ++dx) {
+        if (shot.image.at(shot.screen.x + x * kScale + dx, shot.screen.y + y * kScale + dy) != colour) return false;
+      }
+    }
+    return true;
+  }
+
+  static inline VirtualDisplay* display = nullptr;
+  static inline std::string no_display_reason;
+  std::string glyphs;
+  std::unique_ptr<Machine> machine;
+  std::unique_ptr<WindowFrontend> window;
+};
+
+TEST_F(WindowFixture, TheTextScreenShowsEachCellInTheFontsGlyphAndItsColours) {
+  struct Colours { uint8_t attribute; uint32_t foreground, background; };
+  // The standard text palette as a VGA shows it.
+  constexpr Colours kColours[] = {
+      {0x1E, 0xFFFF55, 0x0000AA},   // yellow on blue
+      {0x4F, 0xFFFFFF, 0xAA0000},   // white on red
+      {0x07, 0xAAAAAA, 0x000000},   // light grey on black
+      {0x76, 0xAA5500, 0xAAAAAA},   // brown on light grey
+      {0x2D, 0xFF55FF, 0x00AA00},   // light magenta on green
+  };
+  // Every character once, in rows 2-5 and 13-16, in turns of the colours;
+  // the rest blank on black, the cursor off.
+  for (int code = 0; code < 256; ++code) {
+    const int row = code < 128 ? 2 + code / 32 : 13 + (code - 128) / 32;
+    const auto attribute = kColours[code % std::size(kColours)].attribute;
+    write_text_cell(*machine, row, (code % 32) * 2 + 3, {static_cast<uint8_t>(code), attribute});
+  }
+  set_cursor_shape(*machine, 0x2000);
+  const WindowShot shot = window->read_window();
+  ASSERT_EQ(shot.screen, (ScreenPlace{0, 80, 1280, 800}));
+
+  int wrong_cells = 0;
+  for (int row = 0; row < kTextRows && wrong_cells < 5; ++row) {
+    for (int column = 0; column < kTextColumns && wrong_cells < 5; ++column) {
+      const TextCell cell = read_text_cell(*machine, row, column);
+      uint32_t foreground = 0xAAAAAA, background = 0;
+      for (const Colours& colours : kColours) {
+        if (colours.attribute == cell.attribute) {
+          foreground = colours.foreground;
+          background = colours.background;
+        }
+      }
+      bool same = true;
+      for (int y = 0; y < kGlyphHeight && same; ++y) {
+        const auto bits = static_cast<uint8_t>(glyphs[cell.character * kGlyphHeight + y]);
+        for (int x = 0; x < kGlyphWidth && same; ++x) {
+          uint32_t shown = 0;
+          same = screen_pixel(shot, column * kGlyphWidth + x, row * kGlyphHeight + y, shown) &&
+                 shown == (((bits << x) & 0x80) != 0 ? foreground : background);
+        }
+      }
+      if (!same) {
+        ++wrong_cells;
+        ADD_FAILURE() << "cell at row " << row << ", column " << column << " (character "
+                      << int(cell.character) << ", attribute " << int(cell.attribute) << ")";
+      }
+    }
+  }
+  // The letterbox above and below the 640x400 screen is black.
+  EXPECT_EQ(shot.image.at(640, 79), 0u);
+  EXPECT_EQ(shot.image.at(640, 880), 0u);
+}
+
+TEST_F(WindowFixture, TheGraphicsModeShowsEveryPixelAsRenderRgbGivesIt) {
+  ASSERT_TRUE(set_video_mode(*machine, kVideoModeVga640x480));
+  VgaState& vga = machine->state().vga;
+  // Stripes of all sixteen colour numbers, a diagonal in colour 15, and
+  // colour table entry 63 (colour 15) changed as a fade would.
+  for (int y = 0; y < kGraphicsHeight; ++y) {
+    for (int x = 0; x < kGraphicsWidth; ++x) {
+      const int colour = x == y ? 15 : (x / 8 + y / 30) % 16;
+      const int offset = y * kPlaneLineBytes + x / 8;
+      for (int plane = 0; plane < kPlaneCount; ++plane) {
+        if ((colour >> plane) & 1) vga.planes[plane][offset] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      }
+    }
+  }
+  vga_port_write(*machine, kPortDacWriteIndex, 63);
+  for (int component : {10, 40, 20}) vga_port_write(*machine, kPortDacData, static_cast<uint8_t>(component));
+
+  std::vector<uint8_t> rgb(kRenderRgbBytes);
+  render_rgb(vga, rgb);
+  const WindowShot shot = window->read_window();
+  ASSERT_EQ(shot.screen, (ScreenPlace{0, 0, 1280, 960}));
+  int wrong = 0;
+  for (int y = 0; y < kGraphicsHeight && wrong < 5; ++y) {
+    for (int x = 0; x < kGraphicsWidth && wrong < 5; ++x) {
+      const uint8_t* expected = &rgb[(y * kGraphicsWidth + x) * 3];
+      uint32_t shown = 0;
+      if (!screen_pixel(shot, x, y, shown) || shown != pixel_of(Rgb{expected[0], expected[1], expected[2]})) {
+        ++wrong;
+        ADD_FAILURE() << "pixel " << x << "," << y << " shows " << std::hex << shown;
+      }
+    }
+  }
+}
+
+TEST_F(WindowFixture, KeyEventsReachTheBiosBufferAndCtrlCPostsItsBreak) {
+  auto key = [](Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym = SDL_Keysym{scancode, sym, mod, 0};
+    SDL_PushEvent(&event);
+  };
+  key(SDL_KEYDOWN, SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE);
+  key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL);
+  key(SDL_KEYDOWN, SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL);
+  settle();
+  Keyboard keyboard(*machine);
+  EXPECT_EQ(keyboard.shift_flags() & kShiftCtrl, kShiftCtrl);
+  auto first = keyboard.pop();
+  auto second = keyboard.pop();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->word(), 0x3B00);    // F1
+  EXPECT_EQ(second->word(), 0x2E03);   // Ctrl-C
+  EXPECT_EQ(keyboard.take_break(), kVectorCtrlC);
+
+  key(SDL_KEYUP, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_NONE);
+  settle();
+  EXPECT_EQ(keyboard.shift_flags() & kShiftCtrl, 0);
+}
+
+TEST_F(WindowFixture, ClosingTheWindowEndsTheSessionAtTheNextKeyWait) {
+  EXPECT_TRUE(window->on_empty_poll(*machine));
+  SDL_Event close{};
+  close.type = SDL_QUIT;
+  SDL_PushEvent(&close);
+  settle();
+  EXPECT_EQ(machine->state().session.input_ended.load(), 1);
+  try {
+    window->on_empty_poll(*machine);
+    ADD_FAILURE() << "the key wait went on";
+  } catch (const SessionEnded& ended) {
+    EXPECT_EQ(ended.exit_status, kExitInputEnded);
+    EXPECT_EQ(ended.reason, kWindowClosedLine);
+  }
+  EXPECT_TRUE(window->read_window().image.pixels.empty());
+}
+
+}  // namespace
+}  // namespace korvanta
