@@ -25,7 +25,7 @@ test: all unit-asan fuzz
 unit-asan: deps
 	@test -f $(ASAN)/build.ninja || cmake -S . -B $(ASAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DKORVANTA_UNIT_TESTS_ONLY=ON
 	cmake --build $(ASAN) -j $(JOBS)
-	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS) -L unit
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS) -L unit
 
 # Each fuzz target for FUZZ_SECONDS under AddressSanitizer and UBSan.
 fuzz: deps

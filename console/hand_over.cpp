@@ -82,10 +82,10 @@ class ModuleFile {
 
 // The module's host program, read and checked; raises every refusal.
 std::vector<uint8_t> accepted_program(Machine& machine, std::string_view name,
-                                      const HandOverParts& parts) {
+                                      bool coprocessor_present) {
   ModuleFile file(machine, name);
   const std::vector<uint8_t> header_bytes = file.read(0, kModuleHeaderBytes);
-  const ModuleHost host{parts.coprocessor_present, free_memory_bytes(machine), module_runtime_id()};
+  const ModuleHost host{coprocessor_present, free_memory_bytes(machine), module_runtime_id()};
   if (uint16_t refusal = module_refusal(header_bytes, file.length_bytes(), host)) raise_error(refusal);
 
   const ModuleHeader header = read_module_header(std::span(header_bytes).first<kModuleHeaderBytes>());
@@ -95,36 +95,6 @@ std::vector<uint8_t> accepted_program(Machine& machine, std::string_view name,
   if (!program) raise_error(error::kNotAModule);
   return std::move(*program);
 }
-
-// The program in a memory file the exec can start; closed unless the exec
-// took its place.
-class ProgramDescriptor {
- public:
-  explicit ProgramDescriptor(const std::vector<uint8_t>& program)
-      : descriptor_(memfd_create("korvanta-module", MFD_CLOEXEC)) {
-    for (size_t done = 0; descriptor_ >= 0 && done < program.size();) {
-      const ssize_t put = write(descriptor_, program.data() + done, program.size() - done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        close(descriptor_);
-        descriptor_ = -1;
-      } else {
-        done += static_cast<size_t>(put);
-      }
-    }
-  }
-  ~ProgramDescriptor() {
-    if (descriptor_ >= 0) close(descriptor_);
-  }
-  ProgramDescriptor(const ProgramDescriptor&) = delete;
-  ProgramDescriptor& operator=(const ProgramDescriptor&) = delete;
-
-  // -1 when the host had no room for the program.
-  int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
 
 // This process's own argument vector, so the module's command line is the
 // program's; the command tail when the host does not show it.
@@ -170,10 +140,26 @@ uint16_t error_from_exec_failure(int host_error) {
 
 }  // namespace
 
+ModuleProgram::ModuleProgram(Machine& machine, std::string_view module_name, bool coprocessor_present) {
+  const std::vector<uint8_t> program = accepted_program(machine, module_name, coprocessor_present);
+  descriptor_ = memfd_create("korvanta-module", MFD_CLOEXEC);
+  for (size_t done = 0; descriptor_ >= 0 && done < program.size();) {
+    const ssize_t put = write(descriptor_, program.data() + done, program.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      close(descriptor_);
+      descriptor_ = -1;
+    } else {
+      done += static_cast<size_t>(put);
+    }
+  }
+  if (descriptor_ < 0) raise_error(error::kOutOfMemory);
+}
+
+ModuleProgram::~ModuleProgram() { close(descriptor_); }
+
 void hand_over(Machine& machine, std::string_view module_name, const HandOverParts& parts) {
-  const std::vector<uint8_t> program = accepted_program(machine, module_name, parts);
-  const ProgramDescriptor descriptor(program);
-  if (descriptor.get() < 0) raise_error(error::kOutOfMemory);
+  const ModuleProgram program(machine, module_name, parts.coprocessor_present);
   std::vector<std::string> arguments = own_arguments(machine, module_name);
   std::vector<std::string> environment = module_environment(machine);
   std::vector<char*> argv = pointers(arguments);
@@ -192,7 +178,7 @@ void hand_over(Machine& machine, std::string_view module_name, const HandOverPar
   const ExecHooks& hooks = machine.exec_hooks();
   if (hooks.suspend) hooks.suspend();
 
-  fexecve(descriptor.get(), argv.data(), envp.data());
+  fexecve(program.descriptor(), argv.data(), envp.data());
 
   const int host_error = errno;
   if (hooks.resume) hooks.resume();

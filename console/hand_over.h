@@ -26,6 +26,24 @@ struct HandOverParts {
   std::function<std::vector<CarriedFile>()> open_files;
 };
 
+// A module's host program, read and refused as hand_over reads and refuses
+// it (the same errors, raised from the constructor; 7 also when the host has
+// no room for the program), held in a memory file an exec starts by its
+// descriptor (fexecve). The file closes with the object.
+class ModuleProgram {
+ public:
+  ModuleProgram(Machine& machine, std::string_view module_name, bool coprocessor_present);
+  ~ModuleProgram();
+  ModuleProgram(const ModuleProgram&) = delete;
+  ModuleProgram& operator=(const ModuleProgram&) = delete;
+
+  // Close-on-exec, so only the exec it is given to sees it.
+  int descriptor() const { return descriptor_; }
+
+ private:
+  int descriptor_ = -1;
+};
+
 // Opens `module_name` for reading as open_file does (its file errors: 53,
 // 76, 71, ...), and refuses it while the program is still intact: 206 not a
 // module, 205 another version, 204 needs a coprocessor the machine lacks,

@@ -133,18 +133,22 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
     machine->set_speaker_sink(recorder.get());
   }
   // A person hears the speaker through the sound card too, from the
-  // session's leading process, which plays the tone queue.
+  // session's leading process, which plays the tone queue: opened before the
+  // terminal is taken over (a missing device's line lands on the shell's
+  // screen) and once the window is up (no such line when it cannot open).
   std::unique_ptr<SpeakerSink> sound_card;
   const FrontendKind shown_on = machine->settings().frontend;
-  if ((shown_on == FrontendKind::window || shown_on == FrontendKind::terminal) && leads_session(*machine) &&
-      sdl_parts().open_sound_speaker != nullptr) {
-    sound_card = sdl_parts().open_sound_speaker(recorder.get(), error);
+  auto open_sound_card = [&] {
+    if (!leads_session(*machine) || sdl_parts().open_sound_speaker == nullptr) return;
+    std::string why;
+    sound_card = sdl_parts().open_sound_speaker(recorder.get(), why);
     if (sound_card) {
       machine->set_speaker_sink(sound_card.get());
     } else if (machine->is_owner()) {
-      report(image, error);
+      report(image, why);
     }
-  }
+  };
+  if (shown_on == FrontendKind::terminal) open_sound_card();
 
   Transcript transcript(stdout, settings.dump_folder);
   transcript.set_graphics_dump(write_graphics_png);
@@ -166,6 +170,7 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
       report(image, error);
       return kExitBadSetting;
     }
+    open_sound_card();
   }
   Frontend& frontend = terminal ? *terminal : window ? *window : static_cast<Frontend&>(headless);
   machine->set_frontend(&frontend);

@@ -18,9 +18,16 @@ namespace korvanta {
 // (2 missing file, 3 missing path, 15 bad drive, 83 with a critical error
 // remembered), 5 for a file the host will not run, 8 for too little memory,
 // 11 for a file that is no program. The DOS handles the child left open are
-// freed.
+// freed, and the machine's command tail is this program's again.
 uint16_t dos_execute(Machine& machine, std::string_view dos_path, std::string_view tail,
                      int& exit_status);
+
+// The same for a program this process holds open as `program_descriptor`
+// (a program module's image in a memory file): a forked child execs it by
+// the descriptor, with `program_name` as its first argument. Returns 0 with
+// the exit status, or 5, 8 or 11 as dos_execute.
+uint16_t dos_execute_image(Machine& machine, int program_descriptor, std::string_view program_name,
+                           std::string_view tail, int& exit_status);
 
 // DOS keeps a command tail in 127 bytes, its carriage return included.
 inline constexpr size_t kCommandTailMostChars = 126;

@@ -7,6 +7,9 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config make
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libinih-dev libsixel-dev libvterm-dev
+  tmux
+  # The window and the sound card; the window's PC font; an X server for its tests.
+  libsdl2-dev console-data xvfb
 )
 
 missing=()

@@ -17,11 +17,8 @@ std::unique_ptr<SoundCardSpeaker> SoundCardSpeaker::open(SpeakerSink* also, cons
                                                          std::string& error) {
   std::unique_ptr<SoundCardSpeaker> speaker(new SoundCardSpeaker(also));
   QuietStderr quiet;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = std::string("no sound device, the speaker stays silent: ") + SDL_GetError();
-    return nullptr;
-  }
+  const std::string silent = "no sound device, the speaker stays silent: ";
+  if (!speaker->audio_.start(SDL_INIT_AUDIO, silent, error)) return nullptr;
   SDL_AudioSpec wanted{};
   wanted.freq = static_cast<int>(kSoundSampleRateHz);
   wanted.format = AUDIO_S16SYS;
@@ -32,8 +29,7 @@ std::unique_ptr<SoundCardSpeaker> SoundCardSpeaker::open(SpeakerSink* also, cons
   // SDL converts to whatever the device takes.
   speaker->device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   if (speaker->device_ == 0) {
-    error = std::string("no sound device, the speaker stays silent: ") + SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    error = silent + SDL_GetError();
     return nullptr;
   }
   if (!options.start_paused) SDL_PauseAudioDevice(speaker->device_, 0);
@@ -49,8 +45,7 @@ SoundCardSpeaker::~SoundCardSpeaker() {
          std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(kDrainPoll);
   }
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
 }
 
 void SoundCardSpeaker::play(uint16_t divisor, uint64_t start_pit, uint64_t duration_pit) {

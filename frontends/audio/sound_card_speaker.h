@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frontends/audio/speaker_schedule.h"
+#include "frontends/window/sdl_use.h"
 #include "platform/speaker.h"
 
 namespace korvanta {
@@ -39,6 +40,7 @@ class SoundCardSpeaker : public SpeakerSink {
   SoundCardSpeaker(SpeakerSink* also) : also_(also) {}
   static void fill(void* self, Uint8* stream, int bytes);
 
+  SdlUse audio_;   // let go last
   SpeakerSink* also_;
   SpeakerSchedule schedule_;
   SDL_AudioDeviceID device_ = 0;

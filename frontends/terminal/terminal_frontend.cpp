@@ -33,7 +33,8 @@ TerminalFrontend::TerminalFrontend(Machine& machine, std::unique_ptr<TerminalSes
       session_(std::move(session)),
       modifier_source_(modifier_source_of(session_->features())),
       text_(session_->colour_depth(), !session_->taken_over()),
-      picture_(make_picture_renderer(picture_protocol(session_->features()), session_->colour_depth())) {
+      picture_(make_picture_renderer(picture_protocol(session_->features()), session_->colour_depth())),
+      stats_(TerminalStats::from_environment(session_->colour_depth())) {
   // Over what the image before the exec left, draw without clearing first.
   showing_picture_ = session_->taken_over() && current_video_mode(machine_) == kVideoModeVga640x480;
   start_threads();
@@ -60,6 +61,7 @@ void TerminalFrontend::stop_threads() {
   wake_.notify_all();
   renderer_.join();
   reader_.join();
+  if (stats_) stats_->write_line();
 }
 
 void TerminalFrontend::suspend() { stop_threads(); }
@@ -136,16 +138,20 @@ void TerminalFrontend::render_frame() {
     showing_picture_ = false;
     text_.invalidate(false);
   }
+  std::optional<TextScreen> screen;
   if (!fits) {
     text_.render(TextScreen{}, out);   // the notice, once
   } else if (graphics) {
     render_picture(out);
   } else {
-    text_.render(capture_text_screen(machine_), out);
+    screen = capture_text_screen(machine_);
+    text_.render(*screen, out);
   }
+  if (out.empty()) return;
   // Written whole before the next frame is even looked at: a terminal that
   // falls behind skips frames instead of queueing them.
-  if (!out.empty()) write_to_terminal(session_->output_fd(), out);
+  write_to_terminal(session_->output_fd(), out);
+  if (stats_) stats_->count_frame(out.size(), screen ? &*screen : nullptr, geometry_.size);
 }
 
 void TerminalFrontend::render_picture(std::string& out) {

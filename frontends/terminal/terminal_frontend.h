@@ -19,6 +19,7 @@
 #include "frontends/terminal/key_delivery.h"
 #include "frontends/terminal/picture_renderer.h"
 #include "frontends/terminal/terminal_session.h"
+#include "frontends/terminal/terminal_stats.h"
 #include "frontends/terminal/text_renderer.h"
 #include "platform/frontend.h"
 
@@ -76,6 +77,7 @@ class TerminalFrontend : public Frontend {
   bool showing_picture_ = false;
   bool picture_stale_ = false;     // the terminal was resized or cleared under the picture
   bool geometry_known_ = false;
+  std::unique_ptr<TerminalStats> stats_;   // KORVANTA_TERMINAL_STATS; null when unset
 
   // Reader thread state.
   std::chrono::steady_clock::time_point last_key_time_{};

@@ -1,6 +1,7 @@
 #include "frontends/window/window_frontend.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "frontends/terminal/key_delivery.h"
 #include "frontends/terminal/terminal_frontend.h"
@@ -15,6 +16,16 @@ constexpr const char* kWindowTitle = "KORVANTA";
 // The last frame and a read-back get this long before the caller gives up.
 constexpr std::chrono::seconds kFrameWait{2};
 constexpr Uint32 kTexturePixelFormat = SDL_PIXELFORMAT_RGB888;   // 0x00RRGGBB, no alpha
+
+// SDL falls back to drawing off screen where it finds no display, where a
+// person would see nothing; only a test asks for that by name.
+bool on_a_display() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver == nullptr) return false;
+  const std::string_view name(driver);
+  return (name != "offscreen" && name != "dummy") || (asked != nullptr && name == asked);
+}
 
 bool anything_blinks(const TextFrame& frame) {
   if (frame.screen.cursor_visible) return true;
@@ -90,12 +101,15 @@ void WindowFrontend::run() {
 }
 
 bool WindowFrontend::open_window(std::string& error) {
-  // The launcher's process keeps its own signals (Ctrl-C in the shell
-  // that started it ends it).
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("the window frontend cannot open a window: ") + SDL_GetError();
+  video_.emplace();
+  if (!video_->start(SDL_INIT_VIDEO, "the window frontend cannot open a window: ", error)) {
+    video_.reset();
+    return false;
+  }
+  if (!on_a_display()) {
+    error = "the window frontend finds no display to open a window on (is DISPLAY set?)";
+    video_.reset();
     return false;
   }
   int scale = options_.scale;
@@ -117,26 +131,26 @@ bool WindowFrontend::open_window(std::string& error) {
   return true;
 }
 
-void WindowFrontend::close_window() {
+void WindowFrontend::destroy_window() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowFrontend::close_window() {
+  destroy_window();
+  video_.reset();
 }
 
 void WindowFrontend::handle_event(const SDL_Event& event) {
   const bool closing = event.type == SDL_QUIT ||
                        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
   if (closing && window_ != nullptr) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
-    window_ = nullptr;
+    // The window goes at once; SDL stays up for the thread's events.
+    destroy_window();
     {
       std::lock_guard lock(mutex_);
       closed_ = true;
@@ -153,6 +167,8 @@ void WindowFrontend::handle_event(const SDL_Event& event) {
   std::vector<DecodedKey> keys;
   keys_.handle(event, keys);
   if (keys.empty()) return;
+  // Like the kitty protocol, the window tells each modifier key's press
+  // and release, so the shift flags follow the events.
   Keyboard keyboard(machine_);
   for (const DecodedKey& key : keys) deliver_key(keyboard, key, ModifierSource::kKittyEvents);
 }

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -25,6 +26,7 @@
 #include "frontends/window/code_page_font.h"
 #include "frontends/window/screen_fit.h"
 #include "frontends/window/screen_painter.h"
+#include "frontends/window/sdl_use.h"
 #include "frontends/window/window_keys.h"
 #include "platform/frontend.h"
 
@@ -71,6 +73,7 @@ class WindowFrontend : public Frontend {
   WindowFrontend(Machine& machine, CodePageFont font, const WindowOptions& options);
   void run();
   bool open_window(std::string& error);
+  void destroy_window();
   void close_window();
   void handle_event(const SDL_Event& event);
   void render_frame();
@@ -86,6 +89,7 @@ class WindowFrontend : public Frontend {
   const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 
   // Window thread state.
+  std::optional<SdlUse> video_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

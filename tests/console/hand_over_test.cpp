@@ -1,5 +1,8 @@
 #include "console/hand_over.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -212,6 +215,33 @@ TEST_F(HandOverTest, AnExecTheHostRefusesGivesTheProgramBack) {
   EXPECT_EQ(events_, expected);
   EXPECT_EQ(machine_->state().carried_files.for_pid, 0);
   EXPECT_FALSE(any_handle_open());
+}
+
+// What a child start execs: the same program, refused by the same checks,
+// and nothing of the running program touched.
+TEST_F(HandOverTest, AModulesProgramIsReadyForAnExecByDescriptor) {
+  write_file("KORVANTA.OVL", module_bytes([](ModuleHeader& h) { h.runtime_id += 1; }));
+  try {
+    ModuleProgram refused(*machine_, "KORVANTA.OVL", false);
+    ADD_FAILURE() << "a module of another runtime was accepted";
+  } catch (const ErrorRaised& raised) {
+    EXPECT_EQ(raised.number, error::kModuleHeaderMismatch);
+  }
+  EXPECT_FALSE(any_handle_open());
+
+  const std::vector<uint8_t> file = module_bytes();
+  write_file("KORVANTA.OVL", file);
+  const ModuleProgram program(*machine_, "KORVANTA.OVL", false);
+  std::vector<uint8_t> held(file.size());
+  const ssize_t got = pread(program.descriptor(), held.data(), held.size(), 0);
+  ASSERT_GE(got, 0);
+  held.resize(static_cast<size_t>(got));
+  EXPECT_TRUE(std::equal(held.begin(), held.end(), file.begin() + kModuleHeaderBytes, file.end()))
+      << "the memory file holds " << held.size() << " bytes, not the image";
+  EXPECT_EQ(held.size(), file.size() - kModuleHeaderBytes);
+  EXPECT_NE(fcntl(program.descriptor(), F_GETFD) & FD_CLOEXEC, 0);
+  EXPECT_FALSE(any_handle_open());
+  EXPECT_EQ(events_, std::vector<std::string>{});
 }
 
 TEST(CarriedFiles, GoOnlyToTheProcessTheyWereWrittenFor) {

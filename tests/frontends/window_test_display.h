@@ -1,8 +1,11 @@
 // An X server of a test's own (Xvfb), so that no window of a test reaches
-// a person's desktop. While it runs, DISPLAY names it and SDL is told to
-// use X11; both are put back when it stops.
+// a person's desktop. While it runs, DISPLAY names it, SDL is told to use
+// X11 and to draw in software (the same on every machine, no GPU driver
+// loaded), and D-Bus that this display has no session bus (else it tries
+// to start one for it); all is put back when it stops.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace korvanta {
 
@@ -23,6 +27,9 @@ class VirtualDisplay {
     pid_ = fork();
     if (pid_ == 0) {
       close(ready[0]);
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, STDOUT_FILENO);
+      dup2(quiet, STDERR_FILENO);
       const std::string fd = std::to_string(ready[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x1100x24", "-nolisten", "tcp",
              static_cast<char*>(nullptr));
@@ -40,10 +47,13 @@ class VirtualDisplay {
       stop();
       return false;
     }
-    keep("DISPLAY", display_);
-    keep("SDL_VIDEODRIVER", driver_);
+    for (auto& [name, kept] : kept_) keep(name, kept);
+    environment_set_ = true;
     setenv("DISPLAY", (":" + number).c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     return true;
   }
 
@@ -52,8 +62,10 @@ class VirtualDisplay {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
-    put_back("DISPLAY", display_);
-    put_back("SDL_VIDEODRIVER", driver_);
+    if (environment_set_) {
+      for (const auto& [name, kept] : kept_) put_back(name, kept);
+    }
+    environment_set_ = false;
   }
 
   ~VirtualDisplay() { stop(); }
@@ -72,7 +84,10 @@ class VirtualDisplay {
   }
 
   pid_t pid_ = -1;
-  std::optional<std::string> display_, driver_;
+  bool environment_set_ = false;
+  std::pair<const char*, std::optional<std::string>> kept_[5] = {
+      {"DISPLAY", {}}, {"SDL_VIDEODRIVER", {}}, {"SDL_RENDER_DRIVER", {}},
+      {"SDL_FRAMEBUFFER_ACCELERATION", {}}, {"DBUS_SESSION_BUS_ADDRESS", {}}};
 };
 
 }  // namespace korvanta

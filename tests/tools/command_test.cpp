@@ -8,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "console/program_module.h"
 
 namespace korvanta {
 namespace {
@@ -56,6 +60,19 @@ std::vector<std::string> end_screen(const std::string& transcript) {
   if (actual == expected) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << path << " holds " << actual.size() << " bytes, not the "
                                        << expected.size() << " expected";
+}
+
+// The test module (the interpreter itself, packed) with its header changed.
+std::string command_module(void (*change)(ModuleHeader&) = nullptr) {
+  std::string bytes = read_file(KORVANTA_COMMAND_MODULE);
+  if (change == nullptr || bytes.size() < kModuleHeaderBytes) return bytes;
+  std::array<uint8_t, kModuleHeaderBytes> head{};
+  std::copy_n(bytes.begin(), head.size(), head.begin());
+  ModuleHeader header = read_module_header(head);
+  change(header);
+  head = serialise_module_header(header);
+  std::copy(head.begin(), head.end(), bytes.begin());
+  return bytes;
 }
 
 std::string trimmed(const std::string& row) {
@@ -233,18 +250,19 @@ TEST_F(CommandInterpreter, FullDiskDeletesThePartialCopy) {
 }
 
 TEST_F(CommandInterpreter, BatchFileHandsItsParametersToAChildOnTheSameMachine) {
-  // A host program: writes its arguments and whether the machine's
-  // descriptor reached it.
+  // A host program: writes its arguments, each in brackets, and whether
+  // the machine's descriptor reached it.
   write_file(source_ / "ZEIGE.COM",
              "#!/bin/sh\n"
              "d=$(dirname \"$0\")\n"
-             "echo \"$*\" > \"$d/args.txt\"\n"
+             "printf '[%s]' \"$@\" > \"$d/args.txt\"\n"
              "if [ -e \"/proc/self/fd/$KORVANTA_MACHINE_FD\" ]; then echo ja > \"$d/fd.txt\"; fi\n",
              fs::perms(0755));
   write_file(source_ / "LAUF.BAT", "@ECHO OFF\r\nREM > nicht.txt\r\nECHO Hallo %1\r\nZEIGE %1 %2\r\n");
   const RunResult batch = run({"/C", "LAUF eins zwei"});
   EXPECT_EQ(batch.status, 0);
-  EXPECT_EQ(read_file(source_ / "args.txt"), "eins zwei\n");
+  // The command tail as DOS gives it: all that followed the name, blank first.
+  EXPECT_EQ(read_file(source_ / "args.txt"), "[ eins zwei]");
   EXPECT_EQ(read_file(source_ / "fd.txt"), "ja\n");
   EXPECT_FALSE(fs::exists(source_ / "nicht.txt"));
   ASSERT_EQ(batch.screen.size(), 25u) << batch.transcript;
@@ -254,7 +272,7 @@ TEST_F(CommandInterpreter, BatchFileHandsItsParametersToAChildOnTheSameMachine) 
 TEST_F(CommandInterpreter, TypingKorvantaAtThePromptRunsTheBatchFileAndTheStarter) {
   write_file(target_ / "KORVANTA.BAT", read_file(source_ / "KORVANTA.BAT"));
   write_file(target_ / "KORVANTA" / "KORVANTA.EXE",
-             "#!/bin/sh\necho \"$*\" > \"$(dirname \"$0\")/gestartet.txt\"\n", fs::perms(0755));
+             "#!/bin/sh\necho $* > \"$(dirname \"$0\")/gestartet.txt\"\n", fs::perms(0755));
   const RunResult prompt =
       run_in(target_, {}, "K O R V A N T A Space / V Enter E X I T Enter");
   EXPECT_EQ(read_file(target_ / "KORVANTA" / "gestartet.txt"), "/V\n");
@@ -273,6 +291,54 @@ TEST_F(CommandInterpreter, PromptReadsTypedLinesUntilExit) {
   EXPECT_EQ(trimmed(prompt.screen[3]), "A:\\>c:");
   EXPECT_EQ(trimmed(prompt.screen[4]), "");
   EXPECT_EQ(trimmed(prompt.screen[5]), "C:\\>EXIT");
+}
+
+TEST_F(CommandInterpreter, BatchVariablesComeFromTheSessionsDosEnvironment) {
+  write_file(source_ / "ZEIGEN.BAT", "@ECHO OFF\r\nECHO [%COMSPEC%][%comspec%][%PATH%]\r\n");
+  const RunResult shown = run({"/C", "ZEIGEN"});
+  ASSERT_EQ(shown.screen.size(), 25u) << shown.transcript;
+  // PATH is the host's, and DOS's environment has none.
+  EXPECT_EQ(trimmed(shown.screen[0]), "[Z:\\COMMAND.COM][Z:\\COMMAND.COM][]");
+}
+
+TEST_F(CommandInterpreter, AProgramModuleRunsAsAChildAndThePromptComesBack) {
+  // No execute bit: the module's header makes it a program.
+  write_file(source_ / "KOMMANDO.EXE", command_module());
+  const RunResult prompt = run(
+      {}, "K O M M A N D O Space / C Space E C H O Space M o d u l Enter E X I T Enter");
+  EXPECT_EQ(prompt.status, 0);
+  ASSERT_EQ(prompt.screen.size(), 25u) << prompt.transcript;
+  EXPECT_EQ(trimmed(prompt.screen[0]), "A:\\>KOMMANDO /C ECHO Modul");
+  EXPECT_EQ(trimmed(prompt.screen[1]), "Modul");
+  EXPECT_EQ(trimmed(prompt.screen[3]), "A:\\>EXIT");
+}
+
+struct RefusedModule {
+  const char* what;
+  void (*change)(ModuleHeader&);
+  const char* line;   // UTF-8
+};
+
+TEST_F(CommandInterpreter, AModuleThisMachineRefusesIsNotStarted) {
+  const RefusedModule kModules[] = {
+      {"another runtime", [](ModuleHeader& h) { h.runtime_id += 1; },
+       "Programm kann nicht ausgef\xC3\xBChrt werden"},
+      {"another version", [](ModuleHeader& h) { h.format_version = 2; },
+       "Programm kann nicht ausgef\xC3\xBChrt werden"},
+      {"an image longer than the file", [](ModuleHeader& h) { h.image_bytes *= 2; },
+       "Programm kann nicht ausgef\xC3\xBChrt werden"},
+      {"more memory than is free", [](ModuleHeader& h) { h.memory_bytes = 640 * 1024; },
+       "Nicht gen\xC3\xBCgend Arbeitsspeicher"},
+  };
+  for (const RefusedModule& item : kModules) {
+    SCOPED_TRACE(item.what);
+    write_file(source_ / "KOMMANDO.EXE", command_module(item.change));
+    const RunResult refused = run({"/C", "KOMMANDO /C ECHO Modul"});
+    EXPECT_EQ(refused.status, 1);
+    ASSERT_EQ(refused.screen.size(), 25u) << refused.transcript;
+    EXPECT_EQ(trimmed(refused.screen[0]), item.line);
+    EXPECT_EQ(trimmed(refused.screen[1]), "");
+  }
 }
 
 }  // namespace

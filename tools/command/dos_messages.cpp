@@ -26,4 +26,13 @@ std::string dos_failure_message(const DosState& dos, uint16_t code) {
   }
 }
 
+std::string exec_failure_message(const DosState& dos, uint16_t code) {
+  switch (code) {
+    case dos_code::kNotEnoughMemory: return std::string(message::kNotEnoughMemory);
+    case dos_code::kAccessDenied:
+    case dos_code::kBadFormat: return std::string(message::kProgramFailed);
+    default: return dos_failure_message(dos, code);
+  }
+}
+
 }  // namespace korvanta

@@ -1,9 +1,10 @@
 #include "tools/command/interpreter.h"
 
-#include <cstdlib>
 #include <memory>
 
 #include "platform/dos_codes.h"
+#include "platform/dos_environment.h"
+#include "platform/dos_exec.h"
 #include "platform/dos_files.h"
 #include "platform/video.h"
 #include "tools/command/copy_command.h"
@@ -174,14 +175,15 @@ bool Interpreter::run_program(const CommandLine& command, Batch* batch) {
     exit_code_ = 1;
     return true;
   }
-  int status = -1;
+  uint16_t code = dos_code::kBadFormat;
+  int status = 0;
   if (found.kind == ProgramKind::host_executable) {
-    status = run_host_program(machine_, found.host_path, command.tail);
+    code = dos_execute(machine_, found.dos_path, command.tail, status);
   } else if (found.kind == ProgramKind::program_module && modules_.start) {
-    status = modules_.start(machine_, found.host_path, command.tail);
+    code = modules_.start(machine_, found.dos_path, command.tail, status);
   }
-  if (status < 0) {
-    screen_.line(message::kProgramFailed);
+  if (code != dos_code::kOk) {
+    screen_.line(exec_failure_message(dos_, code));
     exit_code_ = 1;
   } else {
     exit_code_ = status;
@@ -251,9 +253,9 @@ std::string Interpreter::prompt_text() const {
   return current_folder_text(dos_, dos_.current_drive) + ">";
 }
 
+// DOS keeps the names of its variables in upper case.
 std::string Interpreter::environment_value(std::string_view name) const {
-  const char* value = std::getenv(std::string(name).c_str());
-  return value == nullptr ? std::string() : std::string(value);
+  return dos_environment_value(machine_, to_upper_ascii(name)).value_or(std::string());
 }
 
 }  // namespace korvanta

@@ -1,14 +1,13 @@
 // The command interpreter, seen from DOS as Z:\COMMAND.COM. Started with
 // "/C command line" it runs that line and ends, as run_command needs it;
 // started without, it shows the prompt until EXIT.
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "console/key_input.h"
 #include "frontends/launcher.h"
-#include "platform/dos_drives.h"
 #include "tools/command/interpreter.h"
+#include "tools/command/module_start.h"
 
 namespace {
 
@@ -20,29 +19,13 @@ bool command_after_switch(std::string_view tail, std::string& line) {
   return true;
 }
 
-// An interpreter started on its own makes the machine and finds no drive
-// map in it; one the launcher or the program before it has set up is kept
-// as it is.
-bool ensure_drives(korvanta::Machine& machine, std::string& error) {
-  if (!machine.is_owner()) return true;
-  for (const auto& drive : machine.state().dos.drives) {
-    if (drive.kind != korvanta::DriveKind::unmapped) return true;
-  }
-  return korvanta::setup_drives(machine, {}, error);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string tail = korvanta::command_tail(argc, argv);
   return korvanta::launch_program(argc, argv, {"command"}, [&](korvanta::Machine& machine) {
-    std::string drive_error;
-    if (!ensure_drives(machine, drive_error)) {
-      std::fprintf(stderr, "command: %s\n", drive_error.c_str());
-      return korvanta::kExitBadSetting;
-    }
     korvanta::KeyInput keys(machine);
-    korvanta::Interpreter interpreter(machine, keys);
+    korvanta::Interpreter interpreter(machine, keys, korvanta::program_module_support());
     std::string line;
     if (command_after_switch(tail, line)) {
       interpreter.run_line(line);

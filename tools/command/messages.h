@@ -33,6 +33,7 @@ inline constexpr std::string_view kNoWildcards =
 inline constexpr std::string_view kNoInputRedirection =
     "Eingabeumleitung (<) wird f\x81r Programme nicht unterst\x81tzt";  // ü ü
 inline constexpr std::string_view kProgramFailed = "Programm kann nicht ausgef\x81hrt werden";  // ü
+inline constexpr std::string_view kNotEnoughMemory = "Nicht gen\x81gend Arbeitsspeicher";  // ü
 
 // COPY.
 inline constexpr std::string_view kOneFileCopied = "        1 Datei(en) kopiert";

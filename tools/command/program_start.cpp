@@ -1,23 +1,16 @@
 #include "tools/command/program_start.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "platform/dos_codes.h"
 #include "platform/dos_files.h"
 #include "platform/dos_folders.h"
 #include "tools/command/command_line.h"
-
-extern char** environ;
 
 namespace korvanta {
 namespace {
@@ -57,21 +50,6 @@ bool try_candidate(DosState& dos, const std::string& dos_path, std::string_view 
   return true;
 }
 
-std::vector<std::string> blank_separated(std::string_view tail) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < tail.size()) {
-    if (tail[i] == ' ' || tail[i] == '\t') {
-      ++i;
-      continue;
-    }
-    const size_t start = i;
-    while (i < tail.size() && tail[i] != ' ' && tail[i] != '\t') ++i;
-    words.emplace_back(tail.substr(start, i - start));
-  }
-  return words;
-}
-
 }  // namespace
 
 bool find_program(DosState& dos, std::string_view word, const ModuleSupport& modules,
@@ -91,38 +69,6 @@ bool find_program(DosState& dos, std::string_view word, const ModuleSupport& mod
     if (try_candidate(dos, candidate, extension, modules, found)) return true;
   }
   return false;
-}
-
-int run_host_program(Machine& machine, const std::string& host_path, std::string_view tail) {
-  std::vector<std::string> arguments = blank_separated(tail);
-  arguments.insert(arguments.begin(), host_path);
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  // The child finds the machine through the variable, whether this process
-  // made the machine or attached to it.
-  const std::string prefix = std::string(kMachineFdVariable) + "=";
-  std::string machine_variable = prefix + std::to_string(machine.descriptor());
-  std::vector<char*> envp;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (std::strncmp(*variable, prefix.c_str(), prefix.size()) != 0) envp.push_back(*variable);
-  }
-  envp.push_back(machine_variable.data());
-  envp.push_back(nullptr);
-
-  std::fflush(nullptr);
-  pid_t child = 0;
-  if (posix_spawn(&child, host_path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
-    return -1;
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  forget_handles_of(machine.state().dos, static_cast<int32_t>(child));
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
 }  // namespace korvanta

@@ -1,6 +1,6 @@
-// Finding and starting what a command word names: a batch file, a host
-// program (an ELF file or a script with the execute bit, which becomes a
-// child process on the same machine), or a program module.
+// Finding what a command word names: a batch file, a host program (an ELF
+// file or a script with the execute bit, which DOS's exec starts as a child
+// process on the same machine), or a program module.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +32,13 @@ struct FoundProgram {
 // counts as not runnable.
 struct ModuleSupport {
   std::function<bool(std::span<const uint8_t> header)> recognizes;
-  // Runs the module at `host_path` with the command tail; its exit status.
-  std::function<int(Machine& machine, const std::string& host_path, std::string_view tail)> start;
+  // Runs the module `dos_path` names with the command tail and waits for
+  // it, as dos_execute runs a host program: 0 with its exit status, or the
+  // DOS code of a start that failed (11 a module this machine refuses, 8 one
+  // that needs more memory than is free).
+  std::function<uint16_t(Machine& machine, const std::string& dos_path, std::string_view tail,
+                         int& exit_status)>
+      start;
 };
 
 // Looks for `word` as DOS does, in the folder the word names or the
@@ -42,12 +47,5 @@ struct ModuleSupport {
 // none exists.
 bool find_program(DosState& dos, std::string_view word, const ModuleSupport& modules,
                   FoundProgram& found);
-
-// Runs a host program as a child process that inherits the machine's
-// descriptor (KORVANTA_MACHINE_FD) and so attaches to this machine, and
-// waits for it. `tail` is split at blanks into its arguments. Returns the
-// child's exit status, or -1 when it could not be started. Frees the DOS
-// handles the child left open.
-int run_host_program(Machine& machine, const std::string& host_path, std::string_view tail);
 
 }  // namespace korvanta

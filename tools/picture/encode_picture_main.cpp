@@ -5,16 +5,17 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/manifest.h"
+#include "frontends/headless/png_dump.h"
 #include "platform/vga.h"
 #include "platform/vga_palette.h"
 #include "tools/picture/picture_decoder.h"
 #include "tools/picture/picture_encoder.h"
-#include "tools/picture/png_file.h"
 #include "tools/picture/title_art.h"
 
 namespace korvanta {
@@ -62,9 +63,10 @@ bool make_picture(const TitleArt& art, const std::string& folder, bool with_png)
   std::vector<uint8_t> rgb(kRenderRgbBytes);
   render_rgb(*vga, rgb);
   const std::string png_path = folder + "/" + name.substr(0, name.find('.')) + ".png";
-  std::string error;
-  if (!write_png_rgb(png_path, kGraphicsWidth, kGraphicsHeight, rgb, error)) {
-    std::fprintf(stderr, "encode_picture: %s\n", error.c_str());
+  try {
+    write_rgb_png(png_path, kGraphicsWidth, kGraphicsHeight, rgb);
+  } catch (const std::runtime_error& failure) {
+    std::fprintf(stderr, "encode_picture: %s\n", failure.what());
     return false;
   }
   std::printf("%s: preview\n", png_path.c_str());

@@ -1,0 +1,59 @@
+#include "platform/dos_exec.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/dos_codes.h"
+
+namespace korvanta {
+namespace {
+
+// A memory file holding `bytes`; inherited by a child (no close-on-exec),
+// so a script in it can be read by its interpreter.
+int memory_file(const std::string& bytes) {
+  const int descriptor = memfd_create("dos-exec-test", 0);
+  EXPECT_GE(descriptor, 0);
+  EXPECT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  return descriptor;
+}
+
+struct ImageCase {
+  const char* what;
+  std::string bytes;   // empty: no open descriptor at all
+  uint16_t code;
+  int exit_status;
+};
+
+TEST(DosExecuteImage, RunsTheHeldProgramOrSaysWhyNot) {
+  MachineSettings settings;
+  settings.clock = ClockMode::virtual_time;
+  std::string error;
+  std::unique_ptr<Machine> machine = Machine::create(settings, error);
+  ASSERT_TRUE(machine) << error;
+  // The child ends with 7 only when the tail came as one argument, blanks
+  // and all, and the machine's descriptor reached it.
+  const ImageCase kImages[] = {
+      {"a program",
+       "#!/bin/sh\n[ \"$1\" = ' eins  zwei' ] && [ -e \"/proc/self/fd/$KORVANTA_MACHINE_FD\" ] && exit 7\n"
+       "exit 1\n",
+       dos_code::kOk, 7},
+      {"bytes that are no program", "kein Programm", dos_code::kBadFormat, 0},
+      {"no file", "", dos_code::kAccessDenied, 0},
+  };
+  for (const ImageCase& item : kImages) {
+    const int descriptor = item.bytes.empty() ? -1 : memory_file(item.bytes);
+    int exit_status = -1;
+    EXPECT_EQ(dos_execute_image(*machine, descriptor, "PROGRAMM", " eins  zwei", exit_status), item.code)
+        << item.what;
+    EXPECT_EQ(exit_status, item.exit_status) << item.what;
+    if (descriptor >= 0) close(descriptor);
+  }
+}
+
+}  // namespace
+}  // namespace korvanta
