@@ -67,6 +67,8 @@ class LauncherTest : public ::testing::Test {
                                "KORVANTA_DUMP", "KORVANTA_WAV", "KORVANTA_MACHINE_FD"}) {
         unsetenv(name);
       }
+      // The session's drive C: goes into the test's folder, never the user's prefix.
+      setenv("KORVANTA_PREFIX", (folder_ + "/prefix").c_str(), 1);
       for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
       arguments.insert(arguments.begin(), "prog");
       std::vector<char*> argv;
