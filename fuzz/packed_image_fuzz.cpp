@@ -40,7 +40,7 @@ std::vector<uint8_t> program_from(std::span<const uint8_t> rest, bool as_runs) {
   std::vector<uint8_t> program;
   for (size_t i = 0; i + 1 < rest.size() && program.size() < kProgramMostBytes; i += 2) {
     const size_t run = std::min<size_t>(rest[i + 1] % 64 + 1, kProgramMostBytes - program.size());
-    // A low byte with its top bit set stands for a call or jump opcode.
+    // A byte F0h-FFh stands for a call or jump opcode (E8h, E9h).
     const uint8_t value = (rest[i] & 0xF0) == 0xF0 ? static_cast<uint8_t>(0xE8 + (rest[i] & 1)) : rest[i];
     program.insert(program.end(), run, value);
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "frontends/terminal/terminal_restore.h"
 #include "platform/video.h"
@@ -13,12 +14,32 @@ namespace korvanta {
 namespace {
 
 // How long the reader waits for a key before it looks at the signals.
-constexpr int kReaderWaitMs = 30;
+constexpr int kReaderWaitMs = 100;
 // Without release events, Ctrl and Alt count as let go this long after the
 // last key that came with them.
 constexpr std::chrono::milliseconds kModifierLinger{250};
+// Unasked frames come every 100 ms once 70 frames in a row changed nothing.
+constexpr int kQuietFramesBeforeIdle = 70;
+constexpr std::chrono::milliseconds kIdleFrameInterval{100};
 // The last frame gets this long to reach a terminal that has stopped reading.
 constexpr std::chrono::seconds kLastFrameWait{2};
+
+// What the text screen shows: the mode, the cursor and the text memory. The
+// frontend compares it with the frame before, so a screen that did not
+// change costs one comparison and no rendering.
+TextState text_state(const Machine& machine) {
+  TextState state{};
+  state[0] = current_video_mode(machine);
+  const CursorPosition cursor = cursor_position(machine);
+  state[1] = cursor.row;
+  state[2] = cursor.column;
+  const uint16_t shape = cursor_shape(machine);
+  state[3] = static_cast<uint8_t>(shape);
+  state[4] = static_cast<uint8_t>(shape >> 8);
+  const uint32_t base = Machine::linear(text_memory_segment(machine), 0);
+  std::memcpy(state.data() + kTextStateHeader, &machine.state().memory[base], kTextStateBytes - kTextStateHeader);
+  return state;
+}
 
 ModifierSource modifier_source_of(const TerminalFeatures& features) {
   if (features.linux_console) return ModifierSource::kLinuxConsole;
@@ -81,7 +102,13 @@ void TerminalFrontend::request_frame() {
 void TerminalFrontend::present(const Machine&) { request_frame(); }
 
 bool TerminalFrontend::on_empty_poll(Machine& machine) {
-  request_frame();
+  // A program at a prompt polls many times a second; only a screen that
+  // changed since its last poll needs the frontend thread.
+  const TextState state = text_state(machine);
+  if (state != polled_text_state_ || current_video_mode(machine) == kVideoModeVga640x480) {
+    polled_text_state_ = state;
+    request_frame();
+  }
   return !input_gone_.load() && machine.state().session.input_ended.load() == 0;
 }
 
@@ -99,16 +126,20 @@ void TerminalFrontend::on_program_end(Machine&) {
 // gets one as soon as the interval since the last has passed.
 void TerminalFrontend::render_loop() {
   auto last_frame = std::chrono::steady_clock::now() - kFrameInterval;
+  int quiet_frames = 0;
   std::unique_lock lock(mutex_);
   while (!stop_) {
-    wake_.wait_until(lock, last_frame + kFrameInterval, [&] { return stop_ || frame_wanted_; });
+    // Once nothing has changed for a second, the unasked frames that catch
+    // a child program's output come less often; a request is served at once.
+    const auto tick = quiet_frames > kQuietFramesBeforeIdle ? kIdleFrameInterval : kFrameInterval;
+    wake_.wait_until(lock, last_frame + tick, [&] { return stop_ || frame_wanted_; });
     if (stop_) break;
     wake_.wait_until(lock, last_frame + kFrameInterval, [&] { return stop_; });
     if (stop_) break;
     frame_wanted_ = false;
     ++frames_started_;
     lock.unlock();
-    render_frame();
+    quiet_frames = render_frame() ? 0 : quiet_frames + 1;
     last_frame = std::chrono::steady_clock::now();
     lock.lock();
     ++frames_done_;
@@ -116,8 +147,9 @@ void TerminalFrontend::render_loop() {
   }
 }
 
-void TerminalFrontend::render_frame() {
+bool TerminalFrontend::render_frame() {
   std::string out;
+  bool invalidated = false;
   // A picture drawn for another size, or before a stop, is cleared away and
   // drawn anew (render_picture clears when it starts a picture).
   if (resize_pending_.exchange(false)) {
@@ -126,10 +158,12 @@ void TerminalFrontend::render_frame() {
     geometry_ = geometry;
     geometry_known_ = true;
     text_.set_terminal_size(geometry_.size);
+    invalidated = true;
   }
   if (redraw_pending_.exchange(false)) {
     text_.invalidate(true);
     picture_stale_ = true;
+    invalidated = true;
   }
   const bool graphics = current_video_mode(machine_) == kVideoModeVga640x480;
   const bool fits = screen_fits(geometry_.size);
@@ -137,6 +171,7 @@ void TerminalFrontend::render_frame() {
     picture_->remove(out);
     showing_picture_ = false;
     text_.invalidate(false);
+    invalidated = true;
   }
   std::optional<TextScreen> screen;
   if (!fits) {
@@ -144,14 +179,19 @@ void TerminalFrontend::render_frame() {
   } else if (graphics) {
     render_picture(out);
   } else {
-    screen = capture_text_screen(machine_);
-    text_.render(*screen, out);
+    const TextState state = text_state(machine_);
+    if (invalidated || state != shown_text_state_) {
+      screen = capture_text_screen(machine_);
+      text_.render(*screen, out);
+      shown_text_state_ = state;
+    }
   }
-  if (out.empty()) return;
+  if (out.empty()) return false;
   // Written whole before the next frame is even looked at: a terminal that
   // falls behind skips frames instead of queueing them.
   write_to_terminal(session_->output_fd(), out);
   if (stats_) stats_->count_frame(out.size(), screen ? &*screen : nullptr, geometry_.size);
+  return true;
 }
 
 void TerminalFrontend::render_picture(std::string& out) {

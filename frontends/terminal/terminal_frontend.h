@@ -6,6 +6,7 @@
 // writes shows and it gets the keys.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +25,12 @@
 #include "platform/frontend.h"
 
 namespace korvanta {
+
+// The mode, cursor position and shape, then the 80x25 cells with their
+// attributes: all a text frame depends on.
+inline constexpr size_t kTextStateHeader = 5;
+inline constexpr size_t kTextStateBytes = kTextStateHeader + 2 * kTextRows * kTextColumns;
+using TextState = std::array<uint8_t, kTextStateBytes>;
 
 inline constexpr std::chrono::microseconds kFrameInterval{14'286};   // 70 frames a second
 
@@ -57,7 +64,8 @@ class TerminalFrontend : public Frontend {
   void start_threads();
   void stop_threads();
   void render_loop();
-  void render_frame();
+  // Renders what changed; false when nothing had to be written.
+  bool render_frame();
   void render_picture(std::string& out);
   void read_loop();
   void handle_events(Keyboard& keyboard);
@@ -77,6 +85,10 @@ class TerminalFrontend : public Frontend {
   bool showing_picture_ = false;
   bool picture_stale_ = false;     // the terminal was resized or cleared under the picture
   bool geometry_known_ = false;
+  TextState shown_text_state_{};   // mode, cursor and text memory of the last text frame
+
+  // Program thread state: the screen at the program's last empty poll.
+  TextState polled_text_state_{};
   std::unique_ptr<TerminalStats> stats_;   // KORVANTA_TERMINAL_STATS; null when unset
 
   // Reader thread state.
