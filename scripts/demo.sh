@@ -15,7 +15,8 @@ export KORVANTA_PREFIX="$prefix"
 export KORVANTA_DRIVE_A="$build/dist"
 unset KORVANTA_DRIVE_C KORVANTA_MACHINE_FD
 
-if [ -t 0 ] && [ -t 1 ]; then
+# A person at a terminal or in a window takes the journey with their own keys.
+if [ "${KORVANTA_FRONTEND:-}" = window ] || { [ -t 0 ] && [ -t 1 ]; }; then
   (cd "$build/dist" && "$build/bin/installer")
   if [ ! -f "$prefix/drive_c/KORVANTA.BAT" ]; then
     echo "The installation did not finish; the demo ends here."
