@@ -18,11 +18,10 @@
 #include "console/program_module.h"
 #include "platform/dos_codes.h"
 #include "platform/dos_critical.h"
+#include "platform/dos_exec.h"
 #include "platform/dos_files.h"
 #include "platform/startup_check.h"
 #include "platform/tone_queue.h"
-
-extern char** environ;
 
 namespace korvanta {
 namespace {
@@ -114,24 +113,6 @@ std::vector<std::string> own_arguments(const Machine& machine, std::string_view 
   return arguments;
 }
 
-// The environment with the machine's descriptor, which the module joins.
-std::vector<std::string> module_environment(const Machine& machine) {
-  const std::string prefix = std::string(kMachineFdVariable) + "=";
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (!std::string_view(*entry).starts_with(prefix)) environment.emplace_back(*entry);
-  }
-  environment.push_back(prefix + std::to_string(machine.descriptor()));
-  return environment;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> result;
-  for (auto& text : texts) result.push_back(text.data());
-  result.push_back(nullptr);
-  return result;
-}
-
 uint16_t error_from_exec_failure(int host_error) {
   if (host_error == ENOMEM || host_error == E2BIG) return error::kOutOfMemory;
   if (host_error == ENOEXEC) return error::kNotAModule;
@@ -161,9 +142,9 @@ ModuleProgram::~ModuleProgram() { close(descriptor_); }
 void hand_over(Machine& machine, std::string_view module_name, const HandOverParts& parts) {
   const ModuleProgram program(machine, module_name, parts.coprocessor_present);
   std::vector<std::string> arguments = own_arguments(machine, module_name);
-  std::vector<std::string> environment = module_environment(machine);
-  std::vector<char*> argv = pointers(arguments);
-  std::vector<char*> envp = pointers(environment);
+  std::vector<std::string> environment = machine_environment(machine);
+  std::vector<char*> argv = exec_pointers(arguments);
+  std::vector<char*> envp = exec_pointers(environment);
 
   if (parts.drain_tones) {
     parts.drain_tones();

@@ -41,25 +41,6 @@ uint16_t dos_code_of_spawn_error(int error) {
   }
 }
 
-// The process's environment with KORVANTA_MACHINE_FD naming this machine,
-// whether this process made it or joined it.
-std::vector<std::string> child_environment(const Machine& machine) {
-  const std::string prefix = std::string(kMachineFdVariable) + "=";
-  std::vector<std::string> variables;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (std::strncmp(*variable, prefix.c_str(), prefix.size()) != 0) variables.emplace_back(*variable);
-  }
-  variables.push_back(prefix + std::to_string(machine.descriptor()));
-  return variables;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (auto& text : strings) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 // Starts the child with these arguments and environment; 0, or the host's
 // error number for a start that failed (and left no child to wait for).
 using StartChild = std::function<int(char* const* argv, char* const* envp, pid_t& child)>;
@@ -71,9 +52,9 @@ uint16_t run_child(Machine& machine, std::string_view program_name, std::string_
   // arguments joined by blanks) is exactly this one.
   std::vector<std::string> arguments = {std::string(program_name)};
   if (!tail.empty()) arguments.emplace_back(tail.substr(0, kCommandTailMostChars));
-  std::vector<std::string> variables = child_environment(machine);
-  std::vector<char*> argv = pointers_to(arguments);
-  std::vector<char*> envp = pointers_to(variables);
+  std::vector<std::string> variables = machine_environment(machine);
+  std::vector<char*> argv = exec_pointers(arguments);
+  std::vector<char*> envp = exec_pointers(variables);
   // The child keeps its own command tail in the machine while it runs.
   char (&command_tail)[sizeof ProgramArea::command_tail] = machine.state().program.command_tail;
   std::array<char, sizeof command_tail> own_tail{};
@@ -133,6 +114,23 @@ int fork_and_exec(int descriptor, char* const* argv, char* const* envp, pid_t& c
 }
 
 }  // namespace
+
+std::vector<std::string> machine_environment(const Machine& machine) {
+  const std::string prefix = std::string(kMachineFdVariable) + "=";
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::strncmp(*variable, prefix.c_str(), prefix.size()) != 0) variables.emplace_back(*variable);
+  }
+  variables.push_back(prefix + std::to_string(machine.descriptor()));
+  return variables;
+}
+
+std::vector<char*> exec_pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
 
 uint16_t dos_execute(Machine& machine, std::string_view dos_path, std::string_view tail,
                      int& exit_status) {

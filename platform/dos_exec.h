@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -28,6 +30,12 @@ uint16_t dos_execute(Machine& machine, std::string_view dos_path, std::string_vi
 // the exit status, or 5, 8 or 11 as dos_execute.
 uint16_t dos_execute_image(Machine& machine, int program_descriptor, std::string_view program_name,
                            std::string_view tail, int& exit_status);
+
+// The host environment for a program that joins this machine: this
+// process's variables with KORVANTA_MACHINE_FD naming the machine.
+std::vector<std::string> machine_environment(const Machine& machine);
+// The argv/envp form of `strings` for exec: pointers into them, then null.
+std::vector<char*> exec_pointers(std::vector<std::string>& strings);
 
 // DOS keeps a command tail in 127 bytes, its carriage return included.
 inline constexpr size_t kCommandTailMostChars = 126;
