@@ -9,6 +9,7 @@
 #include "platform/frontend.h"
 #include "platform/session_end.h"
 #include "platform/tone_queue.h"
+#include "tests/support/virtual_machine.h"
 
 namespace korvanta {
 namespace {
@@ -40,11 +41,8 @@ class ScriptFrontend : public Frontend {
 class KeyInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MachineSettings settings;
-    settings.clock = ClockMode::virtual_time;
-    std::string error;
-    machine_ = Machine::create(settings, error);
-    ASSERT_TRUE(machine_) << error;
+    machine_ = make_virtual_machine();
+    ASSERT_TRUE(machine_);
   }
   std::unique_ptr<Machine> machine_;
 };

@@ -9,6 +9,7 @@
 #include "console/error.h"
 #include "platform/clock.h"
 #include "platform/frontend.h"
+#include "tests/support/virtual_machine.h"
 
 namespace korvanta {
 namespace {
@@ -33,11 +34,8 @@ class PauseFrontend : public Frontend {
 class PauseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MachineSettings settings;
-    settings.clock = ClockMode::virtual_time;
-    std::string error;
-    machine_ = Machine::create(settings, error);
-    ASSERT_TRUE(machine_) << error;
+    machine_ = make_virtual_machine();
+    ASSERT_TRUE(machine_);
   }
   std::unique_ptr<Machine> machine_;
 };

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/speaker.h"
 #include "platform/tone_queue.h"
+#include "tests/support/virtual_machine.h"
 
 namespace korvanta {
 namespace {
@@ -46,11 +47,8 @@ std::vector<Played> signal_tune_from(uint64_t start_sound_ticks) {
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MachineSettings settings;
-    settings.clock = ClockMode::virtual_time;
-    std::string error;
-    machine_ = Machine::create(settings, error);
-    ASSERT_TRUE(machine_) << error;
+    machine_ = make_virtual_machine();
+    ASSERT_TRUE(machine_);
     machine_->set_speaker_sink(&sink_);
   }
   uint64_t now_sound_ticks() { return Clock(*machine_).sound_ticks(); }
