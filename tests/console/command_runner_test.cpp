@@ -82,8 +82,10 @@ class CommandRunnerTest : public ::testing::Test {
     write_host(base_ / "a/KORVANTA.BAT", "@ECHO OFF\r\nC:\r\nCD \\KORVANTA\r\nKORVANTA %1 %2\r\n");
     // Stand-ins for an interpreter: one that writes down its arguments, and
     // ones that end with a chosen status.
+    // (A script starts from its descriptor, so it names its folder itself.)
     write_host(base_ / "d/ARGS.COM",
-               "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"${0%/*}/args.txt\"\n",
+               "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" +
+                   (base_ / "d/args.txt").string() + "'\n",
                fs::perms(0755));
     write_host(base_ / "d/EXIT1.COM", "#!/bin/sh\nexit 1\n", fs::perms(0755));
     write_host(base_ / "d/EXIT3.COM", "#!/bin/sh\nexit 3\n", fs::perms(0755));
