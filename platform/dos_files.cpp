@@ -5,8 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/detail/dos_faults.h"
 #include "platform/detail/dos_host_walk.h"
@@ -63,8 +69,58 @@ bool settle_file(int fd) {
 
 bool owner_may_write(const struct stat& info) { return (info.st_mode & S_IWUSR) != 0; }
 
+// A file written beside its target under a name DOS cannot see, put in the
+// target's place only once it is whole. Process-local: the handle's
+// program owns it.
+struct Replacement {
+  detail::HostFd folder;
+  std::string temporary;    // the host name written
+  std::string target;       // the host name it replaces (or takes)
+  uint64_t replaced_bytes = 0;
+};
+
+std::map<uint16_t, Replacement>& replacements() {
+  static std::map<uint16_t, Replacement> pending;
+  return pending;
+}
+
+// ".korvanta-copy.PID.N": a leading dot makes no DOS name, so DIR and every
+// DOS call pass it by and it never clashes with an 8.3 name.
+constexpr std::string_view kTemporaryPrefix = ".korvanta-copy.";
+
+std::string temporary_name() {
+  static uint32_t counter = 0;
+  return std::string(kTemporaryPrefix) + std::to_string(getpid()) + "." + std::to_string(++counter);
+}
+
+// Removes what a copy killed before it could clean up left in the folder:
+// temporaries of processes that no longer exist.
+void remove_stale_temporaries(int folder_fd) {
+  const int copy = fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return;
+  DIR* folder = fdopendir(copy);
+  if (folder == nullptr) {
+    close(copy);
+    return;
+  }
+  // The copy shares its position with the walk's descriptor, which has read the folder.
+  rewinddir(folder);
+  std::vector<std::string> stale;
+  while (dirent* entry = readdir(folder)) {
+    std::string_view name = entry->d_name;
+    if (!name.starts_with(kTemporaryPrefix)) continue;
+    std::string_view rest = name.substr(kTemporaryPrefix.size());
+    int32_t pid = 0;
+    auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (error != std::errc{} || end == rest.data() || *end != '.') continue;
+    if (owner_gone(pid)) stale.emplace_back(name);
+  }
+  closedir(folder);
+  for (const auto& name : stale) unlinkat(folder_fd, name.c_str(), 0);
+}
+
 uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access, bool create,
-                        bool read_only, uint16_t& handle) {
+                        bool read_only, uint16_t& handle, bool replace = false) {
   DosPathParts parts;
   if (uint16_t code = parse_dos_path(state, path, parts); code != dos_code::kOk) return code;
   int slot = free_slot(state);
@@ -127,6 +183,26 @@ uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access
   }
   if (protect) return detail::record_critical(state, parts.drive, critical_code::kWriteProtected);
   uint64_t old_size = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
+  if (replace) {
+    remove_stale_temporaries(place.folder.get());
+    Replacement pending;
+    pending.temporary = temporary_name();
+    pending.target = place.leaf;
+    pending.replaced_bytes = old_size;
+    int fd = openat(place.folder.get(), pending.temporary.c_str(),
+                    O_RDWR | O_CREAT | O_EXCL | kFileFlags, 0666);
+    if (fd < 0) {
+      return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
+                                       dos_code::kPathNotFound);
+    }
+    settle_file(fd);
+    entry.access = DosAccess::read_write;
+    entry.host_fd = fd;
+    pending.folder = std::move(place.folder);
+    take_slot(state, slot, entry, handle);
+    replacements()[handle] = std::move(pending);
+    return dos_code::kOk;
+  }
   int fd = openat(place.folder.get(), place.leaf.c_str(), O_RDWR | O_CREAT | O_TRUNC | kFileFlags,
                   0666);
   if (fd < 0) {
@@ -172,6 +248,39 @@ uint16_t dos_open(DosState& state, std::string_view path, DosAccess access, uint
 
 uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint16_t& handle) {
   return open_or_create(state, path, DosAccess::read_write, true, read_only, handle);
+}
+
+uint16_t dos_create_replacement(DosState& state, std::string_view path, uint16_t& handle) {
+  return open_or_create(state, path, DosAccess::read_write, true, false, handle, true);
+}
+
+uint16_t dos_commit_replacement(DosState& state, uint16_t handle) {
+  auto found = replacements().find(handle);
+  HandleEntry* entry = entry_of(state, handle);
+  if (found == replacements().end() || entry == nullptr) return dos_close(state, handle);
+  Replacement pending = std::move(found->second);
+  replacements().erase(found);
+  const uint8_t drive = entry->drive;
+  const int fd = entry->host_fd;
+  // Whole on the disk before it takes the old file's place.
+  int error = fsync(fd) == 0 ? 0 : errno;
+  if (error == EINVAL || error == EROFS) error = 0;   // a file system without a sync
+  struct stat written {};
+  fstat(fd, &written);
+  *entry = HandleEntry{};
+  entry->host_fd = -1;
+  if (close(fd) != 0 && error == 0 && errno == EIO) error = EIO;
+  if (error == 0 && renameat(pending.folder.get(), pending.temporary.c_str(), pending.folder.get(),
+                             pending.target.c_str()) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    unlinkat(pending.folder.get(), pending.temporary.c_str(), 0);
+    detail::give_back_room(state.drives[drive], static_cast<uint64_t>(written.st_size));
+    return detail::dos_code_of_errno(state, drive, error, IoDirection::write, dos_code::kAccessDenied);
+  }
+  detail::give_back_room(state.drives[drive], pending.replaced_bytes);
+  return dos_code::kOk;
 }
 
 uint16_t dos_read(DosState& state, uint16_t handle, std::span<uint8_t> buffer, uint32_t& count) {
@@ -291,6 +400,13 @@ uint16_t dos_close(DosState& state, uint16_t handle) {
   if (entry == nullptr) return dos_code::kInvalidHandle;
   int fd = entry->host_fd;
   uint8_t drive = entry->drive;
+  // A replacement closed without being committed was never whole: it goes.
+  if (auto found = replacements().find(handle); found != replacements().end()) {
+    struct stat written {};
+    if (fstat(fd, &written) == 0) detail::give_back_room(state.drives[drive], static_cast<uint64_t>(written.st_size));
+    unlinkat(found->second.folder.get(), found->second.temporary.c_str(), 0);
+    replacements().erase(found);
+  }
   *entry = HandleEntry{};
   entry->host_fd = -1;
   if (fd >= 0 && close(fd) != 0 && errno == EIO) {
