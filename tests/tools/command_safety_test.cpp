@@ -4,6 +4,7 @@
 // runs the built interpreter as a child process on a fresh headless
 // machine whose drives are temporary folders.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/inotify.h>
@@ -27,6 +28,9 @@ namespace korvanta {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Only a guard against a hang, never a measure of speed.
+constexpr int kGiveUpMs = 30'000;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -256,11 +260,13 @@ class StoppedCopy : public CommandSafety {
     write_file(c() / "KORVANTA" / "GROSS.DAT", "the old file");
     const int watch = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, (c() / "KORVANTA").c_str(), IN_CREATE), 0);
+    // A file made or written in the folder: the copy is under way.
+    ASSERT_GE(inotify_add_watch(watch, (c() / "KORVANTA").c_str(), IN_CREATE | IN_MODIFY), 0);
     start({"/C", "COPY GROSS.DAT C:\\KORVANTA> NUL"});
-    alignas(inotify_event) char events[4096];
-    ASSERT_GT(read(watch, events, sizeof events), 0) << "the copy began";
+    pollfd ready{watch, POLLIN, 0};
+    const int events = poll(&ready, 1, kGiveUpMs);
     close(watch);
+    ASSERT_EQ(events, 1) << "the copy began";
   }
 };
 
