@@ -181,7 +181,12 @@ bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error
     }
     entry.kind = drive == kDriveZ ? DriveKind::tools : DriveKind::folder;
     std::string origin = folder.value ? folder.origin : "drive " + letter + ":";
-    if (!set_folder(entry, canonical(host_folder), origin, error)) return false;
+    const std::string resolved = canonical(host_folder);
+    if (drive != kDriveZ && is_system_folder(resolved)) {
+      error = origin + ": " + resolved + " is a folder of /proc, /sys or /dev, which no drive may map";
+      return false;
+    }
+    if (!set_folder(entry, resolved, origin, error)) return false;
   }
 
   // The start folder: inside the most specific mapped drive that holds it.
@@ -204,6 +209,10 @@ bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error
     return true;
   }
   if (!a_set && !start.empty()) {
+    if (is_system_folder(start)) {
+      error = "the start folder " + start + " is a folder of /proc, /sys or /dev, which no drive may map";
+      return false;
+    }
     DriveEntry& a = dos.drives[kDriveA];
     a.kind = DriveKind::folder;
     if (!set_folder(a, start, "the start folder", error)) return false;

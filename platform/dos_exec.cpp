@@ -102,8 +102,9 @@ int fork_and_exec(const ChildProgram& program, int machine_descriptor, char* con
 }
 
 uint16_t run_child(Machine& machine, std::string_view program_name, std::string_view tail,
-                   const ChildProgram& program, int& exit_status) {
+                   const ChildProgram& program, int& exit_status, int* stop_signal) {
   exit_status = 0;
+  if (stop_signal != nullptr) *stop_signal = 0;
   // The tail travels as one argument, so the child's command tail (its
   // arguments joined by blanks) is exactly this one.
   std::vector<std::string> arguments = {std::string(program_name)};
@@ -136,6 +137,7 @@ uint16_t run_child(Machine& machine, std::string_view program_name, std::string_
     exit_status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     exit_status = kSignalStatusBase + WTERMSIG(status);
+    if (stop_signal != nullptr) *stop_signal = WTERMSIG(status);
   }
   return dos_code::kOk;
 }
@@ -178,20 +180,21 @@ std::vector<char*> exec_pointers(std::vector<std::string>& strings) {
 }
 
 uint16_t dos_execute(Machine& machine, std::string_view dos_path, std::string_view tail,
-                     int& exit_status) {
+                     int& exit_status, int* stop_signal) {
   exit_status = 0;
   detail::HostFd program;
   if (uint16_t code = open_program(machine.state().dos, dos_path, program); code != dos_code::kOk) {
     return code;
   }
   const ChildProgram child{program.get(), is_kit_program(program.get())};
-  return run_child(machine, dos_path, tail, child, exit_status);
+  return run_child(machine, dos_path, tail, child, exit_status, stop_signal);
 }
 
 uint16_t dos_execute_image(Machine& machine, int program_descriptor, std::string_view program_name,
-                           std::string_view tail, int& exit_status) {
+                           std::string_view tail, int& exit_status, int* stop_signal) {
   // A program module is the kit's own format: it always joins the machine.
-  return run_child(machine, program_name, tail, ChildProgram{program_descriptor, true}, exit_status);
+  return run_child(machine, program_name, tail, ChildProgram{program_descriptor, true}, exit_status,
+                   stop_signal);
 }
 
 }  // namespace korvanta

@@ -23,8 +23,9 @@ namespace korvanta {
 // remembered), 5 for a file the host will not run, 8 for too little memory,
 // 11 for a file that is no program. The DOS handles the child left open are
 // freed, and the machine's command tail is this program's again.
+// `stop_signal`, when given, receives the signal that ended the child, or 0.
 uint16_t dos_execute(Machine& machine, std::string_view dos_path, std::string_view tail,
-                     int& exit_status);
+                     int& exit_status, int* stop_signal = nullptr);
 
 // The same for a program this process holds open as `program_descriptor`
 // (a program module's image in a memory file, always a kit program): a
@@ -32,7 +33,7 @@ uint16_t dos_execute(Machine& machine, std::string_view dos_path, std::string_vi
 // argument. Returns 0 with
 // the exit status, or 5, 8 or 11 as dos_execute.
 uint16_t dos_execute_image(Machine& machine, int program_descriptor, std::string_view program_name,
-                           std::string_view tail, int& exit_status);
+                           std::string_view tail, int& exit_status, int* stop_signal = nullptr);
 
 // The host environment for a program that joins this machine: this
 // process's variables with KORVANTA_MACHINE_FD naming the machine. The

@@ -288,6 +288,10 @@ uint16_t dos_read(DosState& state, uint16_t handle, std::span<uint8_t> buffer, u
   HandleEntry* entry = entry_of(state, handle);
   if (entry == nullptr) return dos_code::kInvalidHandle;
   if (entry->access == DosAccess::write) return dos_code::kAccessDenied;
+  // No printer and no serial line is attached: reading one is not ready either.
+  if (entry->device == DosDevice::aux || entry->device == DosDevice::printer) {
+    return detail::record_critical(state, entry->drive, critical_code::kNotReady);
+  }
   if (entry->device != DosDevice::none) return dos_code::kOk;
   if (entry->media_error) return detail::record_critical(state, entry->drive, critical_code::kReadFault);
   while (count < buffer.size()) {

@@ -65,7 +65,7 @@ uint16_t dos_close(DosState& state, uint16_t handle);
 // The device behind a handle (none for a file). The console device reads
 // nothing and accepts every write here: the caller shows what is written and
 // reads the keyboard. NUL swallows writes and reads nothing; the printer and
-// serial ports are not ready (critical error 2 on writing).
+// serial ports are not ready (critical error 2 on reading and writing).
 DosDevice dos_handle_device(const DosState& state, uint16_t handle);
 
 // Frees the handles a program that has ended left open (its descriptors went

@@ -1,8 +1,10 @@
-// The interpreter against races, kills and guests: programs start from the
-// folder the no-follow walk opened, COPY replaces its target only once the
-// copy is whole, and only programs of the kit reach the machine. Each test
-// runs the built interpreter as a child process on a fresh headless
-// machine whose drives are temporary folders.
+// The interpreter against races, kills, guests and odd input: programs
+// start from the folder the no-follow walk opened, COPY replaces its target
+// only once the copy is whole, only programs of the kit reach the machine,
+// a program a signal ended is reported, batch files run whole or not at
+// all, and COPY reads the console and refuses the ports. Each test runs the
+// built interpreter as a child process on a fresh headless machine whose
+// drives are temporary folders.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -290,6 +293,59 @@ TEST_F(StoppedCopy, TermHupAndIntEndTheInterpreterWithoutATemporary) {
     EXPECT_EQ(read_file(c() / "KORVANTA" / "GROSS.DAT"), "the old file");
     EXPECT_EQ(names_in(c() / "KORVANTA"), std::vector<std::string>{"GROSS.DAT"});
   }
+}
+
+TEST_F(CommandSafety, AProgramThatASignalEndedIsReported) {
+  write_file(a() / "STIRB.COM", "#!/bin/sh\nkill -SEGV $$\n", fs::perms(0755));
+  const Ended ended = run({"/C", "STIRB"});
+  EXPECT_EQ(ended.status, 128 + SIGSEGV) << "the exit code says how it ended";
+  EXPECT_TRUE(end_rows(ended.transcript).starts_with("Programm abgebrochen - STIRB.COM\n")) << ended.transcript;
+  EXPECT_NE(ended.err.find("STIRB.COM ended by signal 11 (SIGSEGV"), std::string::npos) << ended.err;
+  EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 1) << "one line: " << ended.err;
+}
+
+TEST_F(CommandSafety, ABatchFileRunsWholeOrIsRefusedWhole) {
+  struct Case { const char* what; size_t filler_bytes; const char* first_row; };
+  // Each filler line is a REM of 100 bytes; the last line says it ran.
+  const Case kCases[] = {
+      {"just under 1 MiB", 10'400 * 100, "zuletzt"},
+      {"over 1 MiB", 10'500 * 100, "Stapeldatei zu gro\xC3\x9F - LANG.BAT"},   // ß
+  };
+  for (const Case& item : kCases) {
+    SCOPED_TRACE(item.what);
+    std::string text = "@ECHO OFF\r\n";
+    const std::string filler = "REM " + std::string(94, 'x') + "\r\n";
+    while (text.size() + filler.size() <= item.filler_bytes) text += filler;
+    write_file(a() / "LANG.BAT", text + "ECHO zuletzt\r\n");
+    const Ended ended = run({"/C", "LANG"});
+    const std::string rows = end_rows(ended.transcript);
+    EXPECT_TRUE(rows.starts_with(std::string(item.first_row) + "\n")) << rows.substr(0, 200);
+  }
+}
+
+TEST_F(CommandSafety, CopyConReadsTheKeyboardUntilCtrlZ) {
+  const Ended ended = run({"/C", "COPY CON NOTIZ.TXT"}, "H a l l o Enter W e l x BSpace t C-z");
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_EQ(read_file(a() / "NOTIZ.TXT"), "Hallo\r\nWelt");
+  EXPECT_TRUE(end_rows(ended.transcript).starts_with("Hallo\nWelt^Z\n        1 Datei(en) kopiert\n"))
+      << ended.transcript;
+  // Ctrl-C abandons the copy: no file.
+  const Ended abandoned = run({"/C", "COPY CON ABBRUCH.TXT"}, "n e i n C-c");
+  EXPECT_FALSE(fs::exists(a() / "ABBRUCH.TXT"));
+  EXPECT_TRUE(end_rows(abandoned.transcript).starts_with("nein^C\n")) << abandoned.transcript;
+}
+
+TEST_F(CommandSafety, CopyingFromAPortSaysItIsNotReady) {
+  write_file(a() / "ALT.TXT", "old");
+  for (const char* port : {"AUX", "PRN", "COM1", "LPT1"}) {
+    SCOPED_TRACE(port);
+    const Ended ended = run({"/C", std::string("COPY ") + port + " ALT.TXT"});
+    EXPECT_TRUE(end_rows(ended.transcript).starts_with("Laufwerk nicht bereit\n")) << ended.transcript;
+    EXPECT_EQ(read_file(a() / "ALT.TXT"), "old");
+    const Ended onto = run({"/C", std::string("COPY ALT.TXT ") + port});
+    EXPECT_TRUE(end_rows(onto.transcript).starts_with("Laufwerk nicht bereit\n")) << onto.transcript;
+  }
+  EXPECT_EQ(names_in(a()), std::vector<std::string>{"ALT.TXT"});
 }
 
 }  // namespace

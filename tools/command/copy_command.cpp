@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/dos_folders.h"
 #include "platform/dos_path.h"
 #include "tools/command/command_line.h"
+#include "tools/command/console_text.h"
 #include "tools/command/dos_messages.h"
 #include "tools/command/messages.h"
 #include "tools/command/stop_signals.h"
@@ -56,7 +59,7 @@ bool same_host_file(DosState& dos, std::string_view first, std::string_view seco
 
 class FileCopy {
  public:
-  FileCopy(DosState& dos, CommandOutput& screen) : dos_(dos), screen_(screen) {}
+  FileCopy(DosState& dos, CommandOutput& screen, KeyInput& keys) : dos_(dos), screen_(screen), keys_(keys) {}
 
   // One file onto `target`; false (with the reason on the screen) when it
   // was not copied, and then no partial copy is left behind.
@@ -88,11 +91,21 @@ class FileCopy {
       return fail(code);
     }
     const bool to_device = dos_handle_device(dos_, output) != DosDevice::none;
+    // From the console: what is typed up to Ctrl-Z, in one piece.
+    std::optional<std::string> typed;
+    if (dos_handle_device(dos_, input) == DosDevice::console) {
+      typed = read_console_text(keys_, screen_);
+      if (!typed) return discard(output, "");
+    }
     std::vector<uint8_t> buffer(kCopyChunkBytes);
     for (;;) {
       if (StopSignals::caught() != 0) return discard(output, "");
       uint32_t got = 0;
-      if (uint16_t code = dos_read(dos_, input, buffer, got); code != dos_code::kOk) {
+      if (typed) {
+        got = static_cast<uint32_t>(std::min(typed->size(), buffer.size()));
+        std::copy_n(typed->begin(), got, buffer.begin());
+        typed->erase(0, got);
+      } else if (uint16_t code = dos_read(dos_, input, buffer, got); code != dos_code::kOk) {
         return discard(output, dos_failure_message(dos_, code));
       }
       if (got == 0) break;
@@ -133,6 +146,7 @@ class FileCopy {
 
   DosState& dos_;
   CommandOutput& screen_;
+  KeyInput& keys_;
 };
 
 void say_not_found(DosState& dos, uint16_t code, std::string_view source, CommandOutput& screen) {
@@ -147,7 +161,7 @@ void say_not_found(DosState& dos, uint16_t code, std::string_view source, Comman
 }  // namespace
 
 bool run_copy(DosState& dos, std::string_view source, std::string_view destination,
-              CommandOutput& report, CommandOutput& screen) {
+              CommandOutput& report, CommandOutput& screen, KeyInput& keys) {
   if (has_wildcard(destination)) {
     screen.line(message::kNoWildcards);
     report.line(count_line(0));
@@ -206,7 +220,7 @@ bool run_copy(DosState& dos, std::string_view source, std::string_view destinati
     return false;
   }
 
-  FileCopy file_copy(dos, screen);
+  FileCopy file_copy(dos, screen, keys);
   int copied = 0;
   int stopped_by = 0;
   {

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "console/key_input.h"
 #include "platform/dos_state.h"
 #include "tools/command/command_output.h"
 
@@ -21,7 +22,9 @@ namespace korvanta {
 // HUP or INT during the copies end the interpreter once the temporary is
 // gone. The count of copied files goes to `report`, every failure to
 // `screen`. Returns true when every file was copied.
+// CON as source reads the keyboard `keys` until Ctrl-Z; AUX, PRN and COM1
+// as source are not ready, as they are as target.
 bool run_copy(DosState& dos, std::string_view source, std::string_view destination,
-              CommandOutput& report, CommandOutput& screen);
+              CommandOutput& report, CommandOutput& screen, KeyInput& keys);
 
 }  // namespace korvanta

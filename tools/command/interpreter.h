@@ -2,6 +2,7 @@
 // after /C, typed at the prompt, or read from batch files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,9 @@ class Interpreter {
   bool run_parsed(const CommandLine& command, Batch* batch);
   bool run_internal(const CommandLine& command, CommandOutput& report);
   bool run_program(const CommandLine& command, Batch* batch);
+  // Says on the screen and on stderr that a signal ended the program, with
+  // the display back in the interpreter's mode `mode`.
+  void report_stopped_program(const std::string& dos_path, int stop_signal, uint8_t mode);
   bool run_batch(Batch batch);
   bool load_batch(const std::string& dos_path, std::string_view tail, Batch& batch);
   std::string prompt_text() const;
