@@ -10,6 +10,7 @@
 #include "platform/dos_exec.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/keyboard.h"
 #include "platform/video.h"
 #include "tools/command/copy_command.h"
 #include "tools/command/dos_messages.h"
@@ -21,6 +22,8 @@ namespace korvanta {
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
+constexpr char kCtrlC = 0x03;
+constexpr uint16_t kCtrlBreakWord = 0x0000;   // the BIOS stores Ctrl-Break so
 // A batch file is read whole; one bigger than this (1 MiB) is refused whole.
 constexpr uint32_t kBatchMostBytes = 1 << 20;
 
@@ -262,6 +265,7 @@ bool Interpreter::run_batch(Batch batch) {
   for (;;) {
     chained_ = false;
     for (const auto& raw : current.lines) {
+      if (break_pending() && ask_end_of_batch()) return true;
       const std::string line = substitute_parameters(raw, current.parameters, environment);
       const CommandLine command = parse_command_line(line);
       const bool label = command.kind == CommandKind::rem && command.word == ":";
@@ -274,6 +278,37 @@ bool Interpreter::run_batch(Batch batch) {
     }
     if (!chained_) return true;
     current = std::move(next_batch_);
+  }
+}
+
+bool Interpreter::break_pending() {
+  Keyboard keyboard(machine_);
+  const auto is_break_key = [](KeyStroke key) {
+    return key.character == kCtrlC || key.word() == kCtrlBreakWord;
+  };
+  // A break the frontend posted, or, as DOS looks at the next key, a Ctrl-C
+  // that a terminal stored as a character.
+  const bool posted = keyboard.take_break() != 0;
+  const std::optional<KeyStroke> next = keyboard.peek();
+  if (!posted && !(next && is_break_key(*next))) return false;
+  // The break key leaves the buffer, and what was typed before it with it:
+  // the person asked to stop.
+  while (std::optional<KeyStroke> key = keyboard.pop()) {
+    if (is_break_key(*key)) break;
+  }
+  return true;
+}
+
+bool Interpreter::ask_end_of_batch() {
+  screen_.write("^C\r\n");
+  screen_.write(message::kEndBatchQuestion);
+  for (;;) {
+    const std::string key = keys_.read_key();
+    if (key.size() != 1) continue;
+    const char answer = key[0] == 'j' ? 'J' : key[0] == 'n' ? 'N' : key[0];
+    if (answer != 'J' && answer != 'N') continue;
+    screen_.write(std::string(1, answer) + "\r\n");
+    return answer == 'J';
   }
 }
 

@@ -47,6 +47,12 @@ class Interpreter {
   // the display back in the interpreter's mode `mode`.
   void report_stopped_program(const std::string& dos_path, int stop_signal, uint8_t mode);
   bool run_batch(Batch batch);
+  // True when Ctrl-C or Ctrl-Break was pressed since the last look (the
+  // frontend posted a break, or a Ctrl-C is the next key); the break key is
+  // taken from the buffer.
+  bool break_pending();
+  // "Stapelverarbeitung abbrechen (J/N)?" until J or N: true for J.
+  bool ask_end_of_batch();
   bool load_batch(const std::string& dos_path, std::string_view tail, Batch& batch);
   std::string prompt_text() const;
   std::string environment_value(std::string_view name) const;
