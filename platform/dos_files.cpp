@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/detail/dos_faults.h"
+#include "platform/detail/dos_folder_cache.h"
 #include "platform/detail/dos_host_walk.h"
 #include "platform/detail/dos_room.h"
 #include "platform/dos_codes.h"
@@ -127,6 +128,7 @@ uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access
   }
   if (protect) return detail::record_critical(state, parts.drive, critical_code::kWriteProtected);
   uint64_t old_size = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
+  if (!place.exists) detail::forget_folder_listing(place.folder.get());
   int fd = openat(place.folder.get(), place.leaf.c_str(), O_RDWR | O_CREAT | O_TRUNC | kFileFlags,
                   0666);
   if (fd < 0) {

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "platform/detail/dos_faults.h"
+#include "platform/detail/dos_folder_cache.h"
 #include "platform/detail/dos_host_walk.h"
 #include "platform/detail/dos_room.h"
 #include "platform/dos_codes.h"
@@ -75,6 +77,7 @@ uint16_t dos_make_folder(DosState& state, std::string_view path) {
   bool full = detail::fault_always(drive, FaultKind::disk_full) ||
               (drive.free_bytes_set && detail::room_left(drive) == 0);
   if (full) return dos_code::kAccessDenied;
+  detail::forget_folder_listing(place.folder.get());
   if (mkdirat(place.folder.get(), place.leaf.c_str(), 0777) != 0) {
     return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
                                      dos_code::kPathNotFound);
@@ -100,6 +103,7 @@ uint16_t dos_remove_folder(DosState& state, std::string_view path) {
   if (write_protected(drive)) {
     return detail::record_critical(state, parts.drive, critical_code::kWriteProtected);
   }
+  detail::forget_folder_listing(place.folder.get());
   if (unlinkat(place.folder.get(), place.leaf.c_str(), AT_REMOVEDIR) != 0) {
     return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
                                      dos_code::kPathNotFound);
@@ -135,6 +139,7 @@ uint16_t dos_delete_file(DosState& state, std::string_view path) {
   if (write_protected(drive)) {
     return detail::record_critical(state, parts.drive, critical_code::kWriteProtected);
   }
+  detail::forget_folder_listing(place.folder.get());
   if (unlinkat(place.folder.get(), place.leaf.c_str(), 0) != 0) {
     return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
                                      dos_code::kFileNotFound);
@@ -184,19 +189,21 @@ uint16_t dos_list_folder(DosState& state, std::string_view pattern_path,
   if (uint16_t code = detail::walk_to(state, parts, place); code != dos_code::kOk) return code;
 
   const DriveEntry& drive = state.drives[parts.drive];
-  std::vector<detail::HostEntry> names;
+  std::shared_ptr<const std::vector<detail::HostEntry>> names;
   if (drive.kind == DriveKind::tools) {
+    std::vector<detail::HostEntry> tools;
     for (const auto& tool : detail::tool_files()) {
-      names.push_back({std::string(tool.dos_name), std::string(tool.host_name)});
+      tools.push_back({std::string(tool.dos_name), std::string(tool.host_name)});
     }
-    std::sort(names.begin(), names.end(),
+    std::sort(tools.begin(), tools.end(),
               [](const auto& a, const auto& b) { return a.dos_name < b.dos_name; });
-  } else if (!detail::visible_entries(place.folder.get(), names)) {
+    names = std::make_shared<const std::vector<detail::HostEntry>>(std::move(tools));
+  } else if (names = detail::folder_entries(place.folder.get()); names == nullptr) {
     return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::read,
                                      dos_code::kPathNotFound);
   }
   int stat_flags = drive.kind == DriveKind::tools ? 0 : AT_SYMLINK_NOFOLLOW;
-  for (const auto& name : names) {
+  for (const auto& name : *names) {
     if (!dos_name_matches(pattern, name.dos_name)) continue;
     struct stat status {};
     if (fstatat(place.folder.get(), name.host_name.c_str(), &status, stat_flags) != 0) continue;
