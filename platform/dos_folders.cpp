@@ -77,9 +77,12 @@ uint16_t dos_make_folder(DosState& state, std::string_view path) {
   bool full = detail::fault_always(drive, FaultKind::disk_full) ||
               (drive.free_bytes_set && detail::room_left(drive) == 0);
   if (full) return dos_code::kAccessDenied;
-  detail::forget_folder_listing(place.folder.get());
-  if (mkdirat(place.folder.get(), place.leaf.c_str(), 0777) != 0) {
-    return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
+  const auto change = detail::begin_own_change(place.folder.get());
+  const bool done = mkdirat(place.folder.get(), place.leaf.c_str(), 0777) == 0;
+  const int error = errno;
+  detail::end_own_change(place.folder.get(), change, done ? place.leaf : std::string(), done ? std::string() : std::string());
+  if (!done) {
+    return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write,
                                      dos_code::kPathNotFound);
   }
   return dos_code::kOk;
@@ -103,9 +106,12 @@ uint16_t dos_remove_folder(DosState& state, std::string_view path) {
   if (write_protected(drive)) {
     return detail::record_critical(state, parts.drive, critical_code::kWriteProtected);
   }
-  detail::forget_folder_listing(place.folder.get());
-  if (unlinkat(place.folder.get(), place.leaf.c_str(), AT_REMOVEDIR) != 0) {
-    return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
+  const auto change = detail::begin_own_change(place.folder.get());
+  const bool done = unlinkat(place.folder.get(), place.leaf.c_str(), AT_REMOVEDIR) == 0;
+  const int error = errno;
+  detail::end_own_change(place.folder.get(), change, done ? std::string() : std::string(), done ? place.leaf : std::string());
+  if (!done) {
+    return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write,
                                      dos_code::kPathNotFound);
   }
   return dos_code::kOk;
@@ -139,9 +145,12 @@ uint16_t dos_delete_file(DosState& state, std::string_view path) {
   if (write_protected(drive)) {
     return detail::record_critical(state, parts.drive, critical_code::kWriteProtected);
   }
-  detail::forget_folder_listing(place.folder.get());
-  if (unlinkat(place.folder.get(), place.leaf.c_str(), 0) != 0) {
-    return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
+  const auto change = detail::begin_own_change(place.folder.get());
+  const bool done = unlinkat(place.folder.get(), place.leaf.c_str(), 0) == 0;
+  const int error = errno;
+  detail::end_own_change(place.folder.get(), change, done ? std::string() : std::string(), done ? place.leaf : std::string());
+  if (!done) {
+    return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write,
                                      dos_code::kFileNotFound);
   }
   detail::give_back_room(drive, static_cast<uint64_t>(place.info.st_size));

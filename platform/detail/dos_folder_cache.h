@@ -2,17 +2,23 @@
 // DOS spells in another case than the host is found without reading the
 // whole folder again for each lookup. Internal to the DOS files and folders.
 //
-// A listing is used again only while the folder is the same folder (device
-// and inode) with the same modification and change times, and only when the
-// folder had not changed for two seconds before the listing was read: a
-// change within the clock step of the file system (two seconds on FAT) could
-// leave the times as they were. The process's own changes drop the listing
-// at once. A stale listing could at worst miss a name: every name it gives
-// is still opened through the walked folder's descriptor without following
-// links.
+// A listing is kept with the folder's identity (device and inode) and its
+// modification and change times, and used again only while they are the
+// same:
+// - a listing read when the folder had not changed for two seconds is used
+//   for as long as the folder stays unchanged (a change within the clock step
+//   of a file system, two seconds on FAT, could leave the times as they were,
+//   so a fresher folder is read again at each lookup);
+// - the process's own changes (a file or folder made or removed through DOS)
+//   are written into the listing, which takes the folder's new times; such a
+//   listing is read from the host again two seconds after its last reading,
+//   so a change another process made in the same clock step is seen then.
+// A stale listing could at worst miss a name: every name it gives is still
+// opened through the walked folder's descriptor without following links.
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/detail/dos_host_walk.h"
@@ -24,11 +30,24 @@ namespace korvanta::detail {
 // when the folder cannot be read (errno tells why).
 std::shared_ptr<const std::vector<HostEntry>> folder_entries(int folder_fd);
 
-// Forgets the listing of a folder after this process created, renamed or
-// removed something in it.
+// Taken just before this process changes a folder: whether its listing was
+// up to date then.
+struct OwnChange {
+  bool listing_current = false;
+};
+OwnChange begin_own_change(int folder_fd);
+
+// After the change: `added` and `removed` are the host names the change made
+// and took away (empty for none). When the listing was current before and
+// the change is one it can follow, it is brought up to date; otherwise it is
+// dropped.
+void end_own_change(int folder_fd, const OwnChange& change, std::string_view added,
+                    std::string_view removed);
+
+// Drops the listing of a folder (after a change it cannot follow).
 void forget_folder_listing(int folder_fd);
 
-// Forgets every listing (for tests).
+// Drops every listing (for tests).
 void forget_all_folder_listings();
 
 // How many times a folder was read from the host since the process started
