@@ -112,14 +112,18 @@ bool follow(std::vector<HostEntry>& entries, std::string_view added, std::string
   std::string dos_name;
   if (!removed.empty() && dos_name_of_host(removed, dos_name)) {
     auto found = std::lower_bound(entries.begin(), entries.end(), dos_name, less_by_dos_name);
-    if (found != entries.end() && found->dos_name == dos_name && found->host_name == removed) return false;
+    if (found != entries.end() && found->dos_name == dos_name) {
+      if (found->other_spellings) return false;   // which one is seen now is not known
+      if (found->host_name == removed) entries.erase(found);
+    }
   }
   if (!added.empty() && dos_name_of_host(added, dos_name)) {
     auto found = std::lower_bound(entries.begin(), entries.end(), dos_name, less_by_dos_name);
     if (found == entries.end() || found->dos_name != dos_name) {
       entries.insert(found, {dos_name, std::string(added)});
-    } else {
+    } else if (found->host_name != added) {
       // The same preference as a listing: DOS's own spelling, then byte order.
+      found->other_spellings = true;
       const std::string exact = host_name_of_dos(dos_name);
       if (found->host_name != exact && (added == exact || added < found->host_name)) {
         found->host_name = added;
@@ -146,7 +150,9 @@ std::shared_ptr<const std::vector<HostEntry>> folder_entries(int folder_fd) {
   ++reads;
   if (!visible_entries(folder_fd, *entries)) return nullptr;
   const int64_t settled_before_ns = now - kSettledNs;
-  const bool settled = stamp.modified_ns < settled_before_ns && stamp.changed_ns < settled_before_ns;
+  // A change after the reading gives both times the present: either one
+  // from before the last clock step tells it apart.
+  const bool settled = stamp.modified_ns < settled_before_ns || stamp.changed_ns < settled_before_ns;
   std::lock_guard guard(all.lock);
   keep(all, {stamp, settled ? Trust::settled : Trust::working, now, 0, entries});
   return entries;

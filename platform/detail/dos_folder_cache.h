@@ -5,7 +5,8 @@
 // A listing is kept with the folder's identity (device and inode) and its
 // modification and change times, and used again only while they are the
 // same:
-// - a listing read when the folder had not changed for two seconds is used
+// - a listing read when the folder had not changed for two seconds (by its
+//   modification or its change time) is used
 //   for as long as the folder stays unchanged (a change within the clock step
 //   of a file system, two seconds on FAT, could leave the times as they were,
 //   so a fresher folder is read again at each lookup);

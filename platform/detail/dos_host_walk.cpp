@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
 
 #include "platform/detail/dos_faults.h"
 #include "platform/detail/dos_folder_cache.h"
@@ -84,24 +83,32 @@ bool visible_entries(int folder_fd, std::vector<HostEntry>& entries) {
     return false;
   }
   rewinddir(folder);
-  std::map<std::string, std::string> by_dos_name;
   std::string dos_name;
   errno = 0;
   while (dirent* entry = readdir(folder)) {
     std::string_view host_name = entry->d_name;
     if (!dos_name_of_host(host_name, dos_name)) continue;
-    auto [place, inserted] = by_dos_name.emplace(dos_name, host_name);
-    // Prefer the name spelt as DOS spells it, then the first in byte order.
-    if (!inserted) {
-      const std::string exact = host_name_of_dos(dos_name);
-      if (place->second != exact && (host_name == exact || host_name < place->second)) {
-        place->second = host_name;
-      }
-    }
+    entries.push_back({dos_name, std::string(host_name)});
   }
   bool ok = errno == 0;
   closedir(folder);
-  for (auto& [dos, host] : by_dos_name) entries.push_back({dos, host});
+  // One entry per DOS name: the name spelt as DOS spells it, else the first
+  // in byte order.
+  std::sort(entries.begin(), entries.end(), [](const HostEntry& a, const HostEntry& b) {
+    return a.dos_name != b.dos_name ? a.dos_name < b.dos_name : a.host_name < b.host_name;
+  });
+  size_t kept = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (kept > 0 && entries[kept - 1].dos_name == entries[i].dos_name) {
+      HostEntry& first = entries[kept - 1];
+      first.other_spellings = true;
+      if (entries[i].host_name == host_name_of_dos(first.dos_name)) first.host_name = entries[i].host_name;
+      continue;
+    }
+    if (kept != i) entries[kept] = std::move(entries[i]);
+    ++kept;
+  }
+  entries.resize(kept);
   return ok;
 }
 
