@@ -28,7 +28,8 @@ cc -O2 -o "$work/rows" "$work/rows.c"
 first_screen() {
   cd "$work/diskette" && { env -i PATH="$PATH" KORVANTA_PREFIX="$work/prefix" "$build/bin/installer" 2>/dev/null || [ $? -eq 3 ]; }
 }
-rows() { "$work/rows"; }
+# Both start through env, so each run pays the same one extra exec.
+rows() { env -i "$work/rows"; }
 
 first_screen </dev/null | grep -q 'Auf welcher Festplatte' || { echo "the installer did not show its drive prompt" >&2; exit 1; }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole installation headless on the virtual clock against a shell loop
 # of seventeen `cp` processes copying the same files (goal: at most 1.5
-# times); one COPY through the interpreter against one `cp` of KORVANTA.EXE
+# times); one COPY through the interpreter against one `cp` of KORVANTA.OVL (117993 bytes)
 # (goal: at most 1.3 times); the peak RSS of the COPY children, processes
 # that join the installer's machine (goal: at most 4 MB).
 # Usage: bench/installation.sh [BUILD] [ROUNDS]
@@ -28,9 +28,10 @@ seventeen_cp() {
 }
 one_copy() {
   cd "$work/diskette" && env -i PATH="$PATH" KORVANTA_PREFIX="$work/prefix" \
-    "$build/bin/command" /C 'COPY KORVANTA.EXE C:\KORVANTA> NUL'
+    "$build/bin/command" /C 'COPY KORVANTA.OVL C:\KORVANTA> NUL'
 }
-one_cp() { cp "$work/diskette/KORVANTA.EXE" "$work/cp/KORVANTA/"; }
+# Through env as the COPY is, so both pay the same one extra exec.
+one_cp() { env -i "$(command -v cp)" "$work/diskette/KORVANTA.OVL" "$work/cp/KORVANTA/"; }
 
 fresh
 install >/dev/null 2>&1 </dev/null
@@ -52,7 +53,7 @@ copy_ns=$(median "${copy_times[@]}")
 cp_ns=$(median "${cp_times[@]}")
 echo "whole installation: $(ms "$install_ns") ms, seventeen cp: $(ms "$loop_ns") ms (medians of $rounds rounds)"
 echo "ratio installation / seventeen cp: $(ratio "$install_ns" "$loop_ns")"
-echo "one COPY of KORVANTA.EXE: $(ms "$copy_ns") ms, one cp: $(ms "$cp_ns") ms"
+echo "one COPY of KORVANTA.OVL: $(ms "$copy_ns") ms, one cp: $(ms "$cp_ns") ms"
 echo "ratio COPY / cp: $(ratio "$copy_ns" "$cp_ns")"
 
 # The COPY children's peak RSS: the tools drive Z: holds a COMMAND.COM that
