@@ -31,7 +31,8 @@ first_screen() {
 # Both start through env, so each run pays the same one extra exec.
 rows() { env -i "$work/rows"; }
 
-first_screen </dev/null | grep -q 'Auf welcher Festplatte' || { echo "the installer did not show its drive prompt" >&2; exit 1; }
+first_screen </dev/null >"$work/screen.txt"
+grep -q 'Auf welcher Festplatte' "$work/screen.txt" || { echo "the installer did not show its drive prompt" >&2; exit 1; }
 
 installer_times=() rows_times=()
 for ((round = 0; round < rounds; ++round)); do
