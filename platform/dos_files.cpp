@@ -132,9 +132,7 @@ uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access
   int fd = openat(place.folder.get(), place.leaf.c_str(), O_RDWR | O_CREAT | O_TRUNC | kFileFlags,
                   0666);
   const int error = errno;
-  if (!place.exists) {
-    detail::end_own_change(place.folder.get(), change, fd >= 0 ? place.leaf : std::string(), {});
-  }
+  if (fd >= 0 && !place.exists) detail::end_own_change(place.folder.get(), change, place.leaf, {});
   if (fd < 0) {
     return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write,
                                      dos_code::kPathNotFound);

@@ -80,7 +80,7 @@ uint16_t dos_make_folder(DosState& state, std::string_view path) {
   const auto change = detail::begin_own_change(place.folder.get());
   const bool done = mkdirat(place.folder.get(), place.leaf.c_str(), 0777) == 0;
   const int error = errno;
-  detail::end_own_change(place.folder.get(), change, done ? place.leaf : std::string(), done ? std::string() : std::string());
+  if (done) detail::end_own_change(place.folder.get(), change, place.leaf, {});
   if (!done) {
     return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write,
                                      dos_code::kPathNotFound);
@@ -109,7 +109,7 @@ uint16_t dos_remove_folder(DosState& state, std::string_view path) {
   const auto change = detail::begin_own_change(place.folder.get());
   const bool done = unlinkat(place.folder.get(), place.leaf.c_str(), AT_REMOVEDIR) == 0;
   const int error = errno;
-  detail::end_own_change(place.folder.get(), change, done ? std::string() : std::string(), done ? place.leaf : std::string());
+  if (done) detail::end_own_change(place.folder.get(), change, {}, place.leaf);
   if (!done) {
     return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write,
                                      dos_code::kPathNotFound);
@@ -148,7 +148,7 @@ uint16_t dos_delete_file(DosState& state, std::string_view path) {
   const auto change = detail::begin_own_change(place.folder.get());
   const bool done = unlinkat(place.folder.get(), place.leaf.c_str(), 0) == 0;
   const int error = errno;
-  detail::end_own_change(place.folder.get(), change, done ? std::string() : std::string(), done ? place.leaf : std::string());
+  if (done) detail::end_own_change(place.folder.get(), change, {}, place.leaf);
   if (!done) {
     return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write,
                                      dos_code::kFileNotFound);

@@ -38,10 +38,10 @@ struct OwnChange {
 };
 OwnChange begin_own_change(int folder_fd);
 
-// After the change: `added` and `removed` are the host names the change made
-// and took away (empty for none). When the listing was current before and
-// the change is one it can follow, it is brought up to date; otherwise it is
-// dropped.
+// After a change that succeeded: `added` and `removed` are the host names it
+// made and took away (empty for none). When the listing was current before
+// and the change is one it can follow, it is brought up to date; otherwise it
+// is dropped. A failed change changes nothing and needs no call.
 void end_own_change(int folder_fd, const OwnChange& change, std::string_view added,
                     std::string_view removed);
 
