@@ -60,7 +60,9 @@ struct Listing {
   Trust trust = Trust::working;
   int64_t read_ns = 0;   // when it was last read from the host
   uint64_t age = 0;
-  std::shared_ptr<const std::vector<HostEntry>> entries;
+  // Shared with the lookups that use it; changed in place only when no one
+  // else holds it.
+  std::shared_ptr<std::vector<HostEntry>> entries;
 };
 
 struct Cache {
@@ -180,12 +182,13 @@ void end_own_change(int folder_fd, const OwnChange& change, std::string_view add
   std::lock_guard guard(all.lock);
   auto found = find(all, stamp);
   if (found == all.listings.end()) return;
-  auto entries = std::make_shared<std::vector<HostEntry>>(*found->entries);
-  if (!follow(*entries, added, removed)) {
+  if (found->entries.use_count() > 1) {
+    found->entries = std::make_shared<std::vector<HostEntry>>(*found->entries);
+  }
+  if (!follow(*found->entries, added, removed)) {
     all.listings.erase(found);
     return;
   }
-  found->entries = std::move(entries);
   found->stamp = stamp;
   found->trust = Trust::followed;
 }
