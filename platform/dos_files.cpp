@@ -11,10 +11,13 @@
 #include <cerrno>
 #include <charconv>
 #include <map>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "platform/detail/dos_faults.h"
+#include "platform/detail/dos_folder_cache.h"
 #include "platform/detail/dos_host_walk.h"
 #include "platform/detail/dos_room.h"
 #include "platform/dos_codes.h"
@@ -93,9 +96,20 @@ std::string temporary_name() {
   return std::string(kTemporaryPrefix) + std::to_string(getpid()) + "." + std::to_string(++counter);
 }
 
+// Removes a temporary, keeping the folder's listing in step.
+void remove_temporary(int folder_fd, const std::string& name) {
+  const auto change = detail::begin_own_change(folder_fd);
+  if (unlinkat(folder_fd, name.c_str(), 0) == 0) detail::end_own_change(folder_fd, change, {}, name);
+}
+
 // Removes what a copy killed before it could clean up left in the folder:
-// temporaries of processes that no longer exist.
+// temporaries of processes that no longer exist. Once per folder and
+// process: a killed copy's leftovers are there before this process begins.
 void remove_stale_temporaries(int folder_fd) {
+  struct stat folder_info {};
+  if (fstat(folder_fd, &folder_info) != 0) return;
+  static std::set<std::pair<dev_t, ino_t>> cleaned;
+  if (!cleaned.emplace(folder_info.st_dev, folder_info.st_ino).second) return;
   const int copy = fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return;
   DIR* folder = fdopendir(copy);
@@ -116,7 +130,7 @@ void remove_stale_temporaries(int folder_fd) {
     if (owner_gone(pid)) stale.emplace_back(name);
   }
   closedir(folder);
-  for (const auto& name : stale) unlinkat(folder_fd, name.c_str(), 0);
+  for (const auto& name : stale) remove_temporary(folder_fd, name);
 }
 
 uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access, bool create,
@@ -189,8 +203,10 @@ uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access
     pending.temporary = temporary_name();
     pending.target = place.leaf;
     pending.replaced_bytes = old_size;
+    const auto made = detail::begin_own_change(place.folder.get());
     int fd = openat(place.folder.get(), pending.temporary.c_str(),
                     O_RDWR | O_CREAT | O_EXCL | kFileFlags, 0666);
+    if (fd >= 0) detail::end_own_change(place.folder.get(), made, pending.temporary, {});
     if (fd < 0) {
       return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
                                        dos_code::kPathNotFound);
@@ -203,10 +219,13 @@ uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access
     replacements()[handle] = std::move(pending);
     return dos_code::kOk;
   }
+  const auto change = detail::begin_own_change(place.folder.get());
   int fd = openat(place.folder.get(), place.leaf.c_str(), O_RDWR | O_CREAT | O_TRUNC | kFileFlags,
                   0666);
+  const int error = errno;
+  if (fd >= 0 && !place.exists) detail::end_own_change(place.folder.get(), change, place.leaf, {});
   if (fd < 0) {
-    return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
+    return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write,
                                      dos_code::kPathNotFound);
   }
   if (!settle_file(fd)) {
@@ -270,12 +289,17 @@ uint16_t dos_commit_replacement(DosState& state, uint16_t handle) {
   *entry = HandleEntry{};
   entry->host_fd = -1;
   if (close(fd) != 0 && error == 0 && errno == EIO) error = EIO;
-  if (error == 0 && renameat(pending.folder.get(), pending.temporary.c_str(), pending.folder.get(),
-                             pending.target.c_str()) != 0) {
-    error = errno;
+  if (error == 0) {
+    const int folder = pending.folder.get();
+    const auto change = detail::begin_own_change(folder);
+    if (renameat(folder, pending.temporary.c_str(), folder, pending.target.c_str()) == 0) {
+      detail::end_own_change(folder, change, pending.target, pending.temporary);
+    } else {
+      error = errno;
+    }
   }
   if (error != 0) {
-    unlinkat(pending.folder.get(), pending.temporary.c_str(), 0);
+    remove_temporary(pending.folder.get(), pending.temporary);
     detail::give_back_room(state.drives[drive], static_cast<uint64_t>(written.st_size));
     return detail::dos_code_of_errno(state, drive, error, IoDirection::write, dos_code::kAccessDenied);
   }
@@ -408,7 +432,7 @@ uint16_t dos_close(DosState& state, uint16_t handle) {
   if (auto found = replacements().find(handle); found != replacements().end()) {
     struct stat written {};
     if (fstat(fd, &written) == 0) detail::give_back_room(state.drives[drive], static_cast<uint64_t>(written.st_size));
-    unlinkat(found->second.folder.get(), found->second.temporary.c_str(), 0);
+    remove_temporary(found->second.folder.get(), found->second.temporary);
     replacements().erase(found);
   }
   *entry = HandleEntry{};
