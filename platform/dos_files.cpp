@@ -77,8 +77,9 @@ bool owner_may_write(const struct stat& info) { return (info.st_mode & S_IWUSR) 
 // program owns it.
 struct Replacement {
   detail::HostFd folder;
-  std::string temporary;    // the host name written
+  std::string temporary;    // the host name written; empty for an unnamed file
   std::string target;       // the host name it replaces (or takes)
+  bool replaces = false;    // the target exists
   uint64_t replaced_bytes = 0;
 };
 
@@ -200,13 +201,19 @@ uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access
   if (replace) {
     remove_stale_temporaries(place.folder.get());
     Replacement pending;
-    pending.temporary = temporary_name();
     pending.target = place.leaf;
+    pending.replaces = place.exists;
     pending.replaced_bytes = old_size;
-    const auto made = detail::begin_own_change(place.folder.get());
-    int fd = openat(place.folder.get(), pending.temporary.c_str(),
-                    O_RDWR | O_CREAT | O_EXCL | kFileFlags, 0666);
-    if (fd >= 0) detail::end_own_change(place.folder.get(), made, pending.temporary, {});
+    // A new name: an unnamed file in the folder, linked in once whole, so a
+    // kill leaves nothing behind. Where the file system has no unnamed files,
+    // and to replace a file, a temporary name.
+    int fd = place.exists ? -1 : openat(place.folder.get(), ".", O_TMPFILE | O_RDWR | O_NOCTTY, 0666);
+    if (fd < 0) {
+      pending.temporary = temporary_name();
+      const auto made = detail::begin_own_change(place.folder.get());
+      fd = openat(place.folder.get(), pending.temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | kFileFlags, 0666);
+      if (fd >= 0) detail::end_own_change(place.folder.get(), made, pending.temporary, {});
+    }
     if (fd < 0) {
       return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
                                        dos_code::kPathNotFound);
@@ -281,26 +288,46 @@ uint16_t dos_commit_replacement(DosState& state, uint16_t handle) {
   replacements().erase(found);
   const uint8_t drive = entry->drive;
   const int fd = entry->host_fd;
-  // Whole on the disk before it takes the old file's place.
-  int error = fsync(fd) == 0 ? 0 : errno;
+  // Whole on the disk before it takes an old file's place, so that a crash
+  // leaves the old file or the new one, never an empty one. A new name has
+  // nothing to lose, and a sync per file would make COPY of many small files
+  // tens of times slower.
+  int error = 0;
+  if (pending.replaces && fsync(fd) != 0) error = errno;
   if (error == EINVAL || error == EROFS) error = 0;   // a file system without a sync
+  const int folder = pending.folder.get();
+  const bool unnamed = pending.temporary.empty();
+  if (error == 0 && unnamed) {
+    // Linked in under its name by the descriptor's own link in /proc (or,
+    // without /proc, by the descriptor itself where the process may).
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const auto change = detail::begin_own_change(folder);
+    const bool linked =
+        linkat(AT_FDCWD, self.c_str(), folder, pending.target.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && linkat(fd, "", folder, pending.target.c_str(), AT_EMPTY_PATH) == 0);
+    if (linked) {
+      detail::end_own_change(folder, change, pending.target, {});
+    } else {
+      error = errno;
+    }
+  }
   struct stat written {};
-  fstat(fd, &written);
+  if (error != 0) fstat(fd, &written);
   *entry = HandleEntry{};
   entry->host_fd = -1;
   if (close(fd) != 0 && error == 0 && errno == EIO) error = EIO;
-  if (error == 0) {
-    const int folder = pending.folder.get();
+  if (error == 0 && !unnamed) {
     const auto change = detail::begin_own_change(folder);
     if (renameat(folder, pending.temporary.c_str(), folder, pending.target.c_str()) == 0) {
       detail::end_own_change(folder, change, pending.target, pending.temporary);
     } else {
       error = errno;
+      fstatat(folder, pending.temporary.c_str(), &written, AT_SYMLINK_NOFOLLOW);
     }
   }
   if (error != 0) {
-    remove_temporary(pending.folder.get(), pending.temporary);
     detail::give_back_room(state.drives[drive], static_cast<uint64_t>(written.st_size));
+    if (!unnamed) remove_temporary(folder, pending.temporary);
     return detail::dos_code_of_errno(state, drive, error, IoDirection::write, dos_code::kAccessDenied);
   }
   detail::give_back_room(state.drives[drive], pending.replaced_bytes);
@@ -432,7 +459,7 @@ uint16_t dos_close(DosState& state, uint16_t handle) {
   if (auto found = replacements().find(handle); found != replacements().end()) {
     struct stat written {};
     if (fstat(fd, &written) == 0) detail::give_back_room(state.drives[drive], static_cast<uint64_t>(written.st_size));
-    remove_temporary(found->second.folder.get(), found->second.temporary);
+    if (!found->second.temporary.empty()) remove_temporary(found->second.folder.get(), found->second.temporary);
     replacements().erase(found);
   }
   *entry = HandleEntry{};

@@ -34,8 +34,8 @@ uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint
 // folder are removed first.
 uint16_t dos_create_replacement(DosState& state, std::string_view path, uint16_t& handle);
 
-// Flushes the replacement to the disk, closes it and renames it over its
-// target: a hard link as target is replaced, not written through. On a
+// Flushes the replacement to the disk (when it replaces a file), closes it
+// and renames it over its target: a hard link as target is replaced, not written through. On a
 // failure the temporary is removed and the target is left as it was. For
 // a handle of dos_create or a device, the same as dos_close. dos_close of a
 // replacement abandons it.
