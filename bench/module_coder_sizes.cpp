@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     const std::vector<uint8_t> program{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.eof() || program.empty()) {
+    if (!in.is_open() || in.bad() || program.empty()) {
       std::fprintf(stderr, "module_coder_sizes: cannot read %s\n", argv[i]);
       status = 1;
       continue;
