@@ -104,6 +104,12 @@ int join_program(int argc, char** argv, const ProgramImage& image, const std::fu
     report(image, "stopped by a failure of an unknown kind");
     status = kExitFailure;
   }
+  try {
+    frontend.on_program_end(*machine);
+  } catch (const std::exception& failure) {
+    report(image, failure.what());
+    if (status == 0) status = kExitFailure;
+  }
   machine->set_frontend(nullptr);
   machine->set_speaker_sink(nullptr);
   if (!refusal_line.empty()) report(image, refusal_line);

@@ -58,6 +58,26 @@ TEST(DeliveredKit, KorvantaExeIsTheStartersModuleOfExactlyTheManifestsSize) {
   EXPECT_FALSE(holds(*program, "ShowTitlePicture")) << "the starter's program is not stripped";
 }
 
+// The starter's program, run by hand on the host with no machine to join,
+// refuses with one line and runs nothing.
+TEST(DeliveredKit, TheStartersProgramWithoutAMachineSaysSoAndRunsNothing) {
+  const std::vector<uint8_t> file = bytes_of(std::string(KORVANTA_DIST_FOLDER) + "/KORVANTA.EXE");
+  ASSERT_GE(file.size(), kModuleHeaderBytes);
+  const ModuleHeader header = read_module_header(std::span(file).first<kModuleHeaderBytes>());
+  ASSERT_LE(kModuleHeaderBytes + header.image_bytes, file.size());
+  const auto program =
+      module_host_program(header, std::span(file).subspan(kModuleHeaderBytes, header.image_bytes), unpack_module_image);
+  ASSERT_TRUE(program);
+  TempFolder folder;
+  const std::string path = folder.path() + "/starter";
+  write_file(path, std::string(program->begin(), program->end()));
+  fs::permissions(path, fs::perms::owner_all);
+  const ProgramRun run = run_program({path, {}, "", {{"KORVANTA_PREFIX", folder.path()}}});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "KORVANTA.EXE: runs only on a running machine: start it from the command interpreter\n");
+  EXPECT_EQ(run.out, "");
+}
+
 // The seventeen files on the diskette (512-byte clusters) and on the drive
 // with exactly 850000 free bytes (clusters of 16 bytes), and on a drive of
 // 4 KiB clusters that passes the installer's check.
