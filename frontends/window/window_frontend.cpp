@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "frontends/terminal/key_delivery.h"
-#include "frontends/terminal/terminal_frontend.h"
 #include "frontends/window/quiet_stderr.h"
 #include "platform/session_end.h"
 #include "platform/video.h"
@@ -285,8 +284,7 @@ WindowShot WindowFrontend::read_window() {
   return std::move(shot_);
 }
 
-std::unique_ptr<Frontend> make_window_frontend(Machine& machine, bool leads_session, std::string& error) {
-  if (!leads_session) return std::make_unique<AttachedFrontend>();
+std::unique_ptr<Frontend> open_window_frontend(Machine& machine, std::string& error) {
   auto font = load_code_page_font(error);
   if (!font) return nullptr;
   return WindowFrontend::open(machine, std::move(*font), WindowOptions{}, error);

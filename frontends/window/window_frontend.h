@@ -117,10 +117,9 @@ class WindowFrontend : public Frontend {
   std::thread thread_;
 };
 
-// The window frontend for a process of the session: the window for the
-// leading process, the attached frontend (keys from the leading process)
-// for the others. Null with `error` set when no font or no window can be
-// had.
-std::unique_ptr<Frontend> make_window_frontend(Machine& machine, bool leads_session, std::string& error);
+// The window of the session's leading process (the others take the
+// attached frontend, keys from the leading process, and load nothing of
+// the window). Null with `error` set when no font or no window can be had.
+std::unique_ptr<Frontend> open_window_frontend(Machine& machine, std::string& error);
 
 }  // namespace korvanta
