@@ -6,6 +6,7 @@
 
 #include "frontends/terminal/key_delivery.h"
 #include "frontends/window/quiet_stderr.h"
+#include "frontends/window/surface_blit.h"
 #include "platform/machine_changes.h"
 #include "platform/session_end.h"
 #include "platform/video.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr const char* kWindowTitle = "KORVANTA";
 // The last frame and a read-back get this long before the caller gives up.
 constexpr std::chrono::seconds kFrameWait{2};
-constexpr Uint32 kTexturePixelFormat = SDL_PIXELFORMAT_RGB888;   // 0x00RRGGBB, no alpha
 
 // SDL falls back to drawing off screen where it finds no display, where a
 // person would see nothing; only a test asks for that by name.
@@ -175,11 +175,15 @@ bool WindowFrontend::open_window(std::string& error) {
     SDL_GetDisplayUsableBounds(0, &desktop);
     scale = starting_scale(desktop.w, desktop.h);
   }
+  // On X11 the window's surface is shared memory the server reads parts
+  // of; without this, SDL would put an OpenGL texture behind it and send
+  // the whole window for each change.
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11" && SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kGraphicsWidth * scale, kGraphicsHeight * scale, SDL_WINDOW_RESIZABLE);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (window_ != nullptr && renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
+  if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
     error = std::string("the window frontend cannot open a window: ") + SDL_GetError();
     close_window();
     return false;
@@ -189,11 +193,7 @@ bool WindowFrontend::open_window(std::string& error) {
 }
 
 void WindowFrontend::destroy_window() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
 }
 
@@ -209,7 +209,6 @@ void WindowFrontend::handle_event(const SDL_Event& event) {
     wake_pending_ = false;
     return;
   }
-  if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) upload_all_ = true;
   if (closing && window_ != nullptr) {
     // The window goes at once; SDL stays up for the thread's events.
     destroy_window();
@@ -225,7 +224,8 @@ void WindowFrontend::handle_event(const SDL_Event& event) {
     return;
   }
   if (window_ == nullptr) return;
-  if (event.type == SDL_WINDOWEVENT) redraw_ = true;
+  // Shown again, resized or exposed: the surface gets the whole picture.
+  if (event.type == SDL_WINDOWEVENT) redraw_ = upload_all_ = true;
   std::vector<DecodedKey> keys;
   keys_.handle(event, keys);
   if (keys.empty()) return;
@@ -299,43 +299,28 @@ PixelArea WindowFrontend::paint(Clock::time_point now) {
 
 void WindowFrontend::show(const PixelArea& changed, bool take_shot) {
   redraw_ = false;
-  bool upload_all = upload_all_;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  const ScreenPlace place = fit_screen(surface->w, surface->h, image_.width, image_.height);
+  const bool whole = upload_all_ || place != place_shown_;
   upload_all_ = false;
-  if (texture_ == nullptr || texture_width_ != image_.width || texture_height_ != image_.height) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, kTexturePixelFormat, SDL_TEXTUREACCESS_STREAMING, image_.width,
-                                 image_.height);
-    if (texture_ == nullptr) return;
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    texture_width_ = image_.width;
-    texture_height_ = image_.height;
-    upload_all = true;
+  place_shown_ = place;
+  SDL_Rect sent{0, 0, surface->w, surface->h};
+  if (whole) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    blit_scaled(image_, {0, 0, image_.width, image_.height}, place, *surface, scratch_);
+  } else if (!changed.empty()) {
+    sent = blit_scaled(image_, changed, place, *surface, scratch_);
   }
-  // The texture keeps the last frame; only what changed goes up again.
-  const PixelArea upload = upload_all ? PixelArea{0, 0, image_.width, image_.height} : changed;
-  if (!upload.empty()) {
-    const SDL_Rect area{upload.x, upload.y, upload.width, upload.height};
-    SDL_UpdateTexture(texture_, &area, &image_.pixels[static_cast<std::size_t>(upload.y) * image_.width + upload.x],
-                      image_.width * 4);
-  }
-  int width = 0, height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const ScreenPlace place = fit_screen(width, height, image_.width, image_.height);
-  const SDL_Rect target{place.x, place.y, place.width, place.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   if (take_shot) {
     WindowShot shot;
-    shot.image.resize(width, height);
     shot.screen = place;
-    if (SDL_RenderReadPixels(renderer_, nullptr, kTexturePixelFormat, shot.image.pixels.data(), width * 4) == 0) {
-      for (uint32_t& pixel : shot.image.pixels) pixel &= 0xFFFFFF;
+    if (read_surface(*surface, shot.image)) {
       std::lock_guard lock(mutex_);
       shot_ = std::move(shot);
     }
   }
-  SDL_RenderPresent(renderer_);
+  SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
   last_shown_ = Clock::now();
 }
 

@@ -3,7 +3,7 @@
 // keyboard (with the true Shift, Ctrl and Alt state) and shows the machine:
 // the text mode as 640x400 in the PC's 8x16 font, blinking as a VGA
 // blinks, and the 640x480 16-colour mode, both scaled by whole factors into
-// the window. It goes on while a child program of the session (the command
+// the window's own surface. It goes on while a child program of the session (the command
 // interpreter) runs, so whatever the child writes shows and the child gets
 // the keys.
 //
@@ -12,8 +12,9 @@
 // first), the program's key waits and pauses that find the screen changed,
 // the next blink edge, and a look every kUnmarkedChangeCheck for writes
 // that no signal announced. A frame follows a change at once unless the
-// last one was shown less than kWindowFrameInterval ago; it repaints and
-// uploads only what changed (a changed row, the cursor's cell).
+// last one was shown less than kWindowFrameInterval ago; it repaints only
+// what changed (a changed row, the cursor's cell) and sends just that part
+// of the window's surface to the display.
 //
 // Closing the window ends the session: the window goes at once, the
 // program runs on to its next key wait or pause (a file being copied is
@@ -106,10 +107,8 @@ class WindowFrontend : public Frontend {
   // Window thread state.
   std::optional<SdlUse> video_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int texture_width_ = 0;
-  int texture_height_ = 0;
+  ScreenPlace place_shown_;         // where the picture lies on the window's surface
+  std::vector<uint32_t> scratch_;   // scaled pixels on their way to the surface
   WindowKeys keys_;
   ScreenImage image_;
   bool showing_graphics_ = false;
@@ -118,7 +117,7 @@ class WindowFrontend : public Frontend {
   TextFrame text_shown_;
   BlinkPhase phase_shown_;
   GraphicsWatch graphics_watch_;
-  bool upload_all_ = false;         // the renderer lost the texture's pixels
+  bool upload_all_ = false;         // the surface must get the whole picture again
   bool frame_pending_ = false;      // a wake-up came too soon after the last frame
   bool cursor_blinks_ = false;      // in the text frame shown
   bool characters_blink_ = false;
