@@ -148,12 +148,15 @@ void WindowFrontend::wake() {
 }
 
 Clock::time_point WindowFrontend::next_wake(Clock::time_point now) const {
+  // Each blink edge looks at the whole screen too, so while something
+  // blinks the edges are the looks for unannounced writes.
   Clock::time_point at = last_check_ + kUnmarkedChangeCheck;
-  if (frame_pending_) at = std::min(at, last_shown_ + kWindowFrameInterval);
-  if (window_ != nullptr && painted_ && !showing_graphics_) {
+  if (window_ != nullptr && painted_ && !showing_graphics_ && (cursor_blinks_ || characters_blink_)) {
+    at = Clock::time_point::max();
     if (cursor_blinks_) at = std::min(at, next_edge(started_, now, kCursorBlinkEdges));
     if (characters_blink_) at = std::min(at, next_edge(started_, now, kCharacterBlinkEdges));
   }
+  if (frame_pending_) at = std::min(at, last_shown_ + kWindowFrameInterval);
   return at;
 }
 

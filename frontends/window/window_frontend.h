@@ -10,8 +10,8 @@
 // The thread sleeps until something can have changed: a window event, the
 // machine's change signal (a second thread waits on it and wakes the
 // first), the program's key waits and pauses that find the screen changed,
-// the next blink edge, and a look every kUnmarkedChangeCheck for writes
-// that no signal announced. A frame follows a change at once unless the
+// the next blink edge, and, while nothing blinks, a look every
+// kUnmarkedChangeCheck for writes that no signal announced. A frame follows a change at once unless the
 // last one was shown less than kWindowFrameInterval ago; it repaints only
 // what changed (a changed row, the cursor's cell) and sends just that part
 // of the window's surface to the display.
