@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -111,6 +112,24 @@ TEST(LeanProcesses, AJoiningInterpreterMapsNoneOfThemBesideAWindow) {
   EXPECT_NE(leader_maps.find("libSDL2"), std::string::npos);
   EXPECT_FALSE(std::regex_search(joiner_maps, kModuleLibraries)) << joiner_maps;
   EXPECT_FALSE(std::regex_search(joiner_maps, std::regex("korvanta-(window|sixel|png)\\.so"))) << joiner_maps;
+}
+
+// A hand-over's module runs from memory, where no folder says where the
+// modules are: it shows the window through the folder the session's first
+// program found.
+TEST(LeanProcesses, AHandedOverModuleFindsTheWindowModuleFromMemory) {
+  VirtualDisplay display;
+  std::string why;
+  if (!display.start(why)) GTEST_SKIP() << "no X server: " << why;
+  TempFolder folder;
+  const std::string diskette = folder.path() + "/diskette";
+  std::filesystem::create_directories(diskette);
+  std::filesystem::copy_file(KORVANTA_TEST_MODULE, diskette + "/HANDTEST.OVL");
+  const ProgramRun run = run_program({KORVANTA_HAND_OVER_PROBE, {"HANDTEST.OVL"}, "",
+                                      {{"KORVANTA_FRONTEND", "window"}, {"KORVANTA_DRIVE_A", diskette},
+                                       {"SDL_AUDIODRIVER", "dummy"}}});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
 }
 
 }  // namespace
