@@ -152,14 +152,14 @@ TEST_F(LauncherTest, AnEndedInputIsReportedOnceAcrossTheProcessesOfASession) {
 }
 
 TEST_F(LauncherTest, ABadKeyNameEndsTheRunWithStatusTwo) {
-  RunResult run = launch({}, "a Foo", {}, [](Machine& machine) {
+  RunResult run = launch({}, "a F\xC3\xB6o", {}, [](Machine& machine) {
     machine.frontend()->on_empty_poll(machine);
     machine.frontend()->on_empty_poll(machine);
     return 0;
   });
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(line_count(run.err), 1u);
-  EXPECT_NE(run.err.find("'Foo'"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("'F\xC3\xB6o'"), std::string::npos) << run.err;
   EXPECT_EQ(run.out.substr(0, 17), "=== 0001 key ===\n");
 }
 
