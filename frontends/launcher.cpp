@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "frontends/config_check.h"
 #include "frontends/config_file.h"
 #include "frontends/headless/headless_frontend.h"
 #include "frontends/headless/png_dump.h"
@@ -116,8 +117,12 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
     // The drive map is the session's: made once, by the program that made
     // the machine, from the configuration file and the environment.
     ConfigFile config;
-    if (!config.load(config_file_path(host_environment), error) ||
-        !setup_drives(*machine, config.lookup(), error)) {
+    if (!config.load(config_file_path(host_environment), error)) {
+      report(image, error);
+      return kExitBadSetting;
+    }
+    for (const auto& line : check_config(config)) report(image, line);
+    if (!setup_drives(*machine, config.lookup(), error)) {
       report(image, error);
       return kExitBadSetting;
     }

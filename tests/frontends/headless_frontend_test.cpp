@@ -123,7 +123,7 @@ TEST_F(HeadlessTest, TheEndOfTheScriptEndsTheInputForTheWholeSession) {
 TEST_F(HeadlessTest, AWordIsTypedOneCharacterAtEachEmptyPollWithItsPoint) {
   script("EXIT Enter");
   Keyboard keyboard(*machine_);
-  for (uint16_t word : {0x1245, 0x2D58, 0x1749, 0x1454, 0x1C0D}) {
+  for (int word : {0x1245, 0x2D58, 0x1749, 0x1454, 0x1C0D}) {
     ASSERT_TRUE(frontend_->on_empty_poll(*machine_));
     auto key = keyboard.pop();
     ASSERT_TRUE(key);
