@@ -13,6 +13,7 @@
 
 #include "frontends/config_check.h"
 #include "frontends/config_file.h"
+#include "frontends/first_tone_notice.h"
 #include "frontends/headless/headless_frontend.h"
 #include "frontends/headless/png_dump.h"
 #include "frontends/headless/wav_recorder.h"
@@ -139,19 +140,18 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
   }
   // A person hears the speaker through the sound card too, from the
   // session's leading process, which plays the tone queue: opened before the
-  // terminal is taken over (a missing device's line lands on the shell's
-  // screen) and once the window is up (no such line when it cannot open).
+  // terminal is taken over and once the window is up. Without a device the
+  // session says so once, when it first sounds a tone.
   std::unique_ptr<SpeakerSink> sound_card;
   const FrontendKind shown_on = machine->settings().frontend;
   auto open_sound_card = [&] {
     if (!leads_session(*machine) || sdl_parts().open_sound_speaker == nullptr) return;
     std::string why;
     sound_card = sdl_parts().open_sound_speaker(recorder.get(), why);
-    if (sound_card) {
-      machine->set_speaker_sink(sound_card.get());
-    } else if (machine->is_owner()) {
-      report(image, why);
+    if (!sound_card && !why.empty()) {
+      sound_card = std::make_unique<FirstToneNotice>(*machine, std::string(image.name) + ": " + why, recorder.get());
     }
+    if (sound_card) machine->set_speaker_sink(sound_card.get());
   };
   if (shown_on == FrontendKind::terminal) open_sound_card();
 

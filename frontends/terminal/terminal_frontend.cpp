@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frontends/terminal/last_screen.h"
 #include "frontends/terminal/terminal_restore.h"
 #include "platform/video.h"
 
@@ -63,8 +64,9 @@ TerminalFrontend::TerminalFrontend(Machine& machine, std::unique_ptr<TerminalSes
 
 TerminalFrontend::~TerminalFrontend() {
   stop_threads();
-  // As on a PC, a program's last text screen stays visible after it ends.
-  session_->end(last_screen_text(machine_));
+  // As on a PC, a program's last text screen stays visible after it ends,
+  // as much of it as the terminal's width shows without wrapping.
+  session_->end(fit_last_screen(last_screen_text(machine_), session_->geometry().size.columns));
 }
 
 void TerminalFrontend::start_threads() {
@@ -220,7 +222,9 @@ void TerminalFrontend::read_loop() {
       if (stop_) break;
     }
     if (!input_gone_.load()) {
-      if (auto key = decoder.next(kReaderWaitMs)) {
+      // While the size notice stands, keys would act on a screen nobody
+      // sees: they are dropped, as the notice says.
+      if (auto key = decoder.next(kReaderWaitMs); key && screen_fits(session_->geometry().size)) {
         deliver_key(keyboard, *key, modifier_source_);
         last_key_time_ = std::chrono::steady_clock::now();
       }
