@@ -23,8 +23,8 @@ std::string_view first_columns(std::string_view line, int columns) {
 std::string fit_last_screen(std::string_view screen, int columns) {
   if (screen.empty() || columns >= kTextColumns) return std::string(screen);
   if (columns < kLastScreenMinColumns) {
-    return "(the last screen, 80 columns wide, is not shown: this terminal has " + std::to_string(columns) +
-           ")\r\n";
+    // Short, so that it fits the narrow terminal it is written to.
+    return "(last screen left out: " + std::to_string(columns) + " columns)\r\n";
   }
   std::string fitted;
   while (true) {

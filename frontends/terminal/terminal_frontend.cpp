@@ -64,6 +64,9 @@ TerminalFrontend::TerminalFrontend(Machine& machine, std::unique_ptr<TerminalSes
 
 TerminalFrontend::~TerminalFrontend() {
   stop_threads();
+  std::string title;
+  title_hint_.update(false, title);
+  if (!title.empty()) write_to_terminal(session_->output_fd(), title);
   // As on a PC, a program's last text screen stays visible after it ends,
   // as much of it as the terminal's width shows without wrapping.
   session_->end(fit_last_screen(last_screen_text(machine_), session_->geometry().size.columns));
@@ -107,6 +110,7 @@ bool TerminalFrontend::on_empty_poll(Machine& machine) {
   // A program at a prompt polls many times a second; only a screen that
   // changed since its last poll needs the frontend thread.
   const TextState state = text_state(machine);
+  key_wait_.polled();
   if (state != polled_text_state_ || current_video_mode(machine) == kVideoModeVga640x480) {
     polled_text_state_ = state;
     request_frame();
@@ -188,6 +192,7 @@ bool TerminalFrontend::render_frame() {
       shown_text_state_ = state;
     }
   }
+  title_hint_.update(key_wait_.waiting_in_graphics(machine_), out);
   if (out.empty()) return false;
   // Written whole before the next frame is even looked at: a terminal that
   // falls behind skips frames instead of queueing them.

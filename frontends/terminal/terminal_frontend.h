@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "frontends/key_wait_hint.h"
 #include "frontends/terminal/graphics_frame.h"
 #include "frontends/terminal/key_delivery.h"
 #include "frontends/terminal/picture_renderer.h"
@@ -89,6 +90,8 @@ class TerminalFrontend : public Frontend {
 
   // Program thread state: the screen at the program's last empty poll.
   TextState polled_text_state_{};
+  KeyWaitWatch key_wait_;          // told by the program thread, read by the frontend's
+  TerminalTitleHint title_hint_;   // frontend thread
   std::unique_ptr<TerminalStats> stats_;   // KORVANTA_TERMINAL_STATS; null when unset
 
   // Reader thread state.

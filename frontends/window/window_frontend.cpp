@@ -183,6 +183,11 @@ void WindowFrontend::render_frame() {
   }
   if (window_ != nullptr) {
     if (paint(std::chrono::steady_clock::now()) || redraw_ || take_shot) show(take_shot);
+    const bool waiting = key_wait_.waiting_in_graphics(machine_);
+    if (waiting != key_wait_titled_) {
+      key_wait_titled_ = waiting;
+      SDL_SetWindowTitle(window_, std::string(waiting ? kKeyWaitTitle : kPlainTitle).c_str());
+    }
   }
   std::lock_guard lock(mutex_);
   frames_done_ = number;
@@ -269,6 +274,7 @@ void WindowFrontend::present(const Machine&) {}
 
 bool WindowFrontend::on_empty_poll(Machine& machine) {
   end_if_closed();
+  key_wait_.polled();
   return machine.state().session.input_ended.load() == 0;
 }
 

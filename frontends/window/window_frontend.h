@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "frontends/key_wait_hint.h"
 #include "frontends/terminal/graphics_frame.h"
 #include "frontends/window/code_page_font.h"
 #include "frontends/window/screen_fit.h"
@@ -96,6 +97,8 @@ class WindowFrontend : public Frontend {
   int texture_width_ = 0;
   int texture_height_ = 0;
   WindowKeys keys_;
+  KeyWaitWatch key_wait_;          // told by the program thread
+  bool key_wait_titled_ = false;   // the window's title says a key goes on
   ScreenImage image_;
   bool showing_graphics_ = false;
   bool painted_ = false;

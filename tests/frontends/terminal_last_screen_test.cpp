@@ -21,7 +21,7 @@ TEST(LastScreen, IsCutToANarrowTerminalsWidthOrLeftOutWithAReason) {
       {60, frame_line(80).substr(0, 3 * 60) + "\r\nC:\\>\r\n" + std::string(60, 'x')},
       {kLastScreenMinColumns, frame_line(80).substr(0, 3 * kLastScreenMinColumns) + "\r\nC:\\>\r\n" +
                                   std::string(kLastScreenMinColumns, 'x')},
-      {39, "(the last screen, 80 columns wide, is not shown: this terminal has 39)\r\n"},
+      {39, "(last screen left out: 39 columns)\r\n"},
   };
   for (const auto& item : kCases) EXPECT_EQ(fit_last_screen(screen, item.columns), item.shown) << item.columns;
   EXPECT_EQ(fit_last_screen("", 20), "");
