@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "frontends/terminal/terminfo_check.h"
 #include "frontends/window/sdl_parts.h"
 
 namespace korvanta {
@@ -24,12 +25,9 @@ std::string_view value_of(const VariableLookup& lookup, const char* name) {
   return value == nullptr ? std::string_view{} : std::string_view{value};
 }
 
-// Terminals that cannot place the cursor: the terminal frontend draws the
-// screen by cursor addressing, so it cannot use them.
-bool lacks_cursor_addressing(std::string_view term) { return term.empty() || term == "dumb"; }
-
-std::string choose_frontend(std::string_view value, std::string_view term, HostTerminal host,
+std::string choose_frontend(std::string_view value, const VariableLookup& lookup, HostTerminal host,
                             LaunchSettings& settings) {
+  const std::string_view term = value_of(lookup, "TERM");
   FrontendKind kind = host.stdin_is_terminal && host.stdout_is_terminal ? FrontendKind::terminal
                                                                         : FrontendKind::headless;
   if (!value.empty()) {
@@ -53,7 +51,8 @@ std::string choose_frontend(std::string_view value, std::string_view term, HostT
     settings.notices.push_back("the terminal frontend needs a terminal on stdin and stdout; using the headless frontend");
     kind = FrontendKind::headless;
   }
-  if (kind == FrontendKind::terminal && lacks_cursor_addressing(term)) {
+  // The terminal frontend draws the screen by cursor addressing.
+  if (kind == FrontendKind::terminal && !terminal_has_cursor_addressing(term, lookup)) {
     const std::string named = term.empty() ? "TERM is not set" : "TERM=" + std::string(term);
     settings.notices.push_back(named + ": a terminal without cursor addressing cannot show the terminal frontend; "
                                "KORVANTA_FRONTEND=window (on a display) or headless (key names on stdin) can; "
@@ -96,7 +95,7 @@ std::string read_launch_settings(const VariableLookup& lookup, HostTerminal host
                                  LaunchSettings& settings) {
   std::string error = apply_machine_overrides(value_of(lookup, "KORVANTA_MACHINE"), settings.machine);
   if (!error.empty()) return "KORVANTA_MACHINE: " + error;
-  error = choose_frontend(value_of(lookup, "KORVANTA_FRONTEND"), value_of(lookup, "TERM"), host, settings);
+  error = choose_frontend(value_of(lookup, "KORVANTA_FRONTEND"), lookup, host, settings);
   if (!error.empty()) return error;
   error = choose_clock(value_of(lookup, "KORVANTA_CLOCK"), settings);
   if (!error.empty()) return error;
