@@ -59,6 +59,7 @@ class TerminalManners : public ::testing::Test {
   // folder with a clean environment plus `variables`; the pane stays
   // once it has ended, so its last screen can be read.
   void start(const std::string& program, const std::string& variables, int columns = 80, int rows = 25) {
+    pane_.reset();
     std::ofstream(folder_.path() + "/run.sh")
         << "cd '" << diskette() << "' || exit 1\n"
         << "timeout --foreground " << kLongestRunSeconds << " env -i PATH=\"$PATH\" TERM=\"$TERM\" LANG=C.UTF-8"
@@ -66,7 +67,10 @@ class TerminalManners : public ::testing::Test {
         << program << "\n"
         << "echo \"status $?\"\n"
         << "exec sleep " << kLongestRunSeconds << "\n";
-    pane_ = std::make_unique<TmuxPane>(folder_.path(), "sh '" + folder_.path() + "/run.sh'", columns, rows);
+    // Each pane its own server: a server just killed may still hold its socket.
+    const std::string server = folder_.path() + "/server" + std::to_string(++panes_);
+    fs::create_directories(server);
+    pane_ = std::make_unique<TmuxPane>(server, "sh '" + folder_.path() + "/run.sh'", columns, rows);
     ASSERT_TRUE(pane_->started()) << "tmux could not start a session";
   }
 
@@ -89,6 +93,7 @@ class TerminalManners : public ::testing::Test {
 
   TempFolder folder_;
   std::unique_ptr<TmuxPane> pane_;
+  int panes_ = 0;
 };
 
 std::string installer() { return std::string("'") + KORVANTA_INSTALLER_PROGRAM + "'"; }
@@ -161,6 +166,52 @@ TEST_F(TerminalManners, ADumbTerminalIsNotDrawnOnAndTheLineNamesTheOtherFrontend
   EXPECT_NE(joined.find("KORVANTA_FRONTEND=window"), std::string::npos) << joined;
   EXPECT_NE(joined.find("headless"), std::string::npos) << joined;
   EXPECT_FALSE(at_drive_prompt(rows));
+}
+
+size_t count_rows_with(const PaneRows& rows, const std::string& text) {
+  size_t count = 0;
+  for (const auto& row : rows) count += row.find(text) != std::string::npos ? 1 : 0;
+  return count;
+}
+
+// Without a sound device: nothing said by a session that plays no tone, one
+// line by a session that plays the signal tune twice.
+TEST_F(TerminalManners, NoSoundDeviceIsSaidOnceASessionAndOnlyWhenItSounds) {
+  const std::string kNoSound = "installer: no sound device";
+  const auto ended = [](const PaneRows& rows) { return shows(rows, "status 0"); };
+  const auto end_screen = [](const PaneRows& rows) { return row_is(rows, 24, kPressAnyKeyRow); };
+  start(installer(), "COLORTERM=truecolor SDL_AUDIODRIVER=no_such_driver");
+  await(at_drive_prompt, seconds(20), "drive prompt");
+  ASSERT_TRUE(pane_->send_keys({"Escape"}));
+  await(end_screen, seconds(20), "end screen");
+  ASSERT_TRUE(pane_->send_keys({"x"}));
+  PaneRows rows = await(ended, seconds(20), "the end");
+  EXPECT_EQ(count_rows_with(rows, kNoSound), 0u) << screen_text(rows);
+
+  pane_.reset();
+  start(installer(), "COLORTERM=truecolor SDL_AUDIODRIVER=no_such_driver");
+  const auto not_found = [](const PaneRows& shown) { return shows(shown, "Festplatte nicht gefunden !"); };
+  // The prompt may stand a moment before its key wait (which flushes what
+  // came before it): "d" is typed again until the dialog answers.
+  const auto answer_d = [&](const char* what) {
+    PaneRows shown;
+    for (int attempt = 0; attempt < 40 && !not_found(shown); ++attempt) {
+      ASSERT_TRUE(pane_->send_keys({"d"}));
+      pane_->wait_for(not_found, milliseconds(500), shown);
+    }
+    EXPECT_TRUE(not_found(shown)) << "no " << what << "; the pane shows:\n" << screen_text(shown);
+  };
+  await(at_drive_prompt, seconds(20), "drive prompt");
+  answer_d("drive-not-found dialog");
+  ASSERT_TRUE(pane_->send_keys({"Enter"}));
+  await([&](const PaneRows& shown) { return at_drive_prompt(shown) && !not_found(shown); }, seconds(20),
+        "drive prompt again");
+  answer_d("second drive-not-found dialog");
+  ASSERT_TRUE(pane_->send_keys({"Escape"}));
+  await(end_screen, seconds(20), "end screen");
+  ASSERT_TRUE(pane_->send_keys({"x"}));
+  rows = await(ended, seconds(20), "the end");
+  EXPECT_EQ(count_rows_with(rows, kNoSound), 1u) << screen_text(rows);
 }
 
 // make demo's journey in an 80x25 terminal: the prompt's own screen says
