@@ -64,9 +64,7 @@ TerminalFrontend::TerminalFrontend(Machine& machine, std::unique_ptr<TerminalSes
 
 TerminalFrontend::~TerminalFrontend() {
   stop_threads();
-  std::string title;
-  title_hint_.update(false, title);
-  if (!title.empty()) write_to_terminal(session_->output_fd(), title);
+  put_title_back();
   // As on a PC, a program's last text screen stays visible after it ends,
   // as much of it as the terminal's width shows without wrapping.
   session_->end(fit_last_screen(last_screen_text(machine_), session_->geometry().size.columns));
@@ -90,7 +88,17 @@ void TerminalFrontend::stop_threads() {
   if (stats_) stats_->write_line();
 }
 
-void TerminalFrontend::suspend() { stop_threads(); }
+// A hand-over's new image starts with the title as the session found it.
+void TerminalFrontend::suspend() {
+  stop_threads();
+  put_title_back();
+}
+
+void TerminalFrontend::put_title_back() {
+  std::string title;
+  title_hint_.update(false, title);
+  if (!title.empty()) write_to_terminal(session_->output_fd(), title);
+}
 
 void TerminalFrontend::resume() {
   if (!renderer_.joinable()) start_threads();

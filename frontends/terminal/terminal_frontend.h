@@ -72,6 +72,8 @@ class TerminalFrontend : public Frontend {
   void handle_events(Keyboard& keyboard);
   void follow_modifiers(Keyboard& keyboard);
   void request_frame();
+  // Undoes the key-wait title, with the frontend's threads stopped.
+  void put_title_back();
 
   Machine& machine_;
   std::unique_ptr<TerminalSession> session_;

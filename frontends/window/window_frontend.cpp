@@ -187,6 +187,8 @@ void WindowFrontend::render_frame() {
     if (waiting != key_wait_titled_) {
       key_wait_titled_ = waiting;
       SDL_SetWindowTitle(window_, std::string(waiting ? kKeyWaitTitle : kPlainTitle).c_str());
+      std::lock_guard lock(mutex_);
+      title_ = SDL_GetWindowTitle(window_);
     }
   }
   std::lock_guard lock(mutex_);
@@ -271,6 +273,11 @@ void WindowFrontend::end_if_closed() {
 }
 
 void WindowFrontend::present(const Machine&) {}
+
+std::string WindowFrontend::window_title() {
+  std::lock_guard lock(mutex_);
+  return title_;
+}
 
 bool WindowFrontend::on_empty_poll(Machine& machine) {
   end_if_closed();

@@ -69,6 +69,8 @@ class WindowFrontend : public Frontend {
   // Waits for the next frame and returns what it showed; an empty image
   // once the window is closed.
   WindowShot read_window();
+  // The window's title as SDL holds it after the last frame.
+  std::string window_title();
 
  private:
   WindowFrontend(Machine& machine, CodePageFont font, const WindowOptions& options);
@@ -99,6 +101,7 @@ class WindowFrontend : public Frontend {
   WindowKeys keys_;
   KeyWaitWatch key_wait_;          // told by the program thread
   bool key_wait_titled_ = false;   // the window's title says a key goes on
+  std::string title_ = "KORVANTA";  // guarded by mutex_
   ScreenImage image_;
   bool showing_graphics_ = false;
   bool painted_ = false;
