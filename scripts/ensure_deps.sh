@@ -10,6 +10,8 @@ packages=(
   tmux
   # tic compiles the terminfo entries of the cursor-addressing tests.
   ncurses-bin
+  # GNU time: the peak RSS in bench/installation.sh.
+  time
   # The window and the sound card; the window's PC font; an X server for its tests.
   libsdl2-dev console-data xvfb
 )
