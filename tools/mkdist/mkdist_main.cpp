@@ -1,8 +1,8 @@
 // mkdist OUTDIR --starter FILE [--module FILE] [--title-1 FILE.png]
 // [--title-2 FILE.png] [--preview FOLDER]: writes the seventeen files of
-// the KORVANTA distribution into OUTDIR (own title pictures: own_titles.h). KORVANTA.EXE is the starter
-// FILE as built, KORVANTA.OVL the packed demo main module; everything else
-// mkdist makes itself. The set is checked against the installer's manifest
+// the KORVANTA distribution into OUTDIR (own title pictures: own_titles.h).
+// KORVANTA.EXE is the starter FILE as built, KORVANTA.OVL the packed demo
+// main module; everything else mkdist makes itself. The set is checked against the installer's manifest
 // (whose KORVANTA.EXE size was measured from the same starter) before
 // anything is written; a set that fails is not written.
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "delivered_starter_size.h"
+#include "console/manifest.h"
 #include "tools/mkdist/dist_set.h"
 #include "tools/mkdist/own_titles.h"
 
