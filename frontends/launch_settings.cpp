@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "frontends/web/web_parts.h"
 #include "frontends/window/sdl_parts.h"
 
 namespace korvanta {
@@ -10,7 +11,8 @@ namespace {
 struct FrontendName { std::string_view name; FrontendKind kind; };
 constexpr FrontendName kFrontends[] = {{"headless", FrontendKind::headless},
                                        {"terminal", FrontendKind::terminal},
-                                       {"window", FrontendKind::window}};
+                                       {"window", FrontendKind::window},
+                                       {"web", FrontendKind::web}};
 
 std::string_view frontend_name(FrontendKind kind) {
   for (const auto& entry : kFrontends) {
@@ -36,7 +38,7 @@ std::string choose_frontend(std::string_view value, HostTerminal host, LaunchSet
       }
     }
     if (!known) {
-      return "KORVANTA_FRONTEND must be headless, terminal or window, not '" + std::string(value) + "'";
+      return "KORVANTA_FRONTEND must be headless, terminal, window or web, not '" + std::string(value) + "'";
     }
   }
   if (!frontend_available(kind)) {
@@ -71,6 +73,7 @@ std::string choose_clock(std::string_view value, LaunchSettings& settings) {
 
 bool frontend_available(FrontendKind kind) {
   if (kind == FrontendKind::window) return sdl_parts().make_window_frontend != nullptr;
+  if (kind == FrontendKind::web) return web_parts().make_web_frontend != nullptr;
   return kind == FrontendKind::headless || kind == FrontendKind::terminal;
 }
 
