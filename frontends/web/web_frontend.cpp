@@ -188,7 +188,11 @@ bool WebFrontend::on_empty_poll(Machine& machine) { return machine.state().sessi
 
 void WebFrontend::on_pause(Machine&, uint64_t) {}
 
+// The console tells the end before it restores the display, the launcher
+// once more after; the page keeps the screen the program left.
 void WebFrontend::on_program_end(Machine&) {
+  if (ended_) return;
+  ended_ = true;
   stop_thread();
   std::string message;
   {

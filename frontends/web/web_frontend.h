@@ -87,6 +87,7 @@ class WebFrontend : public Frontend, public SpeakerSink {
   bool focused_ = false;
   std::atomic<bool> page_present_{false};
   std::atomic<uint32_t> own_marks_{0};
+  bool ended_ = false;
   bool marks_seen_ = false;   // someone else marks the machine's changes
   std::atomic<uint64_t> bytes_sent_{0};
   PageKeys keys_;

@@ -1,0 +1,195 @@
+// The whole journey in Debian's Chromium, headless: the installer and the
+// prompt served by the web frontend, keys typed into the page, each screen
+// the program waits at compared with the headless frontend's dump of the
+// same journey; the page with a wrong token refused, a second page refused,
+// a page closed and opened again resumed, the session's end said.
+// Usage: node journey_test.mjs BUILD_DIR
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { compareInPage, kStandardColours, readPoints, sameScreen } from './screen_check.mjs';
+
+const build = path.resolve(process.argv[2] || 'build');
+const bin = path.join(build, 'bin');
+const dist = path.join(build, 'dist');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanta-web-'));
+const kScreenWaitMs = 40000;
+const kSettleMs = 300;
+// A key point whose screen is the one before it comes after a pause the
+// screen cannot show the end of (the second picture's five seconds).
+const kSameScreenWaitMs = 6000;
+
+const installerKeys = ['c', 'Enter', 'x'];
+const promptKeys = [...'KORVANTA', 'Enter', 'x', 'x', ...'EXIT', 'Enter'];
+
+function fail(message) {
+  console.error(`FAIL: ${message}`);
+  process.exitCode = 1;
+  throw new Error(message);
+}
+
+// The same journey headless, for its dumps.
+function headlessPoints(name, program, folder, keys, prefix) {
+  const dump = path.join(work, `dump-${name}`);
+  const result = spawnSync(path.join(bin, program), [], {
+    cwd: folder, input: keys.join(' ') + '\n', encoding: 'utf8',
+    env: { ...process.env, KORVANTA_FRONTEND: 'headless', KORVANTA_DUMP: dump, KORVANTA_PREFIX: prefix,
+           KORVANTA_DRIVE_A: dist },
+  });
+  if (result.status !== 0) fail(`headless ${program} ended with ${result.status}: ${result.stderr}`);
+  return readPoints(result.stdout, dump);
+}
+
+function startWeb(program, folder, prefix) {
+  const child = spawn(path.join(bin, program), [], {
+    cwd: folder, stdio: ['ignore', 'ignore', 'pipe'],
+    env: { ...process.env, KORVANTA_FRONTEND: 'web', KORVANTA_PREFIX: prefix, KORVANTA_DRIVE_A: dist },
+  });
+  let stderr = '';
+  const url = new Promise((resolve, reject) => {
+    child.stderr.on('data', (data) => {
+      stderr += data;
+      const match = /(http:\/\/\S+)/.exec(stderr);
+      if (match) resolve(match[1]);
+    });
+    child.on('exit', (code) => reject(new Error(`${program} ended with ${code} before serving: ${stderr}`)));
+  });
+  const ended = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  return { child, url, ended, stderr: () => stderr };
+}
+
+function browserPath() {
+  if (process.env.KORVANTA_CHROMIUM) return process.env.KORVANTA_CHROMIUM;
+  for (const folder of (process.env.PATH || '').split(':')) {
+    const candidate = path.join(folder, 'chromium');
+    if (fs.existsSync(candidate)) return candidate;
+  }
+  return '/usr/bin/chromium';
+}
+
+async function launchBrowser() {
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync',
+                `--user-data-dir=${fs.mkdtempSync(path.join(work, 'profile-'))}`];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: browserPath(), args, headless: true });
+}
+
+async function openPage(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 700, height: 520 });
+  await page.goto(url);
+  await page.waitForFunction(() => window.korvanta && window.korvanta.connected, { timeout: 10000 });
+  await page.bringToFront();
+  await page.focus('#screen');
+  return page;
+}
+
+async function waitForScreen(page, point, glyphs) {
+  const deadline = Date.now() + kScreenWaitMs;
+  let last = null;
+  while (Date.now() < deadline) {
+    last = await page.evaluate(compareInPage, point, glyphs, kStandardColours);
+    if (last.differ === 0) return;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  fail(`screen of dump point ${point.number} (${point.kind}) not shown: ${last.differ} differ, ${last.first.join('; ')}`);
+}
+
+async function typeKey(page, key) {
+  if (key.length === 1) await page.keyboard.type(key);
+  else await page.keyboard.press(key);
+}
+
+// Walks the points: waits for each screen, types the key at key points.
+async function walk(page, points, keys, glyphs) {
+  let next = 0;
+  for (let i = 0; i < points.length; ++i) {
+    const point = points[i];
+    await waitForScreen(page, point, glyphs);
+    if (point.kind !== 'key') continue;
+    const same = i > 0 && sameScreen(points[i - 1], point);
+    await new Promise((resolve) => setTimeout(resolve, same ? kSameScreenWaitMs : kSettleMs));
+    await typeKey(page, keys[next++]);
+  }
+  if (next !== keys.length) fail(`typed ${next} of ${keys.length} keys`);
+}
+
+async function refusals(browser, url) {
+  const wrong = url.replace(/t=[^&]*/, 't=0000000000000000wrong');
+  const status = await fetch(wrong).then((response) => response.status);
+  if (status !== 403) fail(`the page with a wrong token answered ${status}, not 403`);
+  const bare = await fetch(url.replace(/\?.*$/, '')).then((response) => response.status);
+  if (bare !== 403) fail(`the page without a token answered ${bare}, not 403`);
+  // A page that is served (right token) but whose socket uses a wrong one.
+  const page = await browser.newPage();
+  await page.goto(url);
+  const opened = await page.evaluate((socketUrl) => new Promise((resolve) => {
+    const socket = new WebSocket(socketUrl);
+    socket.onopen = () => resolve(true);
+    socket.onerror = () => resolve(false);
+  }), url.replace(/^http/, 'ws').replace(/\/\?t=.*/, '/ws?t=0000000000000000wrong'));
+  if (opened) fail('a WebSocket with a wrong token was accepted');
+  await page.close();
+}
+
+async function secondPageRefused(browser, url) {
+  const second = await browser.newPage();
+  await second.goto(url);
+  await second.waitForFunction(() => window.korvanta && window.korvanta.refused, { timeout: 10000 });
+  const text = await second.$eval('#status', (note) => note.textContent);
+  if (!/Another page controls this session/.test(text)) fail(`second page says '${text}'`);
+  await second.close();
+}
+
+async function main() {
+  const headlessPrefix = path.join(work, 'headless');
+  const webPrefix = path.join(work, 'web');
+  for (const prefix of [headlessPrefix, webPrefix]) fs.mkdirSync(path.join(prefix, 'drive_c'), { recursive: true });
+  const installerPoints = headlessPoints('installer', 'installer', dist, installerKeys, headlessPrefix);
+  const promptPoints = headlessPoints('prompt', 'command', path.join(headlessPrefix, 'drive_c'), promptKeys,
+                                      headlessPrefix);
+  if (!promptPoints.some((point) => point.png)) fail('the headless journey showed no picture');
+
+  const browser = await launchBrowser();
+  try {
+    const installer = startWeb('installer', dist, webPrefix);
+    const url = await installer.url;
+    const font = await fetch(url.replace('/?t=', '/font.bin?t=')).then((response) => response.arrayBuffer());
+    const glyphs = Array.from(new Uint8Array(font));
+    if (glyphs.length !== 4096) fail(`glyph atlas of ${glyphs.length} bytes`);
+    await refusals(browser, url);
+
+    let page = await openPage(browser, url);
+    await waitForScreen(page, installerPoints[0], glyphs);
+    await secondPageRefused(browser, url);
+    // Closing the page leaves the session waiting; the same address resumes it.
+    await page.close();
+    page = await openPage(browser, url);
+    await walk(page, installerPoints, installerKeys, glyphs);
+    const status = await installer.ended;
+    if (status !== 0) fail(`the web installer ended with ${status}: ${installer.stderr()}`);
+    await page.waitForFunction(() => window.korvanta.ended, { timeout: 10000 });
+    const said = await page.$eval('#status', (note) => note.textContent);
+    if (said !== 'The session has ended.') fail(`the ended page says '${said}'`);
+    if (!fs.existsSync(path.join(webPrefix, 'drive_c', 'KORVANTA.BAT'))) fail('the web installation wrote no KORVANTA.BAT');
+    await page.close();
+
+    const prompt = startWeb('command', path.join(webPrefix, 'drive_c'), webPrefix);
+    page = await openPage(browser, await prompt.url);
+    await walk(page, promptPoints, promptKeys, glyphs);
+    const promptStatus = await prompt.ended;
+    if (promptStatus !== 0) fail(`the web prompt ended with ${promptStatus}: ${prompt.stderr()}`);
+    console.log(`PASS: ${installerPoints.length} installer and ${promptPoints.length} prompt screens in the page`);
+  } finally {
+    await browser.close();
+    if (process.exitCode !== 1) fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error(error.stack || String(error));
+  process.exitCode = 1;
+});
