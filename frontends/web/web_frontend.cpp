@@ -133,6 +133,9 @@ void WebFrontend::on_page_message(const PageMessage& message) {
     else if (!focused_) return;
     keys_.handle(message, events);
   }
+  // The answer to a key is drawn at frame rate.
+  busy_until_ns_.store(monotonic_ns() + kWebBusyAfterNs);
+  wake();
   Keyboard keyboard(machine_);
   for (const DecodedKey& key : events) deliver_key(keyboard, key, ModifierSource::kKittyEvents);
 }
@@ -159,6 +162,7 @@ void WebFrontend::send_changes() {
     tones_.clear();
   }
   if (message.empty()) return;
+  busy_until_ns_.store(monotonic_ns() + kWebBusyAfterNs);
   if (server_ && server_->send(message)) bytes_sent_.fetch_add(message.size());
 }
 
@@ -171,8 +175,11 @@ void WebFrontend::run() {
       if (stop_) return;
     }
     send_changes();
-    const int64_t interval = marks_seen_ ? kWebMarkedIntervalNs : kWebPollIntervalNs;
-    wait_for_machine_change(machine_, seen, monotonic_ns() + interval);
+    const int64_t now = monotonic_ns();
+    const int64_t interval = marks_seen_                   ? kWebMarkedIntervalNs
+                             : now < busy_until_ns_.load() ? kWebPollIntervalNs
+                                                           : kWebIdlePollIntervalNs;
+    wait_for_machine_change(machine_, seen, now + interval);
     // The machine marks its own changes once the sequence moves by more
     // than this frontend moved it.
     const uint32_t own_now = own_marks_.load();

@@ -28,8 +28,12 @@
 
 namespace korvanta {
 
-// How often the thread looks at the machine while nothing marks changes.
+// How often the thread looks at the machine while nothing marks changes:
+// at the window's frame rate for a while after a key or a change, then
+// seldom, so that a program waiting at a prompt costs next to nothing.
 inline constexpr int64_t kWebPollIntervalNs = 14'286'000;   // a window frame
+inline constexpr int64_t kWebIdlePollIntervalNs = 100'000'000;
+inline constexpr int64_t kWebBusyAfterNs = 2'000'000'000;
 // How long it sleeps once the machine has been seen to mark its changes.
 inline constexpr int64_t kWebMarkedIntervalNs = 1'000'000'000;
 
@@ -88,6 +92,7 @@ class WebFrontend : public Frontend, public SpeakerSink {
   std::atomic<bool> page_present_{false};
   std::atomic<uint32_t> own_marks_{0};
   bool ended_ = false;
+  std::atomic<int64_t> busy_until_ns_{0};   // poll at frame rate until then
   bool marks_seen_ = false;   // someone else marks the machine's changes
   std::atomic<uint64_t> bytes_sent_{0};
   PageKeys keys_;

@@ -8,7 +8,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { launchBrowser } from './browser.mjs';
 import { compareInPage, kStandardColours, readPoints, sameScreen } from './screen_check.mjs';
 
 const build = path.resolve(process.argv[2] || 'build');
@@ -58,23 +58,6 @@ function startWeb(program, folder, prefix) {
   });
   const ended = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
   return { child, url, ended, stderr: () => stderr };
-}
-
-function browserPath() {
-  if (process.env.KORVANTA_CHROMIUM) return process.env.KORVANTA_CHROMIUM;
-  for (const folder of (process.env.PATH || '').split(':')) {
-    const candidate = path.join(folder, 'chromium');
-    if (fs.existsSync(candidate)) return candidate;
-  }
-  return '/usr/bin/chromium';
-}
-
-async function launchBrowser() {
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync',
-                `--user-data-dir=${fs.mkdtempSync(path.join(work, 'profile-'))}`];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: browserPath(), args, headless: true });
 }
 
 async function openPage(browser, url) {
@@ -153,7 +136,7 @@ async function main() {
                                       headlessPrefix);
   if (!promptPoints.some((point) => point.png)) fail('the headless journey showed no picture');
 
-  const browser = await launchBrowser();
+  const browser = await launchBrowser(work);
   try {
     const installer = startWeb('installer', dist, webPrefix);
     const url = await installer.url;

@@ -16,7 +16,7 @@
   const kPitHz = 1193182, kSoundLeadSeconds = 0.015, kSoundGain = 0.12, kRampSeconds = 0.0015;
 
   const state = {
-    connected: false, ended: false, refused: false, mode: -1, updates: 0,
+    connected: false, ended: false, refused: false, mode: -1, updates: 0, received: 0, keyAt: 0, paintedAt: 0,
     cells: new Uint8Array(kCells * 3), colours: new Uint8Array(48),
     cursor: { visible: false, row: 0, column: 0, first: 0, last: -1 },
     planes: [0, 1, 2, 3].map(() => new Uint8Array(kPlaneBytes)),
@@ -155,6 +155,7 @@
     }
     context.putImageData(image, 0, 0);
     state.updates++;
+    state.paintedAt = performance.now();
   }
 
   // Blinking characters and the cursor follow the VGA's frame counter.
@@ -248,6 +249,7 @@
     event.preventDefault();
     if (!/^[A-Za-z0-9]{1,32}$/.test(event.code)) return;
     if (event.code in held) held[event.code] = true;
+    state.keyAt = performance.now();
     send(`d ${event.code} ${typedHex(event.key)} ${modifiers(event)} ${event.repeat ? 1 : 0}`);
   }, true);
   window.addEventListener('keyup', (event) => {
@@ -283,6 +285,7 @@
         sendFocus.force = true;
         sendFocus();
       }
+      state.received += event.data.byteLength;
       try {
         apply(event.data);
       } catch (failure) {
