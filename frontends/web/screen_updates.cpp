@@ -75,14 +75,24 @@ void ScreenUpdates::text_records(const Machine& machine, bool all, std::string& 
   changed_runs(
       kTextCells, kJoinGapCells, [&](int i) { return all || !(now.cells[i] == before.cells[i]); },
       [&](int first, int count) {
-        put_record(out, ScreenRecord::kCells);
-        put16(out, static_cast<uint16_t>(first));
-        put16(out, static_cast<uint16_t>(count));
-        for (int i = first; i < first + count; ++i) {
-          const ShownCell& cell = now.cells[i];
-          put8(out, cell.character);
-          put8(out, static_cast<uint8_t>((cell.foreground & 0x0F) | (cell.background & 0x0F) << 4));
-          put8(out, static_cast<uint8_t>((cell.blink ? 1 : 0) | (cell.underline ? 2 : 0)));
+        // Text runs in one colour: each stretch of cells that look alike
+        // is one record, its colours said once.
+        int start = first;
+        while (start < first + count) {
+          const ShownCell& look = now.cells[start];
+          int end = start + 1;
+          while (end < first + count && now.cells[end].foreground == look.foreground &&
+                 now.cells[end].background == look.background && now.cells[end].blink == look.blink &&
+                 now.cells[end].underline == look.underline) {
+            ++end;
+          }
+          put_record(out, ScreenRecord::kCells);
+          put16(out, static_cast<uint16_t>(start));
+          put16(out, static_cast<uint16_t>(end - start));
+          put8(out, static_cast<uint8_t>((look.foreground & 0x0F) | (look.background & 0x0F) << 4));
+          put8(out, static_cast<uint8_t>((look.blink ? 1 : 0) | (look.underline ? 2 : 0)));
+          for (int i = start; i < end; ++i) put8(out, now.cells[i].character);
+          start = end;
         }
       });
   const bool cursor_same = now.cursor_visible == before.cursor_visible && now.cursor_row == before.cursor_row &&

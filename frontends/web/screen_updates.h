@@ -4,8 +4,9 @@
 //   'M' mode           1 byte: 0 the 80x25 text mode, 1 the 640x480 16-colour mode;
 //                      the page forgets its screen, the records after it fill it
 //   'C' colours        16 x red, green, blue (8 bits): what each colour number shows
-//   'T' cells          first cell u16, count u16, count x (character,
-//                      foreground | background << 4, bit 0 blink | bit 1 underline)
+//   'T' cells          first cell u16, count u16, colours (foreground |
+//                      background << 4), flags (bit 0 blink, bit 1 underline),
+//                      count characters: a run of cells that share their look
 //   'K' cursor         visible, row, column (0-based), first and last line of the glyph cell
 //   'P' plane bytes    plane u8, offset u16, count u16, count bytes of the plane
 //   'S' tone           divisor u16 (0 silence), start f64 and duration u32 in PIT ticks

@@ -32,7 +32,7 @@ std::vector<Record> records_of(const std::string& update) {
     switch (type) {
       case 'M': at += 1; break;
       case 'C': at += 48; break;
-      case 'T': at += 4 + 3 * std::size_t{u16(update, at + 2)}; break;
+      case 'T': at += 6 + std::size_t{u16(update, at + 2)}; break;
       case 'K': at += 5; break;
       case 'P': at += 5 + std::size_t{u16(update, at + 3)}; break;
       case 'S': at += 14; break;
@@ -63,6 +63,7 @@ struct UpdatesFixture : ::testing::Test {
 TEST_F(UpdatesFixture, AFirstUpdateSendsTheWholeScreenAndASecondNothing) {
   const std::string first = updates.next(*machine);
   const auto records = records_of(first);
+  // A cleared screen looks alike all over: one run of 2000 blanks.
   EXPECT_EQ(types_of(records), "MCTK");
   EXPECT_EQ(first[records[0].at], 0);                        // text mode
   EXPECT_EQ(u16(first, records[2].at), 0);                   // from the first cell
@@ -70,26 +71,35 @@ TEST_F(UpdatesFixture, AFirstUpdateSendsTheWholeScreenAndASecondNothing) {
   EXPECT_EQ(updates.next(*machine), "");
 }
 
-TEST_F(UpdatesFixture, OnlyChangedCellsAreSentAndNearbyOnesShareARecord) {
+TEST_F(UpdatesFixture, OnlyChangedCellsAreSentEachRunOfOneLookInARecord) {
   updates.next(*machine);
   write_text_cell(*machine, 2, 10, {'A', 0x1E});   // yellow on blue
-  write_text_cell(*machine, 2, 12, {'B', 0x9E});   // blinking
-  write_text_cell(*machine, 20, 0, {'C', 0x07});
+  write_text_cell(*machine, 2, 11, {'B', 0x1E});
+  write_text_cell(*machine, 2, 13, {'C', 0x9E});   // blinking, one unchanged cell before it
+  write_text_cell(*machine, 20, 0, {'D', 0x70});
   const std::string update = updates.next(*machine);
   const auto records = records_of(update);
-  ASSERT_EQ(types_of(records), "TT");
-  // Row 3 columns 11 and 13 (one cell between them) in one record.
-  EXPECT_EQ(u16(update, records[0].at), 2 * 80 + 10);
-  EXPECT_EQ(u16(update, records[0].at + 2), 3);
-  const std::size_t cells = records[0].at + 4;
-  EXPECT_EQ(update[cells], 'A');
-  EXPECT_EQ(static_cast<uint8_t>(update[cells + 1]), 0x1E);   // foreground 14, background 1
-  EXPECT_EQ(update[cells + 2], 0);
-  EXPECT_EQ(update[cells + 6], 'B');
-  EXPECT_EQ(static_cast<uint8_t>(update[cells + 7]), 0x1E);
-  EXPECT_EQ(update[cells + 8], 1);                             // blink
-  EXPECT_EQ(u16(update, records[1].at), 20 * 80);
-  EXPECT_EQ(u16(update, records[1].at + 2), 1);
+  ASSERT_EQ(types_of(records), "TTTT");
+  struct Run { int first; int count; uint8_t colours; uint8_t flags; const char* characters; };
+  // The unchanged blank at column 13 travels along in the first run's
+  // changed stretch, in its own look (light grey on black).
+  const Run runs[] = {{2 * 80 + 10, 2, 0x1E, 0, "AB"}, {2 * 80 + 12, 1, 0x07, 0, " "},
+                      {2 * 80 + 13, 1, 0x1E, 1, "C"}, {20 * 80, 1, 0x70, 0, "D"}};
+  std::size_t found = 0;
+  for (const Record& record : records) {
+    const int first = u16(update, record.at);
+    const int count = u16(update, record.at + 2);
+    for (const Run& run : runs) {
+      if (run.first != first) continue;
+      SCOPED_TRACE(run.characters);
+      EXPECT_EQ(count, run.count);
+      EXPECT_EQ(static_cast<uint8_t>(update[record.at + 4]), run.colours);
+      EXPECT_EQ(static_cast<uint8_t>(update[record.at + 5]), run.flags);
+      EXPECT_EQ(update.substr(record.at + 6, count), run.characters);
+      ++found;
+    }
+  }
+  EXPECT_EQ(found, records.size());
 }
 
 TEST_F(UpdatesFixture, AForgottenPageGetsEverythingAgain) {

@@ -119,10 +119,16 @@
         repaintAll = true;
       } else if (record === 'T') {
         const first = view.getUint16(at, true), count = view.getUint16(at + 2, true);
-        at += 4;
-        if (first + count > kCells) throw new Error('cells beyond the screen');
-        state.cells.set(bytes.subarray(at, at + count * 3), first * 3);
-        at += count * 3;
+        const colours = bytes[at + 4], flags = bytes[at + 5];
+        at += 6;
+        if (first + count > kCells || at + count > bytes.length) throw new Error('cells beyond the screen');
+        for (let i = 0; i < count; ++i) {
+          const cell = (first + i) * 3;
+          state.cells[cell] = bytes[at + i];
+          state.cells[cell + 1] = colours;
+          state.cells[cell + 2] = flags;
+        }
+        at += count;
         if (!repaintAll) for (let i = first; i < first + count; ++i) paintCell(i);
       } else if (record === 'K') {
         const old = cursorIndex();
