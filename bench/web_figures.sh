@@ -14,16 +14,19 @@ here=$(dirname "$0")
 field() { sed -n "s/^$1 //p"; }
 
 echo "## bytes for a whole installation"
-web_bytes=$(node "$here/web_bench.mjs" bytes "$build" | tee /dev/stderr | sed -E 's/.* updates, ([0-9]+) bytes.*/\1/')
-terminal_bytes=$("$here/terminal_bytes.sh" "$build" | tee /dev/stderr |
-  sed -n 's/^bytes the terminal received in all.*: //p')
+web=$(node "$here/web_bench.mjs" bytes "$build") && echo "$web"
+terminal=$("$here/terminal_bytes.sh" "$build") && echo "$terminal"
+web_bytes=$(echo "$web" | sed -nE 's/.* updates, ([0-9]+) bytes.*/\1/p')
+terminal_bytes=$(echo "$terminal" | sed -n 's/^bytes the terminal received in all.*: //p')
 awk -v w="$web_bytes" -v t="$terminal_bytes" 'BEGIN { printf "ratio page / terminal: %.2f\n", w / t }'
 
 echo "## a blinking prompt"
 node "$here/web_bench.mjs" idle "$build" "$seconds"
-"$here/terminal_idle_cpu.sh" "$build" "$seconds" | head -1
+"$here/terminal_idle_cpu.sh" "$build" "$seconds" | sed -n 1p
 
 echo "## key to changed screen"
-web_ms=$(node "$here/web_bench.mjs" latency "$build" "$count" | tee /dev/stderr | field median_ms)
-window_ms=$("$here/window_key_latency.sh" "$build" "$count" | tee /dev/stderr | field median_ms)
+web=$(node "$here/web_bench.mjs" latency "$build" "$count") && echo "$web"
+window=$("$here/window_key_latency.sh" "$build" "$count") && echo "$window"
+web_ms=$(echo "$web" | field median_ms)
+window_ms=$(echo "$window" | field median_ms)
 awk -v w="$web_ms" -v x="$window_ms" 'BEGIN { printf "ratio of medians page / window: %.2f (goal: at most 1.2)\n", w / x }'

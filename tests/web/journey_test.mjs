@@ -6,6 +6,7 @@
 // Usage: node journey_test.mjs BUILD_DIR
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { launchBrowser } from './browser.mjs';
@@ -115,7 +116,35 @@ async function refusals(browser, url) {
     socket.onerror = () => resolve(false);
   }), url.replace(/^http/, 'ws').replace(/\/\?t=.*/, '/ws?t=0000000000000000wrong'));
   if (opened) fail('a WebSocket with a wrong token was accepted');
+  // Bad messages close the connection: one that is no message, one over
+  // the size limit, a binary one.
+  for (const bad of ['d KeyA 61 0 0 0', 'f 1' + ' '.repeat(200), 'binary']) {
+    const closed = await page.evaluate((socketUrl, text) => new Promise((resolve) => {
+      const socket = new WebSocket(socketUrl);
+      socket.onopen = () => socket.send(text === 'binary' ? new Uint8Array([102, 32, 49]) : text);
+      socket.onclose = () => resolve(true);
+      setTimeout(() => resolve(false), 5000);
+    }), url.replace(/^http/, 'ws').replace('/?t=', '/ws?t='), bad);
+    if (!closed) fail(`the bad message '${bad.slice(0, 20)}' did not close the connection`);
+  }
   await page.close();
+  // A WebSocket from another page's Origin, with the right token; the same
+  // request from the served Origin is taken, so the refusal is the Origin's.
+  const address = new URL(url);
+  const upgrades = (origin) => new Promise((resolve) => {
+    const request = http.request({
+      host: address.hostname, port: address.port, path: `/ws${address.search}`,
+      headers: { Connection: 'Upgrade', Upgrade: 'websocket', 'Sec-WebSocket-Version': '13',
+                 'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==', Origin: origin },
+    });
+    request.on('upgrade', (response, socket) => { socket.destroy(); resolve(true); });
+    request.on('response', () => resolve(false));
+    request.on('error', () => resolve(false));
+    request.end();
+  });
+  if (!(await upgrades(address.origin))) fail('a WebSocket from the served Origin was refused');
+  if (await upgrades('http://elsewhere.example')) fail('a WebSocket from another Origin was accepted');
+  if (await upgrades(`http://127.0.0.2:${address.port}`)) fail('a WebSocket from another address was accepted');
 }
 
 async function secondPageRefused(browser, url) {
