@@ -134,7 +134,7 @@ function summary(name, values) {
 // the window's measurements do it. Timed from the key sent to the browser
 // until the page has painted the change (seen from outside, through the
 // same DevTools connection), and inside the page from its key event to
-// its paint.
+// its paint. The key is pressed, and released once the change is seen.
 async function latency(count) {
   const diskette = copyDistribution();
   const installer = startWeb('installer', diskette, path.join(work, 'prefix'));
@@ -145,9 +145,10 @@ async function latency(count) {
     for (const key of ['d', 'Enter']) {
       const updates = await page.evaluate(() => window.korvanta.updates);
       const start = performance.now();
-      if (key.length === 1) await page.keyboard.type(key); else await page.keyboard.press(key);
+      await page.keyboard.down(key);
       await page.waitForFunction((seen) => window.korvanta.updates > seen, { polling: 1, timeout: 10000 }, updates);
       outside.push(performance.now() - start);
+      await page.keyboard.up(key);
       inside.push(await page.evaluate(() => window.korvanta.paintedAt - window.korvanta.keyAt));
       // The dialog's signal tune (about 216 ms) plays out first.
       await sleep(400);

@@ -2,9 +2,11 @@
 # Prints how long the window frontend takes from a key to the changed
 # window: the installer on an Xvfb display of its own, "d" at the drive
 # prompt (the drive-not-found dialog) and ENTER (the prompt again), COUNT
-# times each, the key sent with xdotool and the change seen by xwd reading
-# the window until its pixels differ; so it includes one xdotool start and
-# at least one xwd read, as the page's figure includes its DevTools calls.
+# times each, the key sent with xdotool and the change seen by
+# x_window_watch reading the window's pixels until they differ; so it
+# includes one xdotool start with its key press (its release comes after)
+# and one read (about a millisecond), as the page's figure includes its
+# DevTools calls.
 # The last line, "median_ms N", is for bench/web_figures.sh.
 # Usage: bench/window_key_latency.sh [BUILD] [COUNT]
 set -euo pipefail
@@ -38,16 +40,24 @@ done
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 2
 
-shot() { xwd -silent -id "$window" | md5sum; }
+watch="$build/bin/x_window_watch"
 now_us() { echo $(($(date +%s%N) / 1000)); }
 : >"$work/times"
 for _ in $(seq "$count"); do
   for key in d Return; do
-    before=$(shot)
+    rm -f "$work/watch" && mkfifo "$work/watch"
+    "$watch" "$window" >"$work/watch" &
+    watcher=$!
+    exec 5<"$work/watch"
+    read -r ready <&5 || true
+    [ "$ready" = ready ] || { echo "x_window_watch did not start" >&2; exit 1; }
     start=$(now_us)
-    xdotool key "$key"
-    until [ "$(shot)" != "$before" ]; do :; done
-    echo $(($(now_us) - start)) >>"$work/times"
+    xdotool keydown "$key"
+    read -r seen <&5 || true
+    xdotool keyup "$key"
+    exec 5<&-
+    wait "$watcher" || { echo "the window did not change after $key" >&2; exit 1; }
+    echo $((seen - start)) >>"$work/times"
     sleep 0.4
   done
 done
