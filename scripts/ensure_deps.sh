@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libinih-dev libsixel-dev libvterm-dev
   tmux
+  # GNU time: the peak RSS in bench/installation.sh.
+  time
   # The window and the sound card; the window's PC font; an X server for its tests.
   libsdl2-dev console-data xvfb
   # The web frontend's server; its browser tests: Chromium driven by node.
