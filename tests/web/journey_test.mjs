@@ -180,12 +180,20 @@ async function main() {
     // Closing the page leaves the session waiting; the same address resumes it.
     await page.close();
     page = await openPage(browser, url);
+    // Sound starts with a click; until then the page says so.
+    const note = await page.$eval('#sound', (element) => element.textContent);
+    if (!/first click or key/.test(note)) fail(`the sound note says '${note}'`);
+    await page.click('#screen');
     await walk(page, installerPoints, installerKeys, glyphs);
     const status = await installer.ended;
     if (status !== 0) fail(`the web installer ended with ${status}: ${installer.stderr()}`);
     await page.waitForFunction(() => window.korvanta.ended, { timeout: 10000 });
     const said = await page.$eval('#status', (note) => note.textContent);
     if (said !== 'The session has ended.') fail(`the ended page says '${said}'`);
+    // The installer's signal tune and beeps reached Web Audio as tones.
+    const tones = await page.evaluate(() => window.korvanta.tones);
+    if (tones === 0) fail('no tone of the installer was played in the page');
+    if ((await page.$eval('#sound', (element) => element.textContent)) !== '') fail('the sound note stayed');
     if (!fs.existsSync(path.join(webPrefix, 'drive_c', 'KORVANTA.BAT'))) fail('the web installation wrote no KORVANTA.BAT');
     await page.close();
 
