@@ -133,8 +133,10 @@ void WebFrontend::on_page_message(const PageMessage& message) {
     else if (!focused_) return;
     keys_.handle(message, events);
   }
-  // The answer to a key is drawn at frame rate.
-  busy_until_ns_.store(monotonic_ns() + kWebBusyAfterNs);
+  // The answer to a key is looked for at once and drawn as it comes.
+  const int64_t now = monotonic_ns();
+  busy_until_ns_.store(now + kWebBusyAfterNs);
+  if (message.kind == PageMessageKind::key_down) key_until_ns_.store(now + kWebKeyAnswerNs);
   wake();
   Keyboard keyboard(machine_);
   for (const DecodedKey& key : events) deliver_key(keyboard, key, ModifierSource::kKittyEvents);
@@ -177,6 +179,7 @@ void WebFrontend::run() {
     send_changes();
     const int64_t now = monotonic_ns();
     const int64_t interval = marks_seen_                   ? kWebMarkedIntervalNs
+                             : now < key_until_ns_.load()  ? kWebKeyPollIntervalNs
                              : now < busy_until_ns_.load() ? kWebPollIntervalNs
                                                            : kWebIdlePollIntervalNs;
     wait_for_machine_change(machine_, seen, now + interval);
