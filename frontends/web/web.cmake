@@ -5,7 +5,8 @@
 option(KORVANTA_WEB "civetweb web frontend" ON)
 set(no_web_parts ${CMAKE_CURRENT_SOURCE_DIR}/web/no_web_parts.cpp)
 # Debian's civetweb CMake files name a server program the package does not
-# hold, so the header and the library are looked up directly.
+# hold, so the header and the library are looked up directly. The library
+# is loaded only when a web session starts (web/civetweb_calls.cpp).
 if(KORVANTA_WEB)
   find_path(CIVETWEB_INCLUDE_DIR civetweb.h)
   find_library(CIVETWEB_LIBRARY civetweb)
@@ -24,7 +25,7 @@ if(KORVANTA_WEB AND CIVETWEB_INCLUDE_DIR AND CIVETWEB_LIBRARY AND SDL2_FOUND)
                              -P ${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake
                      DEPENDS ${web_page_files} ${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake
                      COMMENT "Building the web page into the program" VERBATIM)
-  korvanta_library(frontends_web SOURCES ${web_sources} ${web_page_source} LINKS frontends frontends_window ${CIVETWEB_LIBRARY})
+  korvanta_library(frontends_web SOURCES ${web_sources} ${web_page_source} LINKS frontends frontends_window ${CMAKE_DL_LIBS})
   target_include_directories(frontends_web SYSTEM PUBLIC ${CIVETWEB_INCLUDE_DIR})
 elseif(KORVANTA_WEB)
   message(STATUS "Web frontend: off, civetweb or SDL2 not found (Debian: libcivetweb-dev, libsdl2-dev)")

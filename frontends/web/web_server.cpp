@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frontends/web/access_token.h"
+#include "frontends/web/civetweb_calls.h"
 
 namespace korvanta {
 namespace {
@@ -25,8 +26,8 @@ std::string with_token(std::string body, const std::string& token) {
   return body;
 }
 
-bool token_of(const mg_connection* conn, const std::string& token) {
-  const mg_request_info* info = mg_get_request_info(conn);
+bool token_of(const CivetwebCalls& mg, const mg_connection* conn, const std::string& token) {
+  const mg_request_info* info = mg.get_request_info(conn);
   const char* query = info->query_string;
   return same_token(token, query_value(query == nullptr ? "" : query, "t"));
 }
@@ -38,8 +39,12 @@ WebServer::WebServer(const WebSettings& settings, std::map<std::string, WebAsset
 
 std::unique_ptr<WebServer> WebServer::start(const WebSettings& settings, std::map<std::string, WebAsset> assets,
                                             WebHandlers handlers, std::string& error) {
+  const CivetwebCalls* calls = civetweb_calls(error);
+  if (calls == nullptr) return nullptr;
   std::unique_ptr<WebServer> server(new WebServer(settings, std::move(assets), std::move(handlers)));
-  mg_init_library(0);
+  server->mg_ = calls;
+  const CivetwebCalls& mg = *calls;
+  mg.init_library(0);
   const std::string ports = settings.host + ":" + std::to_string(settings.port);
   const std::string threads = std::to_string(kServerThreads);
   // No document_root: civetweb serves no file, only the handlers below.
@@ -48,25 +53,25 @@ std::unique_ptr<WebServer> WebServer::start(const WebSettings& settings, std::ma
                            nullptr};
   mg_callbacks callbacks{};
   callbacks.log_message = quiet_log;
-  server->context_ = mg_start(&callbacks, server.get(), options);
+  server->context_ = mg.start(&callbacks, server.get(), options);
   if (server->context_ == nullptr) {
     error = "the web frontend cannot listen at " + ports + " (is the port taken?)";
     return nullptr;
   }
   mg_server_port listening[1]{};
-  if (mg_get_server_ports(server->context_, 1, listening) < 1) {
+  if (mg.get_server_ports(server->context_, 1, listening) < 1) {
     error = "the web frontend cannot tell the port it listens at";
     return nullptr;
   }
   server->port_ = static_cast<uint16_t>(listening[0].port);
-  mg_set_request_handler(server->context_, "/", &WebServer::serve_http, server.get());
-  mg_set_websocket_handler(server->context_, kSocketPath, &WebServer::check_socket, &WebServer::socket_ready,
+  mg.set_request_handler(server->context_, "/", &WebServer::serve_http, server.get());
+  mg.set_websocket_handler(server->context_, kSocketPath, &WebServer::check_socket, &WebServer::socket_ready,
                            &WebServer::socket_data, &WebServer::socket_closed, server.get());
   return server;
 }
 
 WebServer::~WebServer() {
-  if (context_ != nullptr) mg_stop(context_);
+  if (context_ != nullptr) mg_->stop(context_);
 }
 
 std::string WebServer::page_url() const {
@@ -75,23 +80,24 @@ std::string WebServer::page_url() const {
 
 int WebServer::serve_http(mg_connection* conn, void* self) {
   auto& server = *static_cast<WebServer*>(self);
-  const mg_request_info* info = mg_get_request_info(conn);
-  if (!token_of(conn, server.settings_.token)) {
-    mg_send_http_error(conn, 403, "%s", "This page needs the address with its token, as the kit printed it.");
+  const CivetwebCalls& mg = *server.mg_;
+  const mg_request_info* info = mg.get_request_info(conn);
+  if (!token_of(mg, conn, server.settings_.token)) {
+    mg.send_http_error(conn, 403, "%s", "This page needs the address with its token, as the kit printed it.");
     return 403;
   }
   if (std::strcmp(info->request_method, "GET") != 0) {
-    mg_send_http_error(conn, 405, "%s", "Only GET.");
+    mg.send_http_error(conn, 405, "%s", "Only GET.");
     return 405;
   }
   const auto asset = server.assets_.find(info->local_uri == nullptr ? "" : info->local_uri);
   if (asset == server.assets_.end()) {
-    mg_send_http_error(conn, 404, "%s", "Not here.");
+    mg.send_http_error(conn, 404, "%s", "Not here.");
     return 404;
   }
   const std::string body = with_token(asset->second.body, server.settings_.token);
-  mg_send_http_ok(conn, asset->second.content_type.c_str(), static_cast<long long>(body.size()));
-  mg_write(conn, body.data(), body.size());
+  mg.send_http_ok(conn, asset->second.content_type.c_str(), static_cast<long long>(body.size()));
+  mg.write(conn, body.data(), body.size());
   return 200;
 }
 
@@ -103,8 +109,8 @@ bool WebServer::origin_allowed(std::string_view origin) const {
 
 int WebServer::check_socket(const mg_connection* conn, void* self) {
   auto& server = *static_cast<WebServer*>(self);
-  const char* origin = mg_get_header(conn, "Origin");
-  if (!token_of(conn, server.settings_.token) || origin == nullptr || !server.origin_allowed(origin)) return 1;
+  const char* origin = server.mg_->get_header(conn, "Origin");
+  if (!token_of(*server.mg_, conn, server.settings_.token) || origin == nullptr || !server.origin_allowed(origin)) return 1;
   std::lock_guard lock(server.mutex_);
   // The first page claims the session; a later one is accepted only to be
   // told so (socket_ready).
@@ -119,8 +125,8 @@ void WebServer::socket_ready(mg_connection* conn, void* self) {
     if (server.claimed_ == conn && server.page_ == nullptr) {
       server.page_ = conn;
     } else {
-      mg_websocket_write(conn, MG_WEBSOCKET_OPCODE_TEXT, kRefusedMessage.data(), kRefusedMessage.size());
-      mg_websocket_write(conn, MG_WEBSOCKET_OPCODE_CONNECTION_CLOSE, "", 0);
+      server.mg_->websocket_write(conn, MG_WEBSOCKET_OPCODE_TEXT, kRefusedMessage.data(), kRefusedMessage.size());
+      server.mg_->websocket_write(conn, MG_WEBSOCKET_OPCODE_CONNECTION_CLOSE, "", 0);
       return;
     }
   }
@@ -163,7 +169,7 @@ void WebServer::socket_closed(const mg_connection* conn, void* self) {
 bool WebServer::send(std::string_view bytes) {
   std::lock_guard lock(mutex_);
   if (page_ == nullptr) return false;
-  if (mg_websocket_write(page_, MG_WEBSOCKET_OPCODE_BINARY, bytes.data(), bytes.size()) < 0) return false;
+  if (mg_->websocket_write(page_, MG_WEBSOCKET_OPCODE_BINARY, bytes.data(), bytes.size()) < 0) return false;
   return true;
 }
 
@@ -174,7 +180,7 @@ bool WebServer::has_page() const {
 
 void WebServer::drop_page() {
   std::lock_guard lock(mutex_);
-  if (page_ != nullptr) mg_websocket_write(page_, MG_WEBSOCKET_OPCODE_CONNECTION_CLOSE, "", 0);
+  if (page_ != nullptr) mg_->websocket_write(page_, MG_WEBSOCKET_OPCODE_CONNECTION_CLOSE, "", 0);
 }
 
 }  // namespace korvanta

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "frontends/web/civetweb_calls.h"
 #include "frontends/web/page_message.h"
 #include "frontends/web/web_settings.h"
 
@@ -68,6 +69,7 @@ class WebServer {
   const WebSettings settings_;
   const std::map<std::string, WebAsset> assets_;
   const WebHandlers handlers_;
+  const CivetwebCalls* mg_ = nullptr;
   uint16_t port_ = 0;
   mg_context* context_ = nullptr;
 
