@@ -143,10 +143,13 @@ async function latency(count) {
   const outside = [], inside = [];
   for (let i = 0; i < count; ++i) {
     for (const key of ['d', 'Enter']) {
-      const updates = await page.evaluate(() => window.korvanta.updates);
+      // The page tells its next paint; nothing polls it meanwhile.
+      await page.evaluate(() => {
+        window.korvanta.painted = new Promise((resolve) => { window.korvanta.onPaint = resolve; });
+      });
       const start = performance.now();
       await page.keyboard.down(key);
-      await page.waitForFunction((seen) => window.korvanta.updates > seen, { polling: 1, timeout: 10000 }, updates);
+      await page.evaluate(() => window.korvanta.painted);
       outside.push(performance.now() - start);
       await page.keyboard.up(key);
       inside.push(await page.evaluate(() => window.korvanta.paintedAt - window.korvanta.keyAt));
@@ -154,6 +157,7 @@ async function latency(count) {
       await sleep(400);
     }
   }
+  for (const value of outside) console.log(`ms ${value.toFixed(2)}`);
   const median = summary('page, key to changed canvas (from outside)', outside);
   summary('page, key event to paint (inside the page)', inside);
   console.log(`median_ms ${median.toFixed(2)}`);

@@ -25,8 +25,21 @@ node "$here/web_bench.mjs" idle "$build" "$seconds"
 "$here/terminal_idle_cpu.sh" "$build" "$seconds" | sed -n 1p
 
 echo "## key to changed screen"
-web=$(node "$here/web_bench.mjs" latency "$build" "$count") && echo "$web"
-window=$("$here/window_key_latency.sh" "$build" "$count") && echo "$window"
-web_ms=$(echo "$web" | field median_ms)
-window_ms=$(echo "$window" | field median_ms)
+# Rounds of the page and the window in turn, so that the shared machine's
+# load falls on both alike; the medians are over all rounds.
+rounds=4
+per_round=$(((count + rounds - 1) / rounds))
+: >"${TMPDIR:-/tmp}/web_latency.$$" && : >"${TMPDIR:-/tmp}/window_latency.$$"
+for round in $(seq "$rounds"); do
+  node "$here/web_bench.mjs" latency "$build" "$per_round" | field ms >>"${TMPDIR:-/tmp}/web_latency.$$"
+  "$here/window_key_latency.sh" "$build" "$per_round" | field ms >>"${TMPDIR:-/tmp}/window_latency.$$"
+done
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END {
+  p95 = int(NR * 0.95 + 0.999); if (p95 > NR) p95 = NR
+  printf "%d runs, median %.1f ms, 95th percentile %.1f ms\n", NR, NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2, v[p95] }'; }
+echo "page, key to changed canvas: $(median "${TMPDIR:-/tmp}/web_latency.$$")"
+echo "window, key to changed window: $(median "${TMPDIR:-/tmp}/window_latency.$$")"
+web_ms=$(median "${TMPDIR:-/tmp}/web_latency.$$" | sed -E 's/.*median ([0-9.]+) ms.*/\1/')
+window_ms=$(median "${TMPDIR:-/tmp}/window_latency.$$" | sed -E 's/.*median ([0-9.]+) ms.*/\1/')
+rm -f "${TMPDIR:-/tmp}/web_latency.$$" "${TMPDIR:-/tmp}/window_latency.$$"
 awk -v w="$web_ms" -v x="$window_ms" 'BEGIN { printf "ratio of medians page / window: %.2f (goal: at most 1.2)\n", w / x }'

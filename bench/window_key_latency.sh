@@ -61,6 +61,7 @@ for _ in $(seq "$count"); do
     sleep 0.4
   done
 done
+awk '{ printf "ms %.2f\n", $1 / 1000 }' "$work/times"
 sort -n "$work/times" | awk '{ v[NR] = $1 } END {
   p95 = int(NR * 0.95 + 0.999); if (p95 > NR) p95 = NR
   median = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2

@@ -16,7 +16,7 @@
   const kPitHz = 1193182, kSoundLeadSeconds = 0.015, kSoundGain = 0.12, kRampSeconds = 0.0015;
 
   const state = {
-    connected: false, ended: false, refused: false, mode: -1, updates: 0, received: 0, keyAt: 0, paintedAt: 0, tones: 0,
+    connected: false, ended: false, refused: false, mode: -1, updates: 0, received: 0, keyAt: 0, paintedAt: 0, tones: 0, onPaint: null,
     cells: new Uint8Array(kCells * 3), colours: new Uint8Array(48),
     cursor: { visible: false, row: 0, column: 0, first: 0, last: -1 },
     planes: [0, 1, 2, 3].map(() => new Uint8Array(kPlaneBytes)),
@@ -162,6 +162,12 @@
     context.putImageData(image, 0, 0);
     state.updates++;
     state.paintedAt = performance.now();
+    // For measurements: whoever waits for the next paint.
+    if (state.onPaint) {
+      const told = state.onPaint;
+      state.onPaint = null;
+      told();
+    }
   }
 
   // Blinking characters and the cursor follow the VGA's frame counter.
