@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "frontends/modules/window_module.h"
 #include "frontends/web/web_parts.h"
-#include "frontends/window/sdl_parts.h"
 
 namespace korvanta {
 namespace {
@@ -72,7 +72,7 @@ std::string choose_clock(std::string_view value, LaunchSettings& settings) {
 }  // namespace
 
 bool frontend_available(FrontendKind kind) {
-  if (kind == FrontendKind::window) return sdl_parts().make_window_frontend != nullptr;
+  if (kind == FrontendKind::window) return window_module_present();
   if (kind == FrontendKind::web) return web_parts().make_web_frontend != nullptr;
   return kind == FrontendKind::headless || kind == FrontendKind::terminal;
 }

@@ -11,9 +11,7 @@ if(KORVANTA_WEB)
   find_path(CIVETWEB_INCLUDE_DIR civetweb.h)
   find_library(CIVETWEB_LIBRARY civetweb)
 endif()
-# It draws with the window's console font and text frames (window/), so it
-# comes with the window's library.
-if(KORVANTA_WEB AND CIVETWEB_INCLUDE_DIR AND CIVETWEB_LIBRARY AND SDL2_FOUND)
+if(KORVANTA_WEB AND CIVETWEB_INCLUDE_DIR AND CIVETWEB_LIBRARY)
   message(STATUS "Web frontend: civetweb found (${CIVETWEB_LIBRARY})")
   file(GLOB web_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.cpp)
   list(REMOVE_ITEM web_sources ${no_web_parts})
@@ -25,10 +23,10 @@ if(KORVANTA_WEB AND CIVETWEB_INCLUDE_DIR AND CIVETWEB_LIBRARY AND SDL2_FOUND)
                              -P ${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake
                      DEPENDS ${web_page_files} ${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake
                      COMMENT "Building the web page into the program" VERBATIM)
-  korvanta_library(frontends_web SOURCES ${web_sources} ${web_page_source} LINKS frontends frontends_window ${CMAKE_DL_LIBS})
+  korvanta_library(frontends_web SOURCES ${web_sources} ${web_page_source} LINKS frontends frontends_glyphs ${CMAKE_DL_LIBS})
   target_include_directories(frontends_web SYSTEM PUBLIC ${CIVETWEB_INCLUDE_DIR})
 elseif(KORVANTA_WEB)
-  message(STATUS "Web frontend: off, civetweb or SDL2 not found (Debian: libcivetweb-dev, libsdl2-dev)")
+  message(STATUS "Web frontend: off, civetweb not found (Debian: libcivetweb-dev)")
   list(APPEND frontends_sources ${no_web_parts})
 else()
   message(STATUS "Web frontend: off (KORVANTA_WEB=OFF)")

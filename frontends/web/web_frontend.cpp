@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "frontends/terminal/key_delivery.h"
-#include "frontends/terminal/terminal_frontend.h"
+#include "frontends/attached_frontend.h"
 #include "frontends/web/access_token.h"
 #include "frontends/web/page_assets.h"
 #include "platform/keyboard.h"

@@ -163,7 +163,17 @@ async function main() {
   const installerPoints = headlessPoints('installer', 'installer', dist, installerKeys, headlessPrefix);
   const promptPoints = headlessPoints('prompt', 'command', path.join(headlessPrefix, 'drive_c'), promptKeys,
                                       headlessPrefix);
-  if (!promptPoints.some((point) => point.png)) fail('the headless journey showed no picture');
+  // The started program (KORVANTA.EXE joins the prompt's session) writes no
+  // pictures of its holds; the full starter, leading a session of its own
+  // in the same installation, draws the same two and dumps them.
+  const starterPoints = headlessPoints('starter', 'korvanta', path.join(headlessPrefix, 'drive_c', 'KORVANTA'),
+                                       ['x', 'x'], headlessPrefix);
+  const pictures = starterPoints.filter((point) => point.png).map((point) => point.png);
+  for (const point of promptPoints.filter((p) => p.graphics)) {
+    if (pictures.length === 0) fail(`no picture for the graphics screen of point ${point.number}`);
+    point.png = pictures.shift();
+  }
+  if (promptPoints.filter((point) => point.png).length < 3) fail('the headless journey showed fewer than three pictures');
 
   const browser = await launchBrowser(work);
   try {

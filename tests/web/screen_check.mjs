@@ -35,7 +35,13 @@ export function readPoints(transcript, folder) {
       points.push({ number, kind: match[2], png: fs.readFileSync(png).toString('base64') });
       continue;
     }
-    const rows = fs.readFileSync(path.join(folder, `${number}.txt`), 'utf8').split('\n').slice(0, 25);
+    const text = fs.readFileSync(path.join(folder, `${number}.txt`), 'utf8');
+    if (!fs.existsSync(path.join(folder, `${number}.attr`)) && /^\(graphics mode/.test(text)) {
+      // A program that joined the session writes no picture of its own.
+      points.push({ number, kind: match[2], graphics: true });
+      continue;
+    }
+    const rows = text.split('\n').slice(0, 25);
     const attrs = fs.readFileSync(path.join(folder, `${number}.attr`), 'utf8').split('\n').slice(0, 25);
     const characters = [], attributes = [];
     for (let row = 0; row < 25; ++row) {
