@@ -22,6 +22,7 @@
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/modules/host_module.h"
 #include "frontends/modules/window_start.h"
+#include "frontends/web/web_parts.h"
 #include "platform/cp437.h"
 #include "platform/dos_drives.h"
 #include "platform/session_end.h"
@@ -182,7 +183,17 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
     }
     start_sound_card();
   }
-  Frontend& frontend = terminal ? *terminal : window ? *window : static_cast<Frontend&>(headless);
+  // The page is the screen, the keyboard and the speaker of a web session.
+  std::unique_ptr<Frontend> web;
+  if (shown_on == FrontendKind::web && web_parts().make_web_frontend != nullptr) {
+    web = web_parts().make_web_frontend(*machine, leads_session(*machine), recorder.get(), error);
+    if (!web) {
+      report(image, error);
+      return kExitBadSetting;
+    }
+    if (auto* speaker = dynamic_cast<SpeakerSink*>(web.get())) machine->set_speaker_sink(speaker);
+  }
+  Frontend& frontend = terminal ? *terminal : window ? *window : web ? *web : static_cast<Frontend&>(headless);
   machine->set_frontend(&frontend);
 
   // The tone queue of a real clock plays from a thread of the session's

@@ -16,6 +16,8 @@ packages=(
   time
   # The window and the sound card; the window's PC font; an X server for its tests.
   libsdl2-dev console-data xvfb
+  # The web frontend's server; its browser tests: Chromium driven by node.
+  libcivetweb-dev chromium nodejs
 )
 
 missing=()
@@ -24,7 +26,26 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Debian's nodejs comes without npm (its own package); some nodejs builds
+# carry npm inside.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+
+# The browser tests' puppeteer-core, from the lockfile, without a browser
+# of its own (they use Debian's Chromium).
+install_browser_driver() {
+  local folder
+  folder="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
+  if [ ! -f "$folder/node_modules/.package-lock.json" ] ||
+     [ "$folder/package-lock.json" -nt "$folder/node_modules/.package-lock.json" ]; then
+    echo "Installing the browser tests' node packages (npm ci in tests/web)"
+    (cd "$folder" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  install_browser_driver
+  exit 0
+fi
 
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing missing packages: ${missing[*]}"
@@ -32,6 +53,7 @@ if [ "$(id -u)" -eq 0 ]; then
   # Other builds may run apt at the same moment: wait for its lock.
   apt-get -o DPkg::Lock::Timeout=600 update -qq
   apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+  install_browser_driver
 else
   echo "Missing packages. Run this once, then try again:" >&2
   echo "  sudo apt-get install -y ${missing[*]}" >&2
