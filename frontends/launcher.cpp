@@ -13,6 +13,7 @@
 
 #include "frontends/config_file.h"
 #include "frontends/headless/headless_frontend.h"
+#include "frontends/host/host_options.h"
 #include "frontends/headless/png_dump.h"
 #include "frontends/headless/wav_recorder.h"
 #include "frontends/launch_settings.h"
@@ -23,6 +24,7 @@
 #include "platform/session_end.h"
 #include "platform/startup_check.h"
 #include "platform/tone_queue.h"
+#include "platform/tools_folder.h"
 
 namespace korvanta {
 namespace {
@@ -87,6 +89,7 @@ std::string command_tail(int argc, char** argv) {
 
 int launch_program(int argc, char** argv, const ProgramImage& image,
                    const std::function<int(Machine&)>& body) {
+  if (std::optional<int> answered = answer_host_option(argc, argv, image.name)) return *answered;
   LaunchSettings settings;
   std::string error = read_launch_settings([](const char* name) { return std::getenv(name); },
                                            {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1},
@@ -121,6 +124,9 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
       report(image, error);
       return kExitBadSetting;
     }
+    // Without the interpreter DOS has no COMSPEC; a program that needs it says why.
+    std::string missing = check_interpreter(*machine);
+    if (!missing.empty() && image.runs_commands) report(image, missing);
   }
 
   std::unique_ptr<WavRecorder> recorder;

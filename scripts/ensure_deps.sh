@@ -1,16 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are
-# missing: with apt-get as root, otherwise by printing the one line to run.
+# ensure_deps.sh [build] [test] [deb]: installs the Debian packages that the
+# named targets need, when they are missing: with apt-get as root, otherwise
+# by printing the one line to run. No target named: build.
+#   build  building and running the kit (make, make demo, make install)
+#   test   the tests, the sanitizer build, the fuzzers and the benchmarks
+#   deb    making and checking the Debian packages (make deb)
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config make
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev libinih-dev libsixel-dev libvterm-dev
-  tmux
-  # The window and the sound card; the window's PC font; an X server for its tests.
-  libsdl2-dev console-data xvfb
+build_packages=(
+  cmake ninja-build g++ pkg-config make
+  libpng-dev zlib1g-dev libinih-dev libsixel-dev
+  # The window and the sound card; the window's PC font.
+  libsdl2-dev console-data
+  # The man pages, turned into roff at build time.
+  scdoc
 )
+test_packages=(
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+  tmux
+  # An X server for the window's tests; man for rendering the man pages.
+  xvfb man-db
+)
+deb_packages=(
+  dpkg-dev lintian file
+  # The package check runs the extracted programs headless.
+  man-db
+)
+
+[ $# -eq 0 ] && set -- build
+packages=()
+for target in "$@"; do
+  case $target in
+    build) packages+=("${build_packages[@]}") ;;
+    test) packages+=("${test_packages[@]}") ;;
+    deb) packages+=("${deb_packages[@]}") ;;
+    *) echo "ensure_deps.sh: unknown target '$target' (build, test or deb)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,13 +47,15 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# Other installs may hold the package lock for a while: wait for it.
+apt_options=(-o DPkg::Lock::Timeout=600)
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing missing packages: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt-get "${apt_options[@]}" update -qq
+  apt-get "${apt_options[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "Missing packages. Run this once, then try again:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  echo "  sudo apt-get ${apt_options[*]} install -y ${missing[*]}" >&2
   exit 1
 fi

@@ -23,7 +23,7 @@ endif()
 
 add_executable(mkdist ${CMAKE_CURRENT_LIST_DIR}/mkdist_main.cpp)
 target_compile_options(mkdist PRIVATE ${KORVANTA_WARNINGS})
-target_link_libraries(mkdist PRIVATE mkdist_core)
+target_link_libraries(mkdist PRIVATE mkdist_core host_options)
 add_dependencies(mkdist delivered_starter_size)
 
 set(dist_folder ${PROJECT_BINARY_DIR}/dist)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "delivered_starter_size.h"
+#include "frontends/host/host_options.h"
 #include "tools/mkdist/dist_set.h"
 
 namespace korvanta {
@@ -93,6 +94,7 @@ int run(const Arguments& arguments) {
 }  // namespace korvanta
 
 int main(int argc, char** argv) {
+  if (std::optional<int> answered = korvanta::answer_host_option(argc, argv, "mkdist")) return *answered;
   const std::optional<korvanta::Arguments> arguments = korvanta::parse_arguments(argc, argv);
   if (!arguments) {
     std::fprintf(stderr, "usage: mkdist OUTDIR --starter FILE [--module FILE]\n");
