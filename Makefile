@@ -9,6 +9,10 @@ FUZZ_SECONDS ?= 15
 JOBS      ?= $(shell nproc)
 PREFIX    ?= /usr/local
 CONFIGURE := scripts/configure.sh
+# The package leaves the window out while it is linked into every program,
+# so that the terminal package pulls in no SDL2; the window and sound card
+# module goes into a package of its own (cmake/packaging.cmake).
+DEB_OPTIONS ?= -DKORVANTA_WINDOW=OFF
 
 .PHONY: all deps configure test test-build test-own unit-asan fuzz dist demo install deb clean
 
@@ -75,7 +79,8 @@ install: deps
 # and by an installation with the extracted programs.
 deb:
 	@scripts/ensure_deps.sh build deb
-	@$(CONFIGURE) $(DEB) set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr
+	@$(CONFIGURE) $(DEB) set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	  $(DEB_OPTIONS)
 	cmake --build $(DEB) -j $(JOBS)
 	cd $(DEB) && cpack -G DEB
 	scripts/check_deb.sh $(DEB)
