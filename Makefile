@@ -14,7 +14,7 @@ CONFIGURE := scripts/configure.sh
 # module goes into a package of its own (cmake/packaging.cmake).
 DEB_OPTIONS ?= -DKORVANTA_WINDOW=OFF
 
-.PHONY: all deps configure test test-build test-own unit-asan fuzz dist demo install deb clean
+.PHONY: all deps configure test test-own test-asan fuzz dist demo install deb clean
 
 # The kit alone: build tools and run-time libraries, no test tools. A build
 # folder that `make test` configured keeps its tests.
@@ -30,35 +30,33 @@ configure:
 
 # Every test, the quickest verdict first: the build's own tests, then the
 # whole journey again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then every fuzz target at once for FUZZ_SECONDS.
-test: test-own unit-asan fuzz
+# then every fuzz target at once for FUZZ_SECONDS. The sanitizer and fuzz
+# builds are made meanwhile on the cores the first build leaves idle.
+test:
+	scripts/make_test.sh $(BUILD) $(JOBS) $(FUZZ_SECONDS)
 
-test-build:
+# The steps of `make test` one at a time.
+test-own:
 	@scripts/ensure_deps.sh build test
-	@$(CONFIGURE) $(BUILD) set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON -- \
-	  -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	@$(CONFIGURE) $(BUILD) set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
-
-test-own: test-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-unit-asan: test-own
+test-asan:
+	@scripts/ensure_deps.sh build test
 	@$(CONFIGURE) $(ASAN) set -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON
 	cmake --build $(ASAN) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	  ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
 # Every fuzz target at once (at most one per core), each for FUZZ_SECONDS
-# under AddressSanitizer and UBSan, from the corpora in fuzz/corpus.
-fuzz: unit-asan
-ifneq ($(FUZZ_SECONDS),0)
+# under AddressSanitizer and UBSan, from the seeds in fuzz/corpus.
+fuzz:
+	@scripts/ensure_deps.sh build test
 	@CC=clang CXX=clang++ $(CONFIGURE) $(FUZZ) set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_FUZZ=ON \
 	  -DKORVANTA_UNIT_TESTS_ONLY=ON -DKORVANTA_WERROR=ON
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
 	scripts/run_fuzzers.sh $(FUZZ)/tests $(FUZZ_SECONDS) fuzz/corpus
-else
-	@echo "FUZZ_SECONDS=0: fuzzing skipped"
-endif
 
 # The seventeen distribution files in $(BUILD)/dist (also part of all).
 dist: deps configure

@@ -6,7 +6,8 @@
 set(CPACK_PACKAGE_NAME korvanta)
 set(CPACK_PACKAGE_VENDOR "KORVANTA kit developers")
 set(CPACK_PACKAGE_CONTACT "KORVANTA kit developers <kit@korvanta.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "KORVANTA delivery kit on an emulated DOS PC")
+# The synopsis line of every package; CPack puts it before each description.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "delivery kit of the DOS application KORVANTA, on an emulated PC")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
@@ -21,19 +22,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_TERMINAL_PACKAGE_NAME korvanta)
 set(CPACK_DEBIAN_TERMINAL_DESCRIPTION
-    "KORVANTA delivery kit on an emulated DOS PC
- The installer and the starter of the KORVANTA kit, a German DOS application
- of 1994, with the PC they need: an emulated machine and DOS with its own
- command interpreter, shown in a terminal (or headless, for scripts). A
- sample distribution lies in /usr/share/korvanta/dist.")
+    "The installer and the starter of the KORVANTA kit, a German DOS application
+of 1994, with the PC they need: an emulated machine and DOS with its own
+command interpreter, shown in a terminal (or headless, for scripts). A
+sample distribution lies in /usr/share/korvanta/dist.")
 if(TARGET korvanta_window_module)
   list(APPEND CPACK_COMPONENTS_ALL window)
   set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME korvanta-window)
   set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "korvanta (= ${PROJECT_VERSION})")
   set(CPACK_DEBIAN_WINDOW_DESCRIPTION
-      "KORVANTA kit: window frontend and sound card
- Shows the KORVANTA kit's emulated PC in an SDL2 window and plays its speaker
- through the sound card (KORVANTA_FRONTEND=window).")
+      "The window frontend and the sound card of the KORVANTA kit: its emulated
+PC in an SDL2 window, its speaker through the sound card
+(KORVANTA_FRONTEND=window).")
   set(CPACK_DEBIAN_TERMINAL_PACKAGE_RECOMMENDS korvanta-window)
 endif()
 
