@@ -23,9 +23,8 @@ test_packages=(
   xvfb man-db
 )
 deb_packages=(
-  dpkg-dev lintian file
-  # The package check runs the extracted programs headless.
-  man-db
+  # CPack's DEB generator takes the dependencies from dpkg-shlibdeps.
+  dpkg-dev file lintian
 )
 
 [ $# -eq 0 ] && set -- build

@@ -16,7 +16,10 @@ logs=$build/logs
 
 scripts/ensure_deps.sh build test
 $configure "$build" set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON
-$configure "$asan" set -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON
+# The sanitizer build packs the main build's module program, the same
+# program, rather than building it once more.
+$configure "$asan" set -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON \
+  -DKORVANTA_MODULE_PROGRAM_BUILD="$(cd "$build" && pwd)/module_program"
 if [ "$fuzz_seconds" != 0 ]; then
   CC=clang CXX=clang++ $configure "$fuzz" set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_FUZZ=ON \
     -DKORVANTA_UNIT_TESTS_ONLY=ON -DKORVANTA_WERROR=ON
@@ -31,14 +34,16 @@ stop_background() {
   for pid in "${background[@]}"; do kill -- -"$pid" 2>/dev/null || true; done
 }
 trap stop_background EXIT
-nice -n 10 cmake --build "$asan" -j "$jobs" >"$logs/asan-build.log" 2>&1 &
-asan_build=$!
-background+=("$asan_build")
 if [ "$fuzz_seconds" != 0 ]; then
   nice -n 15 cmake --build "$fuzz" -j "$jobs" --target fuzzers >"$logs/fuzz-build.log" 2>&1 &
   fuzz_build=$!
   background+=("$fuzz_build")
 fi
+# The module program first, which the sanitizer build needs from this one.
+cmake --build "$build" -j "$jobs" --target demo_module_program
+nice -n 10 cmake --build "$asan" -j "$jobs" >"$logs/asan-build.log" 2>&1 &
+asan_build=$!
+background+=("$asan_build")
 set +m
 
 finished() {  # finished PID LOG NAME: waits for a background build
