@@ -54,7 +54,7 @@ test-asan:
 fuzz:
 	@scripts/ensure_deps.sh build test
 	@CC=clang CXX=clang++ $(CONFIGURE) $(FUZZ) set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_FUZZ=ON \
-	  -DKORVANTA_UNIT_TESTS_ONLY=ON -DKORVANTA_WERROR=ON
+	  -DKORVANTA_UNIT_TESTS_ONLY=ON -DKORVANTA_WERROR=ON -DKORVANTA_WINDOW=OFF
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
 	scripts/run_fuzzers.sh $(FUZZ)/tests $(FUZZ_SECONDS) fuzz/corpus
 

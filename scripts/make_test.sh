@@ -21,8 +21,9 @@ $configure "$build" set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DK
 $configure "$asan" set -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON \
   -DKORVANTA_MODULE_PROGRAM_BUILD="$(cd "$build" && pwd)/module_program"
 if [ "$fuzz_seconds" != 0 ]; then
+  # No fuzz target reaches the window: the fuzz build leaves it out.
   CC=clang CXX=clang++ $configure "$fuzz" set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_FUZZ=ON \
-    -DKORVANTA_UNIT_TESTS_ONLY=ON -DKORVANTA_WERROR=ON
+    -DKORVANTA_UNIT_TESTS_ONLY=ON -DKORVANTA_WERROR=ON -DKORVANTA_WINDOW=OFF
 fi
 mkdir -p "$logs"
 
