@@ -7,6 +7,7 @@
 set -euo pipefail
 jobs=${1:-$(nproc)}
 source=$(git rev-parse --show-toplevel)
+commit=$(git -C "$source" rev-parse HEAD)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -20,14 +21,14 @@ seconds_of() {  # seconds_of LOG COMMAND...: wall seconds of COMMAND
 load() { cut -d' ' -f1 /proc/loadavg; }
 
 git clone -q "$source" "$work/test"
-git -C "$work/test" checkout -q "$(git -C "$source" rev-parse HEAD)"
+git -C "$work/test" checkout -q "$commit"
 load_fresh=$(load)
 fresh=$(seconds_of "$work/fresh.log" make -C "$work/test" test JOBS="$jobs")
 load_again=$(load)
 again=$(seconds_of "$work/again.log" make -C "$work/test" test JOBS="$jobs")
 
 git clone -q "$source" "$work/plain"
-git -C "$work/plain" checkout -q "$(git -C "$source" rev-parse HEAD)"
+git -C "$work/plain" checkout -q "$commit"
 load_plain=$(load)
 plain=$(seconds_of "$work/plain.log" make -C "$work/plain" JOBS="$jobs")
 
