@@ -17,6 +17,7 @@
 #include "frontends/headless/png_dump.h"
 #include "frontends/headless/wav_recorder.h"
 #include "frontends/launch_settings.h"
+#include "frontends/module_image/image_reader.h"
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/window/sdl_parts.h"
 #include "platform/cp437.h"
@@ -112,6 +113,7 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
     report(image, error);
     return kExitFailure;
   }
+  machine->set_image_unpacker(unpack_module_image);
   // A process that joins the session keeps the frontend and the clock the
   // session began with; the notices were said when it began.
   if (machine->is_owner()) {

@@ -13,11 +13,12 @@
 #include "platform/dos_state.h"
 #include "platform/machine_settings.h"
 #include "platform/pc_constants.h"
+#include "platform/shared_signal.h"
 
 namespace korvanta {
 
 inline constexpr uint32_t kMachineMagic = 0x4B4F5256;  // "KORV"
-inline constexpr uint32_t kMachineLayoutVersion = 1;
+inline constexpr uint32_t kMachineLayoutVersion = 2;
 
 struct VgaState {
   uint8_t planes[kPlaneCount][kPlaneBytes];
@@ -91,6 +92,10 @@ struct MachineState {
   KeyboardSignal keyboard;
   SessionState session;
   ProgramArea program;
+  // Raised whenever something a frontend shows or plays changes (text and
+  // video memory, mode, cursor, colour table, tone entries); frontends sleep
+  // on it instead of polling. See platform/machine_changes.h.
+  SharedSignal display_changes;
   uint8_t hand_over_block[kHandOverBlockBytes];
   CarriedFiles carried_files;       // the open files a hand-over passes on
   DosState dos;

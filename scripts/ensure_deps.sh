@@ -12,6 +12,8 @@ build_packages=(
   libpng-dev zlib1g-dev libinih-dev libsixel-dev
   # The window and the sound card; the window's PC font.
   libsdl2-dev console-data
+  # Packs and unpacks the program modules (KORVANTA.EXE, KORVANTA.OVL).
+  liblzma-dev
   # The man pages, turned into roff at build time.
   scdoc
 )
@@ -21,6 +23,8 @@ test_packages=(
   tmux
   # An X server for the window's tests; man for rendering the man pages.
   xvfb man-db
+  # GNU time: the peak RSS in bench/installation.sh.
+  time
 )
 deb_packages=(
   # CPack's DEB generator takes the dependencies from dpkg-shlibdeps.

@@ -41,7 +41,7 @@ if [ "$fuzz_seconds" != 0 ]; then
   background+=("$fuzz_build")
 fi
 # The module program first, which the sanitizer build needs from this one.
-cmake --build "$build" -j "$jobs" --target demo_module_program
+cmake --build "$build" -j "$jobs" --target small_programs
 nice -n 10 cmake --build "$asan" -j "$jobs" >"$logs/asan-build.log" 2>&1 &
 asan_build=$!
 background+=("$asan_build")
