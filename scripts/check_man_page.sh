@@ -8,25 +8,31 @@ file=$1
 page=$2
 name=${page%.*}
 section=${page##*.}
-warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
+if ! warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null); then
+  echo "$file: man cannot render it: $warnings"
+  exit 1
+fi
 if [ -n "$warnings" ]; then
   echo "$file: man reports:"
   echo "$warnings"
   exit 1
 fi
 text=$(MANWIDTH=80 man -l "$file" 2>/dev/null)
-head_line=$(printf '%s\n' "$text" | head -n 1)
+# Here-strings rather than pipes into readers that stop early, whose
+# writer would die of SIGPIPE.
+head_line=${text%%$'\n'*}
 case $head_line in
   "$name($section)"*) ;;
   *) echo "$file: head line is '$head_line', not $name($section)"; exit 1 ;;
 esac
 for heading in NAME SYNOPSIS DESCRIPTION "SEE ALSO"; do
-  if ! printf '%s\n' "$text" | grep -qx "$heading"; then
+  if ! grep -qx "$heading" <<<"$text"; then
     echo "$file: no $heading section"
     exit 1
   fi
 done
-if ! printf '%s\n' "$text" | grep -A1 -x NAME | grep -q "^ *$name - "; then
+name_line=$(grep -A1 -x NAME <<<"$text" | tail -n 1)
+if [[ ! $name_line =~ ^\ *"$name"\ -\  ]]; then
   echo "$file: the NAME section does not name $name"
   exit 1
 fi
