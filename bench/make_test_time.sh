@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 seconds_of() {  # seconds_of LOG COMMAND...: wall seconds of COMMAND
   local start end
   start=$(date +%s.%N)
-  "${@:2}" >"$1" 2>&1 || { tail -n 40 "$1"; echo "failed: ${*:2}" >&2; exit 1; }
+  "${@:2}" >"$1" 2>&1 || { tail -n 60 "$1" >&2; echo "failed: ${*:2}" >&2; exit 1; }
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }'
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make_fuzz_seeds.sh [BUILD]: writes the seeds of fuzz/corpus that come from
-# built files (the title pictures and the packed image of KORVANTA.OVL)
+# built files (the title pictures and the packed images of KORVANTA.OVL and
+# KORVANTA.EXE)
 # again from BUILD's distribution.
 set -euo pipefail
 build=${1:-build}
@@ -10,8 +11,10 @@ for name in KORV_001 KORV_002; do
   { printf '\0'; cat "$build/dist/$name.DAT"; } > "$corpus/title_picture_fuzz/$lower.dat"
 done
 # The module header's bytes 24-27 give the length of the image after it.
-module="$build/dist/KORVANTA.OVL"
-image_bytes=$(od -An -t u4 -j 24 -N 4 "$module" | tr -d ' ')
-tail -c +33 "$module" | head -c "$image_bytes" > "$corpus/packed_image_fuzz/korvanta_ovl_image"
+for module in KORVANTA.OVL KORVANTA.EXE; do
+  image_bytes=$(od -An -t u4 -j 24 -N 4 "$build/dist/$module" | tr -d ' ')
+  seed=$(echo "$module" | tr 'A-Z.' 'a-z_')_image
+  tail -c +33 "$build/dist/$module" | head -c "$image_bytes" > "$corpus/packed_image_fuzz/$seed"
+done
 cp "$build/dist/KORVANTA.BAT" "$corpus/batch_file_fuzz/korvanta.bat"
 cp "$build/dist/KORVANTA.BAT" "$corpus/command_line_fuzz/korvanta.bat"
