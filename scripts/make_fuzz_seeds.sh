@@ -14,7 +14,7 @@ done
 for module in KORVANTA.OVL KORVANTA.EXE; do
   image_bytes=$(od -An -t u4 -j 24 -N 4 "$build/dist/$module" | tr -d ' ')
   seed=$(echo "$module" | tr 'A-Z.' 'a-z_')_image
-  tail -c +33 "$build/dist/$module" | head -c "$image_bytes" > "$corpus/packed_image_fuzz/$seed"
+  head -c $((32 + image_bytes)) "$build/dist/$module" | tail -c "$image_bytes" > "$corpus/packed_image_fuzz/$seed"
 done
 cp "$build/dist/KORVANTA.BAT" "$corpus/batch_file_fuzz/korvanta.bat"
 cp "$build/dist/KORVANTA.BAT" "$corpus/command_line_fuzz/korvanta.bat"
