@@ -38,7 +38,7 @@ PC in an SDL2 window, its speaker through the sound card
 endif()
 
 # What Debian asks of every package: the copyright file and the changelog
-# in the doc folder, and the reason the diskette's DOS image lies in share.
+# in the doc folder.
 set(debian_generated ${PROJECT_BINARY_DIR}/debian)
 file(MAKE_DIRECTORY ${debian_generated})
 add_custom_command(
@@ -49,7 +49,5 @@ add_custom_command(
 add_custom_target(debian_changelog ALL DEPENDS ${debian_generated}/changelog.gz)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${debian_generated}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvanta COMPONENT terminal)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/korvanta.lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME korvanta COMPONENT terminal)
 
 include(CPack)
