@@ -9,10 +9,8 @@ FUZZ_SECONDS ?= 15
 JOBS      ?= $(shell nproc)
 PREFIX    ?= /usr/local
 CONFIGURE := scripts/configure.sh
-# The package leaves the window out while it is linked into every program,
-# so that the terminal package pulls in no SDL2; the window and sound card
-# module goes into a package of its own (cmake/packaging.cmake).
-DEB_OPTIONS ?= -DKORVANTA_WINDOW=OFF
+# Further CMake options for the package's build.
+DEB_OPTIONS ?=
 
 .PHONY: all deps configure test test-own test-asan fuzz dist demo install deb clean
 

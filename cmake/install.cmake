@@ -1,9 +1,9 @@
 # What `cmake --install` (and `make install`) puts under the prefix, with
 # GNUInstallDirs: the programs in bin/, the sample distribution in
 # share/korvanta/dist/, the man pages (docs/man) and the docs. Everything a
-# terminal needs is the component "terminal"; the window and sound card, once
-# a module of their own (target korvanta_window_module), the component
-# "window". cmake/packaging.cmake makes a Debian package of each.
+# terminal needs is the component "terminal" (with the sixel and PNG
+# modules, frontends/CMakeLists.txt); the window and sound card module
+# (korvanta-window.so) the component "window". cmake/packaging.cmake makes a Debian package of each.
 set(KORVANTA_DATA_DIR ${CMAKE_INSTALL_DATADIR}/korvanta)
 set(KORVANTA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/korvanta)
 
@@ -18,9 +18,5 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/setting
               ${PROJECT_SOURCE_DIR}/docs/fonts.md
         DESTINATION ${KORVANTA_DOC_DIR} COMPONENT terminal)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screens DESTINATION ${KORVANTA_DOC_DIR} COMPONENT terminal)
-if(TARGET korvanta_window_module)
-  install(TARGETS korvanta_window_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/korvanta
-          COMPONENT window)
-endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/packaging.cmake)

@@ -1,6 +1,5 @@
 # `make deb`: Debian packages through CPack. "korvanta" holds the terminal
-# kit; the window and sound card, when built as a module of their own, go
-# into "korvanta-window", which the kit only recommends, so that a
+# kit; the window and sound card module goes into "korvanta-window", which the kit only recommends, so that a
 # terminal-only installation pulls in no SDL2. Dependencies come from the
 # shared libraries the programs actually link (dpkg-shlibdeps).
 set(CPACK_PACKAGE_NAME korvanta)
@@ -26,7 +25,7 @@ set(CPACK_DEBIAN_TERMINAL_DESCRIPTION
 of 1994, with the PC they need: an emulated machine and DOS with its own
 command interpreter, shown in a terminal (or headless, for scripts). A
 sample distribution lies in /usr/share/korvanta/dist.")
-if(TARGET korvanta_window_module)
+if(TARGET korvanta-window)
   list(APPEND CPACK_COMPONENTS_ALL window)
   set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME korvanta-window)
   set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "korvanta (= ${PROJECT_VERSION})")

@@ -11,7 +11,9 @@
 #include <memory>
 #include <optional>
 
+#include "frontends/config_check.h"
 #include "frontends/config_file.h"
+#include "frontends/first_tone_notice.h"
 #include "frontends/headless/headless_frontend.h"
 #include "frontends/host/host_options.h"
 #include "frontends/headless/png_dump.h"
@@ -19,7 +21,8 @@
 #include "frontends/launch_settings.h"
 #include "frontends/module_image/image_reader.h"
 #include "frontends/terminal/terminal_frontend.h"
-#include "frontends/window/sdl_parts.h"
+#include "frontends/modules/host_module.h"
+#include "frontends/modules/window_start.h"
 #include "platform/cp437.h"
 #include "platform/dos_drives.h"
 #include "platform/session_end.h"
@@ -91,6 +94,8 @@ std::string command_tail(int argc, char** argv) {
 int launch_program(int argc, char** argv, const ProgramImage& image,
                    const std::function<int(Machine&)>& body) {
   if (std::optional<int> answered = answer_host_option(argc, argv, image.name)) return *answered;
+  // An image that a hand-over runs from memory finds the modules through this.
+  export_module_folder();
   LaunchSettings settings;
   std::string error = read_launch_settings([](const char* name) { return std::getenv(name); },
                                            {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1},
@@ -121,8 +126,12 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
     // The drive map is the session's: made once, by the program that made
     // the machine, from the configuration file and the environment.
     ConfigFile config;
-    if (!config.load(config_file_path(host_environment), error) ||
-        !setup_drives(*machine, config.lookup(), error)) {
+    if (!config.load(config_file_path(host_environment), error)) {
+      report(image, error);
+      return kExitBadSetting;
+    }
+    for (const auto& line : check_config(config)) report(image, line);
+    if (!setup_drives(*machine, config.lookup(), error)) {
       report(image, error);
       return kExitBadSetting;
     }
@@ -142,21 +151,20 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
   }
   // A person hears the speaker through the sound card too, from the
   // session's leading process, which plays the tone queue: opened before the
-  // terminal is taken over (a missing device's line lands on the shell's
-  // screen) and once the window is up (no such line when it cannot open).
+  // terminal is taken over and once the window is up. Without a device the
+  // session says so once, when it first sounds a tone.
   std::unique_ptr<SpeakerSink> sound_card;
   const FrontendKind shown_on = machine->settings().frontend;
-  auto open_sound_card = [&] {
-    if (!leads_session(*machine) || sdl_parts().open_sound_speaker == nullptr) return;
+  auto start_sound_card = [&] {
+    if (!leads_session(*machine)) return;
     std::string why;
-    sound_card = sdl_parts().open_sound_speaker(recorder.get(), why);
-    if (sound_card) {
-      machine->set_speaker_sink(sound_card.get());
-    } else if (machine->is_owner()) {
-      report(image, why);
+    sound_card = open_sound_card(recorder.get(), why);
+    if (!sound_card && !why.empty()) {
+      sound_card = std::make_unique<FirstToneNotice>(*machine, std::string(image.name) + ": " + why, recorder.get());
     }
+    if (sound_card) machine->set_speaker_sink(sound_card.get());
   };
-  if (shown_on == FrontendKind::terminal) open_sound_card();
+  if (shown_on == FrontendKind::terminal) start_sound_card();
 
   Transcript transcript(stdout, settings.dump_folder);
   transcript.set_graphics_dump(write_graphics_png);
@@ -172,13 +180,13 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
     }
   }
   std::unique_ptr<Frontend> window;
-  if (shown_on == FrontendKind::window && sdl_parts().make_window_frontend != nullptr) {
-    window = sdl_parts().make_window_frontend(*machine, leads_session(*machine), error);
+  if (shown_on == FrontendKind::window) {
+    window = make_window_frontend(*machine, leads_session(*machine), error);
     if (!window) {
       report(image, error);
       return kExitBadSetting;
     }
-    open_sound_card();
+    start_sound_card();
   }
   Frontend& frontend = terminal ? *terminal : window ? *window : static_cast<Frontend&>(headless);
   machine->set_frontend(&frontend);

@@ -23,6 +23,8 @@ test_packages=(
   tmux
   # An X server for the window's tests; man for rendering the man pages.
   xvfb man-db
+  # tic compiles the terminfo entries of the cursor-addressing tests.
+  ncurses-bin
   # GNU time: the peak RSS in bench/installation.sh.
   time
 )
