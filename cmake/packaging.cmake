@@ -1,6 +1,7 @@
 # `make deb`: Debian packages through CPack. "korvanta" holds the terminal
-# kit; the window and sound card module goes into "korvanta-window", which the kit only recommends, so that a
-# terminal-only installation pulls in no SDL2. Dependencies come from the
+# kit; the window and sound card module goes into "korvanta-window", which
+# the kit only recommends, so that a terminal-only installation pulls in no
+# SDL2. Dependencies come from the
 # shared libraries the programs actually link (dpkg-shlibdeps).
 set(CPACK_PACKAGE_NAME korvanta)
 set(CPACK_PACKAGE_VENDOR "KORVANTA kit developers")
