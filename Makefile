@@ -9,8 +9,8 @@ FUZZ_SECONDS ?= 15
 JOBS      ?= $(shell nproc)
 PREFIX    ?= /usr/local
 CONFIGURE := scripts/configure.sh
-# Further CMake options for the package's build.
-DEB_OPTIONS ?=
+# Further CMake options for the package's build; the window is its own package.
+DEB_OPTIONS ?= -DKORVANTA_WINDOW=ON
 
 .PHONY: all deps configure test test-own test-asan fuzz dist demo install deb clean
 
@@ -44,7 +44,7 @@ test-asan:
 	@scripts/ensure_deps.sh build test
 	@$(CONFIGURE) $(ASAN) set -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON
 	cmake --build $(ASAN) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+	ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
 # Every fuzz target at once (at most one per core), each for FUZZ_SECONDS

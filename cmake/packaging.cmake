@@ -49,5 +49,9 @@ add_custom_command(
 add_custom_target(debian_changelog ALL DEPENDS ${debian_generated}/changelog.gz)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${debian_generated}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvanta COMPONENT terminal)
+if(TARGET korvanta-window)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${debian_generated}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvanta-window COMPONENT window)
+endif()
 
 include(CPack)

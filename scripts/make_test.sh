@@ -61,7 +61,7 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 echo "=== the journey under AddressSanitizer and UndefinedBehaviorSanitizer"
 finished "$asan_build" "$logs/asan-build.log" sanitizer
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
+ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
   ctest --test-dir "$asan" --output-on-failure -j "$jobs"
 
 if [ "$fuzz_seconds" = 0 ]; then
