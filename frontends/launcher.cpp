@@ -15,6 +15,7 @@
 #include "frontends/config_file.h"
 #include "frontends/first_tone_notice.h"
 #include "frontends/headless/headless_frontend.h"
+#include "frontends/host/host_options.h"
 #include "frontends/headless/png_dump.h"
 #include "frontends/headless/wav_recorder.h"
 #include "frontends/launch_settings.h"
@@ -28,6 +29,7 @@
 #include "platform/session_end.h"
 #include "platform/startup_check.h"
 #include "platform/tone_queue.h"
+#include "platform/tools_folder.h"
 
 namespace korvanta {
 namespace {
@@ -92,6 +94,7 @@ std::string command_tail(int argc, char** argv) {
 
 int launch_program(int argc, char** argv, const ProgramImage& image,
                    const std::function<int(Machine&)>& body) {
+  if (std::optional<int> answered = answer_host_option(argc, argv, image.name)) return *answered;
   // An image that a hand-over runs from memory finds the modules through this.
   export_module_folder();
   LaunchSettings settings;
@@ -133,6 +136,9 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
       report(image, error);
       return kExitBadSetting;
     }
+    // Without the interpreter DOS has no COMSPEC; a program that needs it says why.
+    std::string missing = check_interpreter(*machine);
+    if (!missing.empty() && image.runs_commands) report(image, missing);
   }
 
   std::unique_ptr<WavRecorder> recorder;

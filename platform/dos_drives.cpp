@@ -13,6 +13,7 @@
 #include "platform/dos_drive_settings.h"
 #include "platform/dos_path.h"
 #include "platform/machine.h"
+#include "platform/tools_folder.h"
 
 namespace korvanta {
 namespace {
@@ -230,11 +231,10 @@ bool setup_drives(Machine& machine, const ConfigLookup& config, std::string& err
   sources.environment = host_environment;
   char folder[PATH_MAX];
   if (getcwd(folder, sizeof folder) != nullptr) sources.start_folder = folder;
-  ssize_t length = readlink("/proc/self/exe", folder, sizeof folder - 1);
-  if (length > 0) {
-    std::string executable(folder, static_cast<size_t>(length));
-    sources.tools_folder = executable.substr(0, executable.rfind('/'));
-    if (sources.tools_folder.empty()) sources.tools_folder = "/";
+  // Z: holds the interpreter: beside this program, else in the installed bin folder.
+  if (std::string own_folder = program_folder(); !own_folder.empty()) {
+    bool found = false;
+    sources.tools_folder = choose_tools_folder(own_folder, installed_bin_folder(), found);
   }
   return setup_drives(machine.state().dos, sources, error);
 }

@@ -12,6 +12,7 @@
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "tools/command/batch_text.h"
 #include "tools/command/copy_command.h"
 #include "tools/command/dos_messages.h"
 #include "tools/command/folder_commands.h"
@@ -21,7 +22,6 @@
 namespace korvanta {
 namespace {
 
-constexpr char kCtrlZ = 0x1A;
 constexpr char kCtrlC = 0x03;
 constexpr uint16_t kCtrlBreakWord = 0x0000;   // the BIOS stores Ctrl-Break so
 // A batch file is read whole; one bigger than this (1 MiB) is refused whole.
@@ -242,16 +242,7 @@ bool Interpreter::load_batch(const std::string& dos_path, std::string_view tail,
     screen_.line(std::string(message::kBatchTooBig) + std::string(message::kNameSeparator) + dos_path);
     return false;
   }
-  text = text.substr(0, text.find(kCtrlZ));
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    batch.lines.push_back(std::move(line));
-    start = end + 1;
-  }
+  batch.lines = batch_lines(text);
   batch.parameters = split_parameters(tail);
   batch.parameters.insert(batch.parameters.begin(), dos_path);
   return true;
