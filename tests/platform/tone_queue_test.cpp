@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/speaker.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -46,14 +47,7 @@ class RecordingSink : public SpeakerSink {
 
 constexpr uint64_t pit(uint64_t sound_ticks) { return sound_ticks * kPitTicksPerSoundTick; }
 
-std::unique_ptr<Machine> virtual_machine() {
-  MachineSettings settings;
-  settings.clock = ClockMode::virtual_time;
-  std::string error;
-  auto machine = Machine::create(settings, error);
-  EXPECT_TRUE(machine) << error;
-  return machine;
-}
+std::unique_ptr<Machine> virtual_machine() { return make_test_machine(); }
 
 class ToneQueueTest : public ::testing::Test {
  protected:
@@ -179,9 +173,7 @@ TEST(ToneQueue, ForegroundWaitReturnsWithTheLastEntryNearlyDone) {
 }
 
 TEST(ToneDrainer, PlaysTheQueueInOrderOnARealClock) {
-  std::string error;
-  auto machine = Machine::create(MachineSettings{}, error);
-  ASSERT_TRUE(machine) << error;
+  auto machine = make_test_machine({}, ClockMode::real);
   RecordingSink sink;
   machine->set_speaker_sink(&sink);
   ToneDrainer drainer(*machine);
