@@ -7,6 +7,8 @@
 #include "console/error.h"
 #include "platform/vga_palette.h"
 #include "platform/video.h"
+#include "tests/support/test_machine.h"
+#include "tests/support/expect_error.h"
 
 namespace korvanta {
 namespace {
@@ -22,9 +24,7 @@ EnvironmentLookup lookup_in(Environment environment) {
 }
 
 std::unique_ptr<Machine> make_machine(MachineSettings settings = {}) {
-  std::string error;
-  auto machine = Machine::create(settings, error);
-  EXPECT_TRUE(machine) << error;
+  auto machine = make_test_machine(settings);
   return machine;
 }
 
@@ -32,17 +32,6 @@ MachineSettings with_adapter(Adapter adapter) {
   MachineSettings settings;
   settings.adapter = adapter;
   return settings;
-}
-
-// Expects the error number `number` from `operation`.
-template <typename Operation>
-void expect_error(uint16_t number, Operation operation, const std::string& what) {
-  try {
-    operation();
-    ADD_FAILURE() << what << ": no error raised";
-  } catch (const ErrorRaised& raised) {
-    EXPECT_EQ(raised.number, number) << what;
-  }
 }
 
 class TextConsoleTest : public ::testing::Test {

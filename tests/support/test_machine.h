@@ -30,7 +30,9 @@ class TestMachine {
 
   Machine& machine() { return *machine_; }
   Machine* operator->() { return machine_.get(); }
+  const Machine* operator->() const { return machine_.get(); }
   Machine& operator*() { return *machine_; }
+  const Machine& operator*() const { return *machine_; }
   DosState& dos() { return machine_->state().dos; }
 
   // Maps `drive` (0 for A:) to a fresh folder named `name` inside the test's
