@@ -61,6 +61,7 @@ class ScriptedFrontend : public Frontend {
   }
   void on_pause(Machine& machine, uint64_t pause_bios_ticks) override {
     pauses.push_back({pause_bios_ticks, Clock(machine).bios_ticks()});
+    if (on_pause_start) on_pause_start(machine, pause_bios_ticks);
   }
   void on_program_end(Machine& machine) override {
     end = read_screen(machine);
@@ -75,6 +76,7 @@ class ScriptedFrontend : public Frontend {
   std::deque<ScriptedKey> keys;
   std::function<void()> on_poll;             // at each empty poll, keys left or not
   std::function<void(Machine&)> on_wait;     // at each key wait, before the key
+  std::function<void(Machine&, uint64_t)> on_pause_start;   // as each pause begins, with its BIOS ticks
   std::function<void(Machine&)> on_end;      // at the program's end, after the screen is kept
   bool endless = false;                      // with no keys left, say more may come
   int empty_polls = 0;
