@@ -8,6 +8,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/session_end.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -16,9 +17,7 @@ namespace {
 class HeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    machine_ = Machine::create({}, error);
-    ASSERT_TRUE(machine_) << error;
+    machine_ = make_test_machine();
     ASSERT_EQ(pipe(keys_), 0);
     out_ = open_memstream(&buffer_, &size_);
     transcript_ = std::make_unique<Transcript>(out_, "");

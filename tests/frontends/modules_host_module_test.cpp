@@ -14,6 +14,7 @@
 #include "frontends/modules/png_module.h"
 #include "frontends/terminal/sixel_renderer.h"
 #include "platform/video.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -149,9 +150,8 @@ TEST_F(HostModuleFixture, WithoutTheModulesAWindowFallsBackAndPicturesStillShow)
 
   // A sixel terminal gets the picture as half blocks instead.
   const int shown = in_child([] {
-    std::string error;
-    auto machine = Machine::create(MachineSettings{}, error);
-    if (!machine || !set_video_mode(*machine, kVideoModeVga640x480)) return 3;
+    auto machine = make_test_machine();
+    if (!set_video_mode(*machine, kVideoModeVga640x480)) return 3;
     SixelRenderer renderer(ColourDepth::kTrueColour);
     std::string out;
     renderer.render(capture_graphics_frame(machine->state().vga), {{80, 25}, 0, 0}, out);

@@ -14,6 +14,7 @@
 
 #include "frontends/headless/transcript.h"
 #include "platform/video.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -42,9 +43,7 @@ Picture read_png(const std::string& path) {
 class PngDumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    machine_ = Machine::create({}, error);
-    ASSERT_TRUE(machine_) << error;
+    machine_ = make_test_machine();
     ASSERT_TRUE(set_video_mode(*machine_, 0x12));
     char pattern[] = "/tmp/korvanta-png-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -33,9 +34,7 @@ std::string blanks(std::size_t count) { return std::string(count, ' '); }
 class TranscriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    machine_ = Machine::create({}, error);
-    ASSERT_TRUE(machine_) << error;
+    machine_ = make_test_machine();
     out_ = open_memstream(&buffer_, &size_);
     ASSERT_NE(out_, nullptr);
   }
