@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/session_end.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/screen_reader.h"
 
 namespace korvanta {
 namespace {
@@ -56,7 +57,7 @@ class HeadlessTest : public ::testing::Test {
 
 TEST_F(HeadlessTest, EachEmptyPollHandsOverOneKeyAfterAPointOfTheScreen) {
   script("x F1\n");
-  machine_->write8(Machine::linear(kSegmentTextColour, 0), 'A');
+  machine_->write8(text_cell_address(1, 1), 'A');
   Keyboard keyboard(*machine_);
 
   ASSERT_TRUE(frontend_->on_empty_poll(*machine_));
