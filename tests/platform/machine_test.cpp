@@ -6,13 +6,14 @@
 
 #include "platform/bios_layout.h"
 #include "platform/keyboard.h"
-#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
 
 std::unique_ptr<Machine> make_machine(MachineSettings settings = {}) {
-  auto machine = make_test_machine(settings);
+  std::string error;
+  auto machine = Machine::create(settings, error);
+  EXPECT_TRUE(machine) << error;
   return machine;
 }
 
