@@ -10,7 +10,6 @@
 #include "platform/session_end.h"
 #include "platform/tone_queue.h"
 #include "tests/support/test_machine.h"
-#include "tests/support/test_machine.h"
 #include "tests/support/scripted_frontend.h"
 
 namespace korvanta {

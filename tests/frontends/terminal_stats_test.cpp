@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
 #include "tests/support/temp_folder.h"
 
 namespace korvanta {

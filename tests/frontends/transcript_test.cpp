@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
 #include "tests/support/test_machine.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/screen_reader.h"

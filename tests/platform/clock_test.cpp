@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
+
 #include "tests/support/test_machine.h"
 
 namespace korvanta {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
 #include "tests/support/test_machine.h"
 
 namespace korvanta {

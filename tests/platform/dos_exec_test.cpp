@@ -32,7 +32,6 @@ struct ImageCase {
 
 TEST(DosExecuteImage, RunsTheHeldProgramOrSaysWhyNot) {
   MachineSettings settings;
-  settings.clock = ClockMode::virtual_time;
   std::unique_ptr<Machine> machine = make_test_machine(settings);
   // The child ends with 7 only when the tail came as one argument, blanks
   // and all, and the machine's descriptor reached it.

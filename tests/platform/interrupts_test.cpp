@@ -188,7 +188,6 @@ TEST(Interrupts, KeyboardReadAvailabilityAndShiftFlags) {
 
 TEST(Interrupts, TickCountFollowsTheClock) {
   MachineSettings settings;
-  settings.clock = ClockMode::virtual_time;
   auto machine = make_machine(settings);
   Clock(*machine).wait_until_pit(70000 * kPitTicksPerBiosTick);
   Registers registers = with_ax(0x0000);

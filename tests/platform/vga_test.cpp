@@ -5,6 +5,7 @@
 #include <array>
 #include <initializer_list>
 #include <vector>
+
 #include "tests/support/test_machine.h"
 
 namespace korvanta {
