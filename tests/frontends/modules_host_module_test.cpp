@@ -15,6 +15,7 @@
 #include "frontends/terminal/sixel_renderer.h"
 #include "platform/video.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
@@ -29,8 +30,6 @@ std::string built_module(const char* file_name) { return find_module(file_name);
 
 struct HostModuleFixture : ::testing::Test {
   void SetUp() override {
-    folder = ::testing::TempDir() + "host_module_" + std::to_string(getpid());
-    std::filesystem::create_directories(folder);
     const char* named = std::getenv(kModuleDirVariable);
     if (named != nullptr) kept = named;
   }
@@ -40,7 +39,6 @@ struct HostModuleFixture : ::testing::Test {
     } else {
       unsetenv(kModuleDirVariable);
     }
-    std::filesystem::remove_all(folder);
   }
 
   // Runs `body` in a child (a module once loaded stays loaded), with
@@ -66,7 +64,8 @@ struct HostModuleFixture : ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::string folder;
+  TempFolder temp_folder{"korvanta-host-module"};
+  std::string folder = temp_folder.string();
   std::optional<std::string> kept;
 };
 
