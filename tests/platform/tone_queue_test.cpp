@@ -47,12 +47,10 @@ class RecordingSink : public SpeakerSink {
 
 constexpr uint64_t pit(uint64_t sound_ticks) { return sound_ticks * kPitTicksPerSoundTick; }
 
-std::unique_ptr<Machine> virtual_machine() { return make_test_machine(); }
-
 class ToneQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    machine_ = virtual_machine();
+    machine_ = make_test_machine();
     ASSERT_TRUE(machine_);
     machine_->set_speaker_sink(&sink_);
   }
@@ -162,7 +160,7 @@ TEST(ToneQueue, ForegroundWaitReturnsWithTheLastEntryNearlyDone) {
       {{16, 2, 16, 2}, 34, 1},
   };
   for (const TailCase& c : cases) {
-    std::unique_ptr<Machine> machine = virtual_machine();
+    std::unique_ptr<Machine> machine = make_test_machine();
     ToneQueue tones(*machine);
     for (uint32_t duration : c.durations) tones.push(1000, duration);
     tones.wait_last_remaining_at_most(10);
