@@ -8,6 +8,7 @@
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/session_end.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -19,9 +20,7 @@ constexpr Machine::FarPointer kDoNothing{0x2000, 0x0010};
 class BreakKeys : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    machine_ = Machine::create(MachineSettings{}, error);
-    ASSERT_TRUE(machine_) << error;
+    machine_ = make_test_machine();
     machine_->write8(Machine::linear(kDoNothing.segment, kDoNothing.offset), kOpcodeIret);
     set_break_ending([] { throw ProgramStopped{}; });
   }
