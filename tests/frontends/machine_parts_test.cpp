@@ -1,42 +1,32 @@
 // Each part the launcher hands to the machine takes it back when it goes,
 // however the session ends: the machine never keeps a pointer to a part
 // that is gone (a session that fails to open its terminal used to leave
-// the machine playing into a freed speaker chain).
+// the machine holding a speaker chain that was freed).
 #include "frontends/machine_parts.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "frontends/headless/wav_recorder.h"
-#include "tests/support/virtual_machine.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
 
 class MachinePartsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "machine_parts.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    machine_ = make_virtual_machine();
-    ASSERT_TRUE(machine_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   std::unique_ptr<WavRecorder> open_recorder(const std::string& name) {
     std::string error;
-    std::unique_ptr<WavRecorder> recorder = WavRecorder::open(folder_ + "/" + name, true, error);
+    std::unique_ptr<WavRecorder> recorder = WavRecorder::open((folder_ / name).string(), true, error);
     EXPECT_TRUE(recorder) << error;
     return recorder;
   }
 
-  std::string folder_;
-  std::unique_ptr<Machine> machine_;
+  TempFolder folder_{"machine-parts"};
+  TestMachine machine_;
 };
 
 TEST_F(MachinePartsTest, TheSpeakerChainTakesItsSinkBackWhenItGoes) {
