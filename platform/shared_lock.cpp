@@ -1,6 +1,7 @@
 #include "platform/shared_lock.h"
 
 #include <linux/futex.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -17,9 +18,17 @@ constexpr int kSpinsBeforeSleep = 100;
 // a holder is never that long in a section unless it is gone.
 constexpr long kHolderCheckNs = 20'000'000;
 
+// The thread id, asked of the kernel once per thread; a forked child is a
+// new thread with the id of its own process, so fork forgets the answer.
+thread_local int32_t cached_tid = 0;
+
+void forget_tid_after_fork() { cached_tid = 0; }
+
 int32_t own_tid() {
-  thread_local const auto tid = static_cast<int32_t>(syscall(SYS_gettid));
-  return tid;
+  static const bool registered = pthread_atfork(nullptr, nullptr, forget_tid_after_fork) == 0;
+  (void)registered;
+  if (cached_tid == 0) cached_tid = static_cast<int32_t>(syscall(SYS_gettid));
+  return cached_tid;
 }
 
 uint32_t* futex_word(SharedLock& lock) {
