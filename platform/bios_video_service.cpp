@@ -3,6 +3,7 @@
 // that tells a VGA from older adapters.
 #include "platform/detail/interrupt_services.h"
 #include "platform/dos_string_output.h"
+#include "platform/screen_write.h"
 #include "platform/video.h"
 
 namespace korvanta::detail {
@@ -45,8 +46,9 @@ void get_cursor_of_page(const Machine& machine, uint8_t page, Registers& registe
   registers.cx = cursor_shape(machine);
 }
 
-// AH = 10h.
+// AH = 10h. Its functions that set registers or colours write the screen.
 void palette_service(Machine& machine, Registers& registers) {
+  ScreenWrite write(machine);
   VgaState& vga = machine.state().vga;
   const uint8_t function = registers.al();
   const bool palette = has_palette_registers(machine);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/screen_write.h"
 #include "platform/vga_palette.h"
 
 namespace korvanta {
@@ -50,9 +51,11 @@ void vga_port_write(Machine& machine, uint16_t port, uint8_t value) {
       vga.dac_write_index = value;
       vga.dac_write_component = 0;
       break;
-    case kPortDacData:
+    case kPortDacData: {
+      ScreenWrite write(machine);
       write_dac_data(vga, value);
       break;
+    }
     default:
       break;
   }
@@ -75,6 +78,7 @@ uint8_t vga_port_read(Machine& machine, uint16_t port) {
 }
 
 void vga_memory_write(Machine& machine, uint16_t offset, uint8_t value) {
+  ScreenWrite write(machine);
   VgaState& vga = machine.state().vga;
   for (int plane = 0; plane < kPlaneCount; ++plane) {
     if (vga.map_mask & (1 << plane)) vga.planes[plane][offset] = value;
