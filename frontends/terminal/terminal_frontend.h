@@ -1,7 +1,8 @@
 // The terminal frontend of the session's leading process: a frontend
-// thread that shows the machine (at most about 70 frames a second, and at
-// once when the program is about to wait) and a reader thread that decodes
-// the terminal's keys into the BIOS keyboard. Both go on while a child
+// thread that sleeps on the machine's change signal and shows each change
+// at once (at most about 70 frames a second), and a reader thread that
+// sleeps until the terminal has bytes and decodes its keys into the BIOS
+// keyboard. Both go on while a child
 // program of the session (the command interpreter) runs, so whatever it
 // writes shows and it gets the keys.
 #pragma once
@@ -23,6 +24,7 @@
 #include "frontends/terminal/terminal_stats.h"
 #include "frontends/terminal/text_renderer.h"
 #include "platform/frontend.h"
+#include "platform/screen_snapshot.h"
 
 namespace korvanta {
 
@@ -71,6 +73,10 @@ class TerminalFrontend : public Frontend {
   void handle_events(Keyboard& keyboard);
   void follow_modifiers(Keyboard& keyboard);
   void request_frame();
+  void wake_renderer();
+  // How long the reader may sleep: without limit unless a held modifier
+  // must be let go, or the Linux console's shift state must be read.
+  int modifier_wait_ms(Keyboard& keyboard) const;
 
   Machine& machine_;
   std::unique_ptr<TerminalSession> session_;
@@ -89,7 +95,12 @@ class TerminalFrontend : public Frontend {
 
   // Program thread state: the screen at the program's last empty poll.
   TextState polled_text_state_{};
+  uint32_t polled_sequence_ = 0;   // the change count at that poll
   std::unique_ptr<TerminalStats> stats_;   // KORVANTA_TERMINAL_STATS; null when unset
+  // Frontend thread: the copy of the screen each frame draws from.
+  std::unique_ptr<ScreenSnapshot> snapshot_;
+  ScreenReader reader_copy_;
+  int stop_fd_ = -1;   // eventfd that ends the reader's sleep
 
   // Reader thread state.
   std::chrono::steady_clock::time_point last_key_time_{};
