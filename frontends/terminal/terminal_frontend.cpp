@@ -89,6 +89,9 @@ TerminalFrontend::~TerminalFrontend() {
 
 void TerminalFrontend::start_threads() {
   stop_ = false;
+  // The first frame is due at once.
+  drawn_.store(machine_change_sequence(machine_) - 1);
+  threads_running_.store(true);
   if (stop_fd_ >= 0) drain_eventfd(stop_fd_);
   renderer_ = std::thread([this] { render_loop(); });
   reader_ = std::thread([this] { read_loop(); });
@@ -96,6 +99,7 @@ void TerminalFrontend::start_threads() {
 
 void TerminalFrontend::stop_threads() {
   if (!renderer_.joinable()) return;
+  threads_running_.store(false);
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -144,6 +148,14 @@ bool TerminalFrontend::on_empty_poll(Machine& machine) {
     if (sequence == polled_sequence_) mark_machine_changed(machine);
   }
   polled_sequence_ = machine_change_sequence(machine);
+  // The program is about to wait: what it drew is shown now, from this
+  // thread, without the hop to the renderer. The renderer, should it be
+  // drawing, shows it instead. Empty polls come only a few times a BIOS
+  // tick before the program sleeps, which bounds these frames.
+  if (machine_change_sequence(machine) != drawn_.load() && threads_running_.load() && render_mutex_.try_lock()) {
+    draw_frame();
+    render_mutex_.unlock();
+  }
   return !input_gone_.load() && machine.state().session.input_ended.load() == 0;
 }
 
@@ -162,34 +174,39 @@ void TerminalFrontend::on_program_end(Machine&) {
 // in which case it draws when that has passed. A frame that wrote nothing
 // leaves the interval alone, so the next change is drawn at once.
 void TerminalFrontend::render_loop() {
-  auto last_written = std::chrono::steady_clock::now() - kFrameInterval;
-  uint32_t drawn = machine_change_sequence(machine_) - 1;   // the first frame is due
   for (;;) {
     const uint32_t seen = machine_change_sequence(machine_);
     {
       std::unique_lock lock(mutex_);
       if (stop_) break;
-      if (seen == drawn && !frame_wanted_) {
+      if (seen == drawn_.load() && !frame_wanted_) {
         lock.unlock();
         wait_for_machine_change(machine_, seen, -1);
         continue;
       }
       // Not on the change signal: writes in the meantime cost the program
       // no wake-up call.
-      wake_.wait_until(lock, last_written + kFrameInterval, [&] { return stop_; });
+      wake_.wait_until(lock, last_written_.load() + kFrameInterval, [&] { return stop_; });
       if (stop_) break;
       frame_wanted_ = false;
       ++frames_started_;
     }
-    const bool wrote = render_frame();
-    drawn = snapshot_->change_sequence;
-    if (wrote) last_written = std::chrono::steady_clock::now();
+    {
+      std::lock_guard drawing(render_mutex_);
+      draw_frame();
+    }
     {
       std::lock_guard lock(mutex_);
       ++frames_done_;
     }
     frame_done_.notify_all();
   }
+}
+
+void TerminalFrontend::draw_frame() {
+  const bool wrote = render_frame();
+  drawn_.store(snapshot_->change_sequence);
+  if (wrote) last_written_.store(std::chrono::steady_clock::now());
 }
 
 bool TerminalFrontend::render_frame() {

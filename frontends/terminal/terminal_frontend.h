@@ -66,6 +66,8 @@ class TerminalFrontend : public Frontend {
   void start_threads();
   void stop_threads();
   void render_loop();
+  // Renders what changed and notes what it drew; with render_mutex_ held.
+  void draw_frame();
   // Renders what changed; false when nothing had to be written.
   bool render_frame();
   void render_picture(std::string& out);
@@ -82,7 +84,7 @@ class TerminalFrontend : public Frontend {
   std::unique_ptr<TerminalSession> session_;
   ModifierSource modifier_source_;
 
-  // Frontend thread state.
+  // Frontend thread state (see render_mutex_).
   TerminalGeometry geometry_;
   TextRenderer text_;
   std::unique_ptr<PictureRenderer> picture_;
@@ -104,6 +106,14 @@ class TerminalFrontend : public Frontend {
 
   // Reader thread state.
   std::chrono::steady_clock::time_point last_key_time_{};
+
+  // Held while a frame is drawn, by the renderer or by the program thread
+  // at an empty poll; guards the frontend thread state above.
+  std::mutex render_mutex_;
+  std::atomic<uint32_t> drawn_{0};   // the change count the last frame showed
+  std::atomic<std::chrono::steady_clock::time_point> last_written_{
+      std::chrono::steady_clock::now() - kFrameInterval};
+  std::atomic<bool> threads_running_{false};
 
   std::mutex mutex_;
   std::condition_variable wake_;
