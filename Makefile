@@ -21,11 +21,21 @@ configure:
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 test: all unit-asan fuzz
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) tsan JOBS=$(JOBS)
 
 unit-asan: deps
 	@test -f $(ASAN)/build.ninja || cmake -S . -B $(ASAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DKORVANTA_UNIT_TESTS_ONLY=ON
 	cmake --build $(ASAN) -j $(JOBS)
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS) -L unit
+
+# The platform's, the frontends' and the end-to-end tests again under
+# ThreadSanitizer: the frontends' threads, the tone drainer and the
+# program share the machine (built with clang in $(BUILD)/tsan).
+.PHONY: tsan
+tsan: deps
+	@test -f $(BUILD)/tsan/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(BUILD)/tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_TSAN=ON
+	cmake --build $(BUILD)/tsan -j $(JOBS) --target platform_tests frontends_tests e2e_tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir $(BUILD)/tsan --output-on-failure -j $(JOBS) -L "unit|e2e" -E _NOT_BUILT
 
 # Each fuzz target for FUZZ_SECONDS under AddressSanitizer and UBSan.
 fuzz: deps

@@ -1,5 +1,6 @@
 #include "platform/screen_snapshot.h"
 
+#include <sched.h>
 #include <time.h>
 
 #include <atomic>
@@ -42,7 +43,12 @@ __attribute__((no_sanitize("thread"))) void copy_racing(void* to, const void* fr
   for (; i < bytes; ++i) out[i] = in[i];
 }
 
-void pause_briefly() {
+// The first tries only give the writer the processor; later ones sleep.
+void pause_briefly(int attempt) {
+  if (attempt < kQuickRetries * 4) {
+    sched_yield();
+    return;
+  }
   timespec pause{0, kRetryPauseNs};
   nanosleep(&pause, nullptr);
 }
@@ -76,7 +82,7 @@ void ScreenReader::take(const Machine& machine, ScreenSnapshot& snapshot) {
     const uint32_t before = count.load(std::memory_order_acquire);
     const bool late = monotonic_ns() >= give_up;
     if ((before & 1) != 0 && before != abandoned_ && !late) {
-      pause_briefly();
+      pause_briefly(attempt);
       continue;
     }
     // Read before the copy, so a change after it is seen as a change.
@@ -88,7 +94,7 @@ void ScreenReader::take(const Machine& machine, ScreenSnapshot& snapshot) {
       return;
     }
     if (late) return;   // a writer that never pauses: the screen as it is now
-    if (attempt >= kQuickRetries) pause_briefly();
+    if (attempt >= kQuickRetries) pause_briefly(attempt);
   }
 }
 
