@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libinih-dev libsixel-dev libvterm-dev
   tmux
+  # The key-latency benchmark's anchor: less scrolling in the same tmux.
+  less
   # The window and the sound card; the window's PC font; an X server for its tests.
   libsdl2-dev console-data xvfb
 )
@@ -24,7 +26,7 @@ if [ "$(id -u)" -eq 0 ]; then
   echo "Installing missing packages: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "Missing packages. Run this once, then try again:" >&2
   echo "  sudo apt-get install -y ${missing[*]}" >&2

@@ -149,12 +149,13 @@ bool TerminalFrontend::on_empty_poll(Machine& machine) {
   }
   polled_sequence_ = machine_change_sequence(machine);
   // The program is about to wait: what it drew is shown now, from this
-  // thread, without the hop to the renderer. The renderer, should it be
-  // drawing, shows it instead. Empty polls come only a few times a BIOS
-  // tick before the program sleeps, which bounds these frames.
-  if (machine_change_sequence(machine) != drawn_.load() && threads_running_.load() && render_mutex_.try_lock()) {
-    draw_frame();
-    render_mutex_.unlock();
+  // thread, without the hop to the renderer (after the renderer's frame, if
+  // it is drawing one that may have caught only the start). Empty polls come
+  // only a few times a BIOS tick before the program sleeps, which bounds
+  // these frames.
+  if (machine_change_sequence(machine) != drawn_.load() && threads_running_.load()) {
+    std::lock_guard drawing(render_mutex_);
+    if (machine_change_sequence(machine) != drawn_.load()) draw_frame();
   }
   return !input_gone_.load() && machine.state().session.input_ended.load() == 0;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -48,6 +49,7 @@ std::optional<KeyStroke> wait_for_a_key(Machine& machine, int64_t limit_ns) {
 pid_t start_key_waiter(int descriptor) {
   pid_t child = fork();
   if (child != 0) return child;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives a failed test
   std::string error;
   auto machine = Machine::attach(descriptor, error);
   if (!machine) _exit(10);

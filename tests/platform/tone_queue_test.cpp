@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,6 +215,7 @@ TEST(ToneDrainer, PlaysTheQueueInOrderOnARealClock) {
 pid_t start_tone_producer(int descriptor, bool inside_lock) {
   pid_t child = fork();
   if (child != 0) return child;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives a failed test
   std::string error;
   auto machine = Machine::attach(descriptor, error);
   if (!machine) _exit(10);
@@ -232,6 +234,11 @@ pid_t start_tone_producer(int descriptor, bool inside_lock) {
   }
 }
 
+uint64_t entries_played(Machine& machine) {
+  SharedLockGuard lock(machine.state().tones.lock);
+  return machine.state().tones.entries_played;
+}
+
 // Whatever signal kills a program while it queues tones, its parent's
 // tones still play, in order, and the queue still empties.
 TEST(ToneDrainer, AChildKilledWhileItQueuesTonesLeavesTheSpeakerToTheParent) {
@@ -242,17 +249,16 @@ TEST(ToneDrainer, AChildKilledWhileItQueuesTonesLeavesTheSpeakerToTheParent) {
   machine->set_speaker_sink(&sink);
   ToneDrainer drainer(*machine);
   ToneQueue tones(*machine);
-  const ToneQueueState& q = machine->state().tones;
   for (bool inside_lock : {false, true}) {
     for (int kill_signal : {SIGKILL, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV}) {
       SCOPED_TRACE(::testing::Message() << "signal " << kill_signal << (inside_lock ? ", inside the lock" : ""));
-      const uint64_t played_before = q.entries_played;
+      const uint64_t played_before = entries_played(*machine);
       pid_t child = start_tone_producer(machine->descriptor(), inside_lock);
       ASSERT_GT(child, 0);
       if (inside_lock) {
-        while (q.lock.holder_tid.load() != child) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (machine->state().tones.lock.holder_tid.load() != child) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       } else {
-        while (q.entries_played < played_before + 40) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (entries_played(*machine) < played_before + 40) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       kill(child, kill_signal);
       int status = 0;
