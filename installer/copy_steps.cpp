@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "console/error.h"
-#include "installer/end_screen.h"
 #include "installer/installer_files.h"
 #include "installer/installer_screens.h"
 #include "installer/installer_steps.h"
@@ -63,7 +62,9 @@ void run_copy_step(Installer& installer, int copy_step, const ManifestEntry& ent
   console.text.write_text(progress_line(entry, letter));
 }
 
-[[noreturn]] void show_success_screen(Installer& installer) {
+}  // namespace
+
+void show_success_screen(Installer& installer) {
   Console& console = installer.console;
   InstallerState& state = installer.state;
   play_signal_tune(console);
@@ -79,11 +80,7 @@ void run_copy_step(Installer& installer, int copy_step, const ManifestEntry& ent
   state.drive_number -= 1;
   select_current_drive(console, state.drive_number);
   console.files.change_directory(state.target_drive_letter + ":\\");
-  console.text.move_cursor(23, 1);
-  show_end_screen(installer);
 }
-
-}  // namespace
 
 std::string copy_command_line(const ManifestEntry& entry, std::string_view letter) {
   std::string line = "COPY " + std::string(entry.name) + " " + std::string(letter);
@@ -112,7 +109,6 @@ void run_copy_steps(Installer& installer, int first_step) {
   for (int copy_step = first_step; copy_step <= kCopySteps; ++copy_step) {
     run_copy_step(installer, copy_step, order[static_cast<size_t>(copy_step - 1)]);
   }
-  show_success_screen(installer);
 }
 
 }  // namespace korvanta

@@ -20,8 +20,12 @@ std::string progress_line(const ManifestEntry& entry, std::string_view letter);
 // Makes the installation folder and reports it on row 10 (label 255).
 void create_installation_folder(Installer& installer);
 
-// Runs copy steps `first_step` to 17 and then the success screen; does
-// not return.
-[[noreturn]] void run_copy_steps(Installer& installer, int first_step);
+// Runs copy steps `first_step` to 17.
+void run_copy_steps(Installer& installer, int first_step);
+
+// The band "I N S T A L L A T I O N   E R F O L G R E I C H ..." and the
+// line that says how to start the kit; then the target drive and its root
+// folder become current.
+void show_success_screen(Installer& installer);
 
 }  // namespace korvanta

@@ -4,31 +4,40 @@
 #include <string_view>
 
 #include "console/error.h"
+#include "installer/installation_end.h"
 #include "installer/installer_files.h"
 #include "installer/installer_screens.h"
 #include "installer/installer_steps.h"
 #include "installer/installer_texts.h"
 #include "installer/key_waits.h"
 #include "installer/machine_routines.h"
+#include "installer/resume_point.h"
 
 namespace korvanta {
 namespace {
 
-// Shows `text` on the cleared message row, leaves the trap and shows the
-// end screen.
+[[noreturn]] void continue_at(Installer& installer, ResumePoint point) {
+  installer.console.program.resume_at(step_number(point));
+}
+
+// Shows `text` on the cleared message row and ends there.
 [[noreturn]] void stop_with(Installer& installer, std::string_view text) {
   clear_message_row(installer);
   write_message(installer.console, text);
-  installer.console.program.resume_at(step::kEndScreen);
+  end_installation(installer, InstallationEnd::message_shown);
 }
 
-// Stops with "Programm abgebrochen !" in the way the waits end: the
-// cursor on row 23 first.
 [[noreturn]] void stop_program(Installer& installer) {
   clear_message_row(installer);
   write_message(installer.console, texts::kProgramStopped);
-  installer.console.text.move_cursor(23, 1);
-  installer.console.program.resume_at(step::kEndScreen);
+  end_installation(installer, InstallationEnd::program_stopped);
+}
+
+[[noreturn]] void stop_on_full_disk(Installer& installer) {
+  clear_message_row(installer);
+  write_message(installer.console, texts::kDiskFull);
+  installer.console.text.write_newline();
+  end_installation(installer, InstallationEnd::message_shown);
 }
 
 [[noreturn]] void folder_exists_dialog(Installer& installer) {
@@ -40,14 +49,15 @@ namespace {
   // (a file of that name in the root, a refused write): copying onto that
   // name would overwrite the file, so the installation stops instead.
   if (!folder_exists(installer.console, installer.state.installation_folder())) stop_program(installer);
-  installer.console.program.resume_at(copy_resume_step(1));
+  continue_at(installer, ResumePoint::at_copy_step(1));
 }
 
-[[noreturn]] void drive_not_found_dialog(Installer& installer) {
+// A path DOS could not find: ENTER starts again at the restart point.
+[[noreturn]] void path_not_found_dialog(Installer& installer) {
   clear_message_row(installer);
   write_message(installer.console, texts::kDriveNotFound);
   enter_esc_wait(installer);
-  installer.console.program.resume_at(step::kRestart);
+  continue_at(installer, ResumePoint::restart_point());
 }
 
 [[noreturn]] void diskette_prompt(Installer& installer, int copy_step) {
@@ -55,7 +65,7 @@ namespace {
   write_message(installer.console, texts::kDiskettePrompt);
   yes_no_wait(installer);
   clear_message_row(installer);
-  installer.console.program.resume_at(copy_resume_step(copy_step));
+  continue_at(installer, ResumePoint::at_copy_step(copy_step));
 }
 
 [[noreturn]] void restart_unseen(Installer& installer) {
@@ -64,7 +74,7 @@ namespace {
   // user would restart for ever.
   if (state.restarts_without_key_wait >= kMostRestartsWithoutKeyWait) stop_program(installer);
   ++state.restarts_without_key_wait;
-  installer.console.program.resume_at(step::kRestart);
+  continue_at(installer, ResumePoint::restart_point());
 }
 
 }  // namespace
@@ -77,13 +87,8 @@ void installer_error_trap(Installer& installer) {
   play_signal_tune(installer.console);
 
   if (failed_label == label::kDirectory) folder_exists_dialog(installer);
-  if (number == error::kDiskFull) {
-    clear_message_row(installer);
-    write_message(installer.console, texts::kDiskFull);
-    installer.console.text.write_newline();
-    program.resume_at(step::kEndScreen);
-  }
-  if (number == error::kPathNotFound) drive_not_found_dialog(installer);
+  if (number == error::kDiskFull) stop_on_full_disk(installer);
+  if (number == error::kPathNotFound) path_not_found_dialog(installer);
   if (const int copy_step = copy_step_of_label(failed_label); copy_step != 0) diskette_prompt(installer, copy_step);
   switch (number) {
     case error::kDriveNotReady:

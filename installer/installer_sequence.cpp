@@ -4,13 +4,14 @@
 #include <utility>
 
 #include "installer/copy_steps.h"
-#include "installer/end_screen.h"
 #include "installer/error_trap.h"
+#include "installer/installation_end.h"
 #include "installer/installer_screens.h"
 #include "installer/installer_steps.h"
 #include "installer/installer_texts.h"
 #include "installer/key_waits.h"
 #include "installer/machine_routines.h"
+#include "installer/resume_point.h"
 #include "installer/source_verification.h"
 #include "installer/target_drive.h"
 
@@ -33,8 +34,7 @@ void start_up(Installer& installer) {
     play_signal_tune(console);
     write_message(console, texts::kNoDisketteDrive);
     console.text.write_newline();
-    console.text.move_cursor(23, 1);
-    show_end_screen(installer);
+    end_installation(installer, InstallationEnd::no_diskette_drive);
   }
   query_source_drive(console, installer.state);
   // 5.
@@ -58,12 +58,10 @@ void verify_and_choose_drive(Installer& installer) {
   }
 }
 
-[[noreturn]] void run_from(Installer& installer, int from) {
+// Steps 9 to 11 up to the copies: the introduction, the cleared work
+// area and the installation folder.
+void prepare_copies(Installer& installer) {
   Console& console = installer.console;
-  if (from == step::kEndScreen) show_end_screen(installer);
-  if (from >= step::kFirstCopy) run_copy_steps(installer, from - step::kFirstCopy + 1);
-  if (from == step::kStart) start_up(installer);
-  verify_and_choose_drive(installer);
   // 9.
   console.program.set_label(label::kIntroduction);
   show_introduction_page(console, installer.state.target_drive_letter);
@@ -73,16 +71,38 @@ void verify_and_choose_drive(Installer& installer) {
   clear_work_area(installer);
   clear_message_row(installer);
   clear_free_space_text(installer);
-  // 11. to 13.
+  // 11.
   create_installation_folder(installer);
-  run_copy_steps(installer, 1);
+}
+
+[[noreturn]] void run_from(Installer& installer, ResumePoint from) {
+  int first_copy_step = 1;
+  switch (from.kind) {
+    case ResumePoint::Kind::start:
+      start_up(installer);
+      [[fallthrough]];
+    case ResumePoint::Kind::restart_point:
+      verify_and_choose_drive(installer);
+      prepare_copies(installer);
+      break;
+    case ResumePoint::Kind::copy_step:
+      first_copy_step = from.copy_step;
+      break;
+    case ResumePoint::Kind::end_screen:
+      show_end_screen(installer);
+  }
+  // 11. to 13.
+  run_copy_steps(installer, first_copy_step);
+  show_success_screen(installer);
+  end_installation(installer, InstallationEnd::all_files_copied);
 }
 
 }  // namespace
 
 int run_installer(Console& console, uint32_t starter_bytes, CommandRun run_command) {
   Installer installer(console, starter_bytes, std::move(run_command));
-  return console.program.run(step::kStart, [&installer](int from) { run_from(installer, from); });
+  return console.program.run(step_number(ResumePoint::start()),
+                             [&installer](int from) { run_from(installer, resume_point_of(from)); });
 }
 
 }  // namespace korvanta

@@ -1,6 +1,6 @@
-// The installer's steps as the error trap and the resumes name them: the
-// location labels of the numbered steps, and the places at which the main
-// sequence can continue.
+// The installer's steps as the error trap names them: the location labels
+// of the numbered steps and the rows of the copy steps' progress lines.
+// Where the sequence continues after the trap is a ResumePoint.
 #pragma once
 
 #include <array>
@@ -43,16 +43,5 @@ constexpr int copy_step_of_label(uint16_t label) {
   }
   return 0;
 }
-
-// Where the main sequence starts or continues.
-namespace step {
-inline constexpr int kStart = 1;
-inline constexpr int kRestart = 6;
-inline constexpr int kEndScreen = 13;
-// Copy step k continues at kFirstCopy + k - 1.
-inline constexpr int kFirstCopy = 101;
-}  // namespace step
-
-constexpr int copy_resume_step(int copy_step) { return step::kFirstCopy + copy_step - 1; }
 
 }  // namespace korvanta

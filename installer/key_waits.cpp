@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "installer/end_screen.h"
+#include "installer/installation_end.h"
 #include "installer/machine_routines.h"
 
 namespace korvanta {
@@ -24,20 +24,14 @@ char wait_for_key(Installer& installer, std::string_view accepted) {
 }
 
 void enter_esc_wait(Installer& installer) {
-  if (wait_for_key(installer, {"\r\x1B", 2}) == kKeyEscape) end_installation(installer);
+  if (wait_for_key(installer, {"\r\x1B", 2}) == kKeyEscape) end_installation(installer, InstallationEnd::declined_by_user);
 }
 
 void yes_no_wait(Installer& installer) {
   const char key = wait_for_key(installer, "JjNn");
-  if (key == 'N' || key == 'n') end_installation(installer);
+  if (key == 'N' || key == 'n') end_installation(installer, InstallationEnd::declined_by_user);
 }
 
 void any_key_wait(Installer& installer) { wait_for_key(installer, {}); }
-
-void end_installation(Installer& installer) {
-  installer.console.files.close_all_files();
-  installer.console.text.move_cursor(23, 1);
-  show_end_screen(installer);
-}
 
 }  // namespace korvanta

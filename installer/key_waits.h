@@ -25,8 +25,4 @@ void yes_no_wait(Installer& installer);
 // Returns on any key the filter lets through.
 void any_key_wait(Installer& installer);
 
-// Closes all open files, moves the cursor to row 23, column 1 and shows
-// the end screen. Does not return.
-[[noreturn]] void end_installation(Installer& installer);
-
 }  // namespace korvanta

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/error.h"
-#include "installer/end_screen.h"
+#include "installer/installation_end.h"
 #include "installer/installer_files.h"
 #include "installer/installer_screens.h"
 #include "installer/installer_texts.h"
@@ -38,8 +38,7 @@ void verify_source_set(Installer& installer) {
   // diskette is accepted: the files themselves have passed.
   if (installer.state.invalid_source_drive) {
     write_message(installer.console, texts::kInvalidSourceDrive);
-    installer.console.text.move_cursor(23, 1);
-    show_end_screen(installer);
+    end_installation(installer, InstallationEnd::invalid_source_drive);
   }
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/number_text.h"
-#include "installer/end_screen.h"
+#include "installer/installation_end.h"
 #include "installer/installer_screens.h"
 #include "installer/installer_texts.h"
 #include "installer/key_waits.h"
@@ -15,16 +15,14 @@ namespace {
 
 constexpr int kFreeSpaceTextColumn = 35;
 
-[[noreturn]] void end_at_row_23(Installer& installer) {
-  installer.console.text.move_cursor(23, 1);
-  show_end_screen(installer);
-}
-
-DriveChoice drive_not_found_dialog(Installer& installer) {
+// The drive DOS does not know: ENTER starts again at the restart point.
+DriveChoice unknown_drive_dialog(Installer& installer) {
   clear_message_row(installer);
   play_signal_tune(installer.console);
   write_message(installer.console, texts::kDriveNotFound);
-  if (wait_for_key(installer, {"\r\x1B", 2}) == kKeyEscape) end_at_row_23(installer);
+  if (wait_for_key(installer, {"\r\x1B", 2}) == kKeyEscape) {
+    end_installation(installer, InstallationEnd::escape_after_drive_not_found);
+  }
   return DriveChoice::restart;
 }
 
@@ -49,7 +47,7 @@ DriveChoice drive_not_found_dialog(Installer& installer) {
 
   console.text.set_colour(kYellow, kBlue);
   write_message(console, texts::kProgramStopped);
-  end_at_row_23(installer);
+  end_installation(installer, InstallationEnd::program_stopped);
 }
 
 void show_installation_status(Installer& installer) {
@@ -74,15 +72,12 @@ DriveChoice choose_target_drive(Installer& installer) {
 
   state.target_drive_letter.clear();
   const char key = wait_for_key(installer, "CcDdEeFf\x1B");
-  if (key == kKeyEscape) {
-    console.files.close_all_files();
-    end_at_row_23(installer);
-  }
+  if (key == kKeyEscape) end_installation(installer, InstallationEnd::declined_by_user);
   state.target_drive_letter = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key))));
 
   state.drive_number = state.target_drive_letter[0] - 64;
   const FreeSpace space = query_free_space(console, state.drive_number);
-  if (space.sectors_per_cluster == kInvalidDriveSectors) return drive_not_found_dialog(installer);
+  if (space.sectors_per_cluster == kInvalidDriveSectors) return unknown_drive_dialog(installer);
   state.free_bytes = space.free_bytes;
   if (kNeededFreeBytes > state.free_bytes) not_enough_space_screen(installer);
   show_installation_status(installer);
