@@ -20,6 +20,7 @@ namespace {
 constexpr std::chrono::milliseconds kModifierLinger{250};
 // The Linux console tells which modifiers are held only when asked.
 constexpr int kLinuxShiftPollMs = 100;
+constexpr int kStopCheckMs = 100;
 // The last frame gets this long to reach a terminal that has stopped reading.
 constexpr std::chrono::seconds kLastFrameWait{2};
 
@@ -167,6 +168,7 @@ void TerminalFrontend::on_program_end(Machine&) {
   const uint64_t target = frames_started_ + 1;
   frame_wanted_ = true;
   wake_.notify_all();
+  wake_renderer();
   frame_done_.wait_for(lock, kLastFrameWait, [&] { return frames_done_ >= target || stop_; });
 }
 
@@ -304,7 +306,10 @@ void TerminalFrontend::read_loop() {
     pollfd waits[3] = {{input_gone_.load() ? -1 : session_->input_fd(), POLLIN, 0},
                        {terminal_event_fd(), POLLIN, 0},
                        {stop_fd_, POLLIN, 0}};
-    poll(waits, 3, modifier_wait_ms(keyboard));
+    int wait_ms = modifier_wait_ms(keyboard);
+    // Without a stop descriptor the reader looks for the stop now and then.
+    if (stop_fd_ < 0 && (wait_ms < 0 || wait_ms > kStopCheckMs)) wait_ms = kStopCheckMs;
+    poll(waits, 3, wait_ms);
   }
 }
 

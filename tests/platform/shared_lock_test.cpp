@@ -67,6 +67,7 @@ TEST_F(SharedLockTest, AHolderKilledInsideItsSectionIsTakenOver) {
     pid_t holder = fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
+      signal(SIGSEGV, SIG_DFL);   // sanitizers catch it; here it must kill
       lock_shared(shared_->lock);
       shared_->inside.store(1);
       for (;;) pause();

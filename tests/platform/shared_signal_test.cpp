@@ -34,7 +34,11 @@ class SharedSignalTest : public ::testing::Test {
   pid_t start_waiter(int64_t timeout_ns) {
     uint32_t seen = shared_signal_sequence(*signal_);
     pid_t child = fork();
-    if (child == 0) _exit(wait_shared_signal(*signal_, seen, now_ns() + timeout_ns) ? 0 : 1);
+    if (child == 0) {
+      // Sanitizers catch SIGSEGV; the test needs it to kill as it does.
+      signal(SIGSEGV, SIG_DFL);
+      _exit(wait_shared_signal(*signal_, seen, now_ns() + timeout_ns) ? 0 : 1);
+    }
     return child;
   }
 

@@ -216,6 +216,7 @@ pid_t start_tone_producer(int descriptor, bool inside_lock) {
   pid_t child = fork();
   if (child != 0) return child;
   prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives a failed test
+  signal(SIGSEGV, SIG_DFL);           // sanitizers catch it; here it must kill
   std::string error;
   auto machine = Machine::attach(descriptor, error);
   if (!machine) _exit(10);
