@@ -30,6 +30,11 @@ using namespace korvanta;
   abort();
 }
 
+[[noreturn]] void inconsistent(const char* what, const std::string& path) {
+  std::fprintf(stderr, "a lookup disagrees with what DOS just did: %s %s\n", what, path.c_str());
+  abort();
+}
+
 std::string real(const std::string& path) {
   char resolved[4096];
   return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string{};
@@ -125,13 +130,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (dos_file_info(dos, path, info) == 2 && dos_create(dos, path, false, handle) == 0) {
     drive.check_handle("created", handle);
     dos_close(dos, handle);
-    dos_delete_file(dos, path);
+    // The folder's listing follows the process's own changes: what was made
+    // is found again by its name, and is gone once deleted.
+    if (dos_file_info(dos, path, info) != 0) inconsistent("created, then not found", path);
+    if (dos_delete_file(dos, path) == 0 && dos_file_info(dos, path, info) != 2) {
+      inconsistent("deleted, then still found", path);
+    }
   }
   if (dos_file_info(dos, path, info) == 2 && dos_make_folder(dos, path) == 0) {
     detail::HostPlace place;
     if (parse_dos_path(dos, path, parts) == 0 && detail::walk_to(dos, parts, place) == 0) {
       drive.check_inside("made folder", place.host_path);
     }
+    if (dos_file_info(dos, path, info) != 0 || !info.is_folder) inconsistent("made folder not found", path);
     dos_remove_folder(dos, path);
   }
   std::vector<DosDirEntry> entries;

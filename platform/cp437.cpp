@@ -1,5 +1,8 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace korvanta {
 
 // Sixteen bytes a line; the comment names the glyphs of the line.
@@ -70,6 +73,77 @@ void append_utf8(std::string& out, char32_t code_point) {
     byte(0x80 | (code_point >> 6 & 0x3F));
     byte(0x80 | (code_point & 0x3F));
   }
+}
+
+namespace {
+
+constexpr unsigned kFirstHighByte = 0x80;
+
+// The characters of bytes 80h-FFh, sorted, with their bytes.
+const std::array<std::pair<char32_t, uint8_t>, 128>& high_bytes_by_character() {
+  static const auto table = [] {
+    std::array<std::pair<char32_t, uint8_t>, 128> sorted{};
+    for (unsigned byte = kFirstHighByte; byte <= 0xFF; ++byte) {
+      sorted[byte - kFirstHighByte] = {kCp437ToUnicode[byte], static_cast<uint8_t>(byte)};
+    }
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+  }();
+  return table;
+}
+
+// Reads one strict UTF-8 sequence at `at`; false for anything else.
+bool next_code_point(std::string_view text, size_t& at, char32_t& code_point) {
+  auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned lead = byte(at);
+  size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                  : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  if (length == 0 || at + length > text.size()) return false;
+  char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return false;
+    value = value << 6 | (byte(at + i) & 0x3F);
+  }
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return false;
+  }
+  at += length;
+  code_point = value;
+  return true;
+}
+
+}  // namespace
+
+std::string cp437_name_to_utf8(std::string_view dos_name) {
+  std::string out;
+  out.reserve(dos_name.size());
+  for (char c : dos_name) {
+    auto byte = static_cast<uint8_t>(c);
+    if (byte < kFirstHighByte) {
+      out.push_back(c);
+    } else {
+      append_utf8(out, cp437_to_unicode(byte));
+    }
+  }
+  return out;
+}
+
+bool utf8_name_to_cp437(std::string_view host_name, std::string& dos_name) {
+  dos_name.clear();
+  const auto& table = high_bytes_by_character();
+  for (size_t at = 0; at < host_name.size();) {
+    char32_t code_point = 0;
+    if (!next_code_point(host_name, at, code_point)) return false;
+    if (code_point < kFirstHighByte) {
+      dos_name.push_back(static_cast<char>(code_point));
+      continue;
+    }
+    auto found = std::lower_bound(table.begin(), table.end(), std::pair<char32_t, uint8_t>{code_point, 0});
+    if (found == table.end() || found->first != code_point) return false;
+    dos_name.push_back(static_cast<char>(found->second));
+  }
+  return true;
 }
 
 std::string cp437_to_utf8(std::string_view bytes) {

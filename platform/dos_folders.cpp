@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "platform/detail/dos_faults.h"
+#include "platform/detail/dos_folder_cache.h"
 #include "platform/detail/dos_host_walk.h"
 #include "platform/detail/dos_room.h"
 #include "platform/dos_codes.h"
@@ -75,8 +77,12 @@ uint16_t dos_make_folder(DosState& state, std::string_view path) {
   bool full = detail::fault_always(drive, FaultKind::disk_full) ||
               (drive.free_bytes_set && detail::room_left(drive) == 0);
   if (full) return dos_code::kAccessDenied;
-  if (mkdirat(place.folder.get(), place.leaf.c_str(), 0777) != 0) {
-    return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
+  const auto change = detail::begin_own_change(place.folder.get());
+  const bool done = mkdirat(place.folder.get(), place.leaf.c_str(), 0777) == 0;
+  const int error = errno;
+  if (done) detail::end_own_change(place.folder.get(), change, place.leaf, {});
+  if (!done) {
+    return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write,
                                      dos_code::kPathNotFound);
   }
   return dos_code::kOk;
@@ -100,8 +106,12 @@ uint16_t dos_remove_folder(DosState& state, std::string_view path) {
   if (write_protected(drive)) {
     return detail::record_critical(state, parts.drive, critical_code::kWriteProtected);
   }
-  if (unlinkat(place.folder.get(), place.leaf.c_str(), AT_REMOVEDIR) != 0) {
-    return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
+  const auto change = detail::begin_own_change(place.folder.get());
+  const bool done = unlinkat(place.folder.get(), place.leaf.c_str(), AT_REMOVEDIR) == 0;
+  const int error = errno;
+  if (done) detail::end_own_change(place.folder.get(), change, {}, place.leaf);
+  if (!done) {
+    return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write,
                                      dos_code::kPathNotFound);
   }
   return dos_code::kOk;
@@ -135,8 +145,12 @@ uint16_t dos_delete_file(DosState& state, std::string_view path) {
   if (write_protected(drive)) {
     return detail::record_critical(state, parts.drive, critical_code::kWriteProtected);
   }
-  if (unlinkat(place.folder.get(), place.leaf.c_str(), 0) != 0) {
-    return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
+  const auto change = detail::begin_own_change(place.folder.get());
+  const bool done = unlinkat(place.folder.get(), place.leaf.c_str(), 0) == 0;
+  const int error = errno;
+  if (done) detail::end_own_change(place.folder.get(), change, {}, place.leaf);
+  if (!done) {
+    return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write,
                                      dos_code::kFileNotFound);
   }
   detail::give_back_room(drive, static_cast<uint64_t>(place.info.st_size));
@@ -184,19 +198,21 @@ uint16_t dos_list_folder(DosState& state, std::string_view pattern_path,
   if (uint16_t code = detail::walk_to(state, parts, place); code != dos_code::kOk) return code;
 
   const DriveEntry& drive = state.drives[parts.drive];
-  std::vector<detail::HostEntry> names;
+  std::shared_ptr<const std::vector<detail::HostEntry>> names;
   if (drive.kind == DriveKind::tools) {
+    std::vector<detail::HostEntry> tools;
     for (const auto& tool : detail::tool_files()) {
-      names.push_back({std::string(tool.dos_name), std::string(tool.host_name)});
+      tools.push_back({std::string(tool.dos_name), std::string(tool.host_name)});
     }
-    std::sort(names.begin(), names.end(),
+    std::sort(tools.begin(), tools.end(),
               [](const auto& a, const auto& b) { return a.dos_name < b.dos_name; });
-  } else if (!detail::visible_entries(place.folder.get(), names)) {
+    names = std::make_shared<const std::vector<detail::HostEntry>>(std::move(tools));
+  } else if (names = detail::folder_entries(place.folder.get()); names == nullptr) {
     return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::read,
                                      dos_code::kPathNotFound);
   }
   int stat_flags = drive.kind == DriveKind::tools ? 0 : AT_SYMLINK_NOFOLLOW;
-  for (const auto& name : names) {
+  for (const auto& name : *names) {
     if (!dos_name_matches(pattern, name.dos_name)) continue;
     struct stat status {};
     if (fstatat(place.folder.get(), name.host_name.c_str(), &status, stat_flags) != 0) continue;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/cp437.h"
 #include "platform/dos_codes.h"
 
 namespace korvanta {
@@ -65,14 +66,20 @@ bool normalize_dos_name(std::string_view name, std::string& out, bool wildcards)
 }
 
 bool dos_name_of_host(std::string_view host_name, std::string& dos_name) {
-  auto dot = host_name.find('.');
-  size_t base_chars = dot == std::string_view::npos ? host_name.size() : dot;
-  size_t extension_chars = dot == std::string_view::npos ? 0 : host_name.size() - dot - 1;
+  // Host names are UTF-8; DOS sees their code page 437 bytes, and nothing of
+  // a name that has none.
+  std::string bytes;
+  if (!utf8_name_to_cp437(host_name, bytes)) return false;
+  auto dot = bytes.find('.');
+  size_t base_chars = dot == std::string::npos ? bytes.size() : dot;
+  size_t extension_chars = dot == std::string::npos ? 0 : bytes.size() - dot - 1;
   if (base_chars > kBaseChars || extension_chars > kExtensionChars) return false;
-  if (dot != std::string_view::npos && extension_chars == 0) return false;   // "name."
-  if (!normalize_dos_name(host_name, dos_name)) return false;
+  if (dot != std::string::npos && extension_chars == 0) return false;   // "name."
+  if (!normalize_dos_name(bytes, dos_name)) return false;
   return device_of_name(dos_name) == DosDevice::none;
 }
+
+std::string host_name_of_dos(std::string_view dos_name) { return cp437_name_to_utf8(dos_name); }
 
 DosDevice device_of_name(std::string_view dos_name) {
   std::string_view base = dos_name.substr(0, dos_name.find('.'));

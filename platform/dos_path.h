@@ -40,10 +40,16 @@ uint16_t parse_dos_path(const DosState& state, std::string_view path, DosPathPar
 // DOS refuses ("", ".", "A.B.C", "A*", "A B", control bytes).
 bool normalize_dos_name(std::string_view name, std::string& out, bool wildcards = false);
 
-// The DOS form of a host file name, when DOS can see it at all: a valid 8.3
-// name with no truncation needed and no device name. "readme.txt" is
-// README.TXT; "ReadMe.markdown", ".hidden" and "nul.txt" are invisible.
+// The DOS form of a host file name, when DOS can see it at all: UTF-8 of
+// code page 437 characters making a valid 8.3 name with no truncation needed
+// and no device name. "readme.txt" is README.TXT, "märz.txt" is M\x84RZ.TXT;
+// "ReadMe.markdown", ".hidden", "nul.txt", a name that is not UTF-8 and one
+// with a character code page 437 lacks ("€.txt") are invisible.
 bool dos_name_of_host(std::string_view host_name, std::string& dos_name);
+
+// The host file name a DOS name is created under: its UTF-8 form. For every
+// name DOS can see, dos_name_of_host gives the DOS name back.
+std::string host_name_of_dos(std::string_view dos_name);
 
 // The device a name stands for (NUL, CON, AUX, PRN, COM1-4, LPT1-3, with or
 // without an extension), or none.

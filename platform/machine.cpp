@@ -58,8 +58,11 @@ std::unique_ptr<Machine> Machine::create(const MachineSettings& settings, std::s
     close(descriptor);
     return nullptr;
   }
-  // The fresh mapping is zero-filled; construct the shared state in place.
-  new (state) MachineState{};
+  // The fresh mapping is zero-filled; construct the shared state in place
+  // without clearing it again: a value-initialisation would write, and so
+  // fault in, every page of the 1 MiB memory and the planes, which most
+  // sessions never touch.
+  new (state) MachineState;
   std::unique_ptr<Machine> machine(new Machine(state, descriptor, true));
   machine->power_on(settings);
   return machine;

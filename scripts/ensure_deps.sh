@@ -10,6 +10,8 @@ packages=(
   tmux
   # The key-latency benchmark's anchor: less scrolling in the same tmux.
   less
+  # GNU time: the peak RSS in bench/installation.sh.
+  time
   # The window and the sound card; the window's PC font; an X server for its tests.
   libsdl2-dev console-data xvfb
 )
@@ -25,7 +27,7 @@ done
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing missing packages: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
+  apt-get -o DPkg::Lock::Timeout=600 update -qq
   apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "Missing packages. Run this once, then try again:" >&2

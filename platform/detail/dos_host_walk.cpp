@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
 
 #include "platform/detail/dos_faults.h"
+#include "platform/detail/dos_folder_cache.h"
 #include "platform/dos_codes.h"
 
 namespace korvanta::detail {
@@ -20,10 +20,13 @@ constexpr ToolFile kToolFiles[] = {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// The host name of the entry DOS calls `dos_name`, if the folder has one.
+// The host name of the entry DOS calls `dos_name`, if the folder has one:
+// the name spelt as DOS spells it (in UTF-8) when the host has it, else the
+// folder's listing. `info` gets the entry's own status when the exact
+// spelling found it (`have_info`).
 bool find_entry(const DriveEntry& drive, int folder_fd, const std::string& dos_name,
-                std::string& host_name) {
-  std::vector<HostEntry> entries;
+                std::string& host_name, struct stat& info, bool& have_info) {
+  have_info = false;
   if (drive.kind == DriveKind::tools) {
     for (const auto& tool : kToolFiles) {
       if (tool.dos_name == dos_name) {
@@ -33,12 +36,23 @@ bool find_entry(const DriveEntry& drive, int folder_fd, const std::string& dos_n
     }
     return false;
   }
-  if (!visible_entries(folder_fd, entries)) return false;
-  auto found = std::lower_bound(entries.begin(), entries.end(), dos_name,
+  // A name DOS could not see in a listing (a device name) is not found
+  // by its exact spelling either.
+  std::string exact = host_name_of_dos(dos_name);
+  std::string seen;
+  if (!dos_name_of_host(exact, seen) || seen != dos_name) return false;
+  if (fstatat(folder_fd, exact.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    host_name = std::move(exact);
+    have_info = true;
+    return true;
+  }
+  auto entries = folder_entries(folder_fd);
+  if (entries == nullptr) return false;
+  auto found = std::lower_bound(entries->begin(), entries->end(), dos_name,
                                 [](const HostEntry& entry, const std::string& name) {
                                   return entry.dos_name < name;
                                 });
-  if (found == entries.end() || found->dos_name != dos_name) return false;
+  if (found == entries->end() || found->dos_name != dos_name) return false;
   host_name = found->host_name;
   return true;
 }
@@ -69,22 +83,32 @@ bool visible_entries(int folder_fd, std::vector<HostEntry>& entries) {
     return false;
   }
   rewinddir(folder);
-  std::map<std::string, std::string> by_dos_name;
   std::string dos_name;
   errno = 0;
   while (dirent* entry = readdir(folder)) {
     std::string_view host_name = entry->d_name;
     if (!dos_name_of_host(host_name, dos_name)) continue;
-    auto [place, inserted] = by_dos_name.emplace(dos_name, host_name);
-    // Prefer the name spelt as DOS spells it, then the first in byte order.
-    if (!inserted && place->second != dos_name &&
-        (host_name == dos_name || host_name < place->second)) {
-      place->second = host_name;
-    }
+    entries.push_back({dos_name, std::string(host_name)});
   }
   bool ok = errno == 0;
   closedir(folder);
-  for (auto& [dos, host] : by_dos_name) entries.push_back({dos, host});
+  // One entry per DOS name: the name spelt as DOS spells it, else the first
+  // in byte order.
+  std::sort(entries.begin(), entries.end(), [](const HostEntry& a, const HostEntry& b) {
+    return a.dos_name != b.dos_name ? a.dos_name < b.dos_name : a.host_name < b.host_name;
+  });
+  size_t kept = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (kept > 0 && entries[kept - 1].dos_name == entries[i].dos_name) {
+      HostEntry& first = entries[kept - 1];
+      first.other_spellings = true;
+      if (entries[i].host_name == host_name_of_dos(first.dos_name)) first.host_name = entries[i].host_name;
+      continue;
+    }
+    if (kept != i) entries[kept] = std::move(entries[i]);
+    ++kept;
+  }
+  entries.resize(kept);
   return ok;
 }
 
@@ -112,8 +136,10 @@ uint16_t walk_to(DosState& state, const DosPathParts& parts, HostPlace& place) {
   if (drive.kind == DriveKind::tools && !parts.folders.empty()) return dos_code::kPathNotFound;
 
   std::string host_name;
+  struct stat info {};
+  bool have_info = false;
   for (const auto& name : parts.folders) {
-    if (!find_entry(drive, folder.get(), name, host_name)) return dos_code::kPathNotFound;
+    if (!find_entry(drive, folder.get(), name, host_name, info, have_info)) return dos_code::kPathNotFound;
     HostFd next(openat(folder.get(), host_name.c_str(), kFolderFlags));
     if (!next.valid()) {
       int error = errno;
@@ -131,12 +157,17 @@ uint16_t walk_to(DosState& state, const DosPathParts& parts, HostPlace& place) {
     place.folder = std::move(folder);
     return dos_code::kOk;
   }
-  if (find_entry(drive, folder.get(), parts.leaf, host_name)) {
-    // The tools drive's files may be links the build made; nothing else is followed.
-    int flags = drive.kind == DriveKind::tools ? 0 : AT_SYMLINK_NOFOLLOW;
-    place.exists = fstatat(folder.get(), host_name.c_str(), &place.info, flags) == 0;
+  if (find_entry(drive, folder.get(), parts.leaf, host_name, info, have_info)) {
+    if (have_info) {
+      place.info = info;
+      place.exists = true;
+    } else {
+      // The tools drive's files may be links the build made; nothing else is followed.
+      int flags = drive.kind == DriveKind::tools ? 0 : AT_SYMLINK_NOFOLLOW;
+      place.exists = fstatat(folder.get(), host_name.c_str(), &place.info, flags) == 0;
+    }
   }
-  place.leaf = place.exists ? host_name : parts.leaf;
+  place.leaf = place.exists ? host_name : host_name_of_dos(parts.leaf);
   place.host_path += '/';
   place.host_path += place.leaf;
   place.folder = std::move(folder);

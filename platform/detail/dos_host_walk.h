@@ -65,6 +65,7 @@ uint16_t open_drive_root(DosState& state, uint8_t drive, HostFd& root);
 struct HostEntry {
   std::string dos_name;
   std::string host_name;
+  bool other_spellings = false;   // more host names differ from host_name only in case
 };
 
 // The entries of an open folder that DOS can see, one per DOS name (of two

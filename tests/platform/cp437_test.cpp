@@ -98,5 +98,55 @@ TEST(Cp437, ConvertsAScreenText) {
   EXPECT_EQ(cp437_to_utf8(std::string_view("\0A", 2)), " A");
 }
 
+TEST(Cp437Names, EveryNameByteRoundTripsThroughUtf8) {
+  for (int byte = 0x20; byte < 0x100; ++byte) {
+    if (byte == 0x7F) continue;
+    const std::string dos_name = "A" + std::string(1, static_cast<char>(byte)) + "Z";
+    const std::string host_name = cp437_name_to_utf8(dos_name);
+    if (byte < 0x80) {
+      EXPECT_EQ(host_name, dos_name) << "byte " << byte;
+    } else {
+      std::string glyph;
+      append_utf8(glyph, cp437_to_unicode(static_cast<uint8_t>(byte)));
+      EXPECT_EQ(host_name, "A" + glyph + "Z") << "byte " << byte;
+    }
+    std::string back;
+    ASSERT_TRUE(utf8_name_to_cp437(host_name, back)) << "byte " << byte;
+    EXPECT_EQ(back, dos_name) << "byte " << byte;
+    // And the host name comes back from its DOS bytes unchanged.
+    EXPECT_EQ(cp437_name_to_utf8(back), host_name) << "byte " << byte;
+  }
+}
+
+TEST(Cp437Names, HostNamesWithoutCodePage437BytesHaveNoDosName) {
+  struct Case { std::string_view host; bool converts; std::string_view dos; };
+  constexpr Case kCases[] = {
+      {"M\xC3\xA4rz.txt", true, "M\x84rz.txt"},          // ä
+      {"GR\xC3\x9C\xC3\x9F", true, "GR\x9A\xE1"},        // Ü ß
+      {"\xE2\x95\x94", true, "\xC9"},                  // ╔
+      {"\xC2\xA0", true, "\xFF"},                       // the no-break space is FFh
+      {"", true, ""},
+      {"\x84rz.txt", false, ""},                        // code page 437 bytes, not UTF-8
+      {"\xC3", false, ""},                              // cut short
+      {"\xC3\x28", false, ""},                          // no continuation byte
+      {"\xA4", false, ""},                              // a lone continuation byte
+      {"\xC1\x81", false, ""},                          // "A" in an overlong form
+      {"\xE0\x81\x81", false, ""},
+      {"\xED\xA0\x80", false, ""},                      // a surrogate
+      {"\xF4\x90\x80\x80", false, ""},                  // beyond U+10FFFF
+      {"\xF8\x88\x80\x80\x80", false, ""},
+      {"\xE2\x82\xAC.txt", false, ""},                  // the euro sign is not in code page 437
+      {"\xE2\x98\xBA", false, ""},                      // the picture of 01h is no name byte
+      {"e\xCC\x81", false, ""},                         // e and a combining accent
+  };
+  for (const auto& c : kCases) {
+    std::string dos;
+    EXPECT_EQ(utf8_name_to_cp437(c.host, dos), c.converts) << "host name: " << c.host;
+    if (c.converts) {
+      EXPECT_EQ(dos, c.dos) << "host name: " << c.host;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvanta

@@ -87,6 +87,38 @@ TEST_F(DosFiles, MatchesExistingNamesWithoutRegardToCaseAndMakesNewOnesUpperCase
   EXPECT_EQ(read_all(handle, 64), "upper");
 }
 
+TEST_F(DosFiles, NamesWithCodePage437LettersAreUtf8OnTheHost) {
+  // DOS writes "GRÜN.TXT" and "MÄRZ" with the bytes 9Ah and 8Eh.
+  uint16_t handle = 0;
+  ASSERT_EQ(dos_make_folder(dos(), "\\M\x8ERZ"), 0);
+  ASSERT_EQ(dos_create(dos(), "\\M\x8ERZ\\GR\x9AN.TXT", false, handle), 0);
+  uint32_t count = 0;
+  ASSERT_EQ(dos_write(dos(), handle, bytes_of("gruen"), count), 0);
+  dos_close(dos(), handle);
+  EXPECT_EQ(read_host(drive_c_ + "/M\xC3\x84RZ/GR\xC3\x9CN.TXT"), "gruen");
+
+  // Host names in UTF-8 are found by their DOS bytes, in either case of a-z.
+  write_c("gr\xC3\xBC\xC3\x9F.txt", "hello");   // grüß.txt: ü 81h, ß E1h
+  ASSERT_EQ(dos_open(dos(), "\\GR\x81\xE1.TXT", DosAccess::read, handle), 0);
+  EXPECT_EQ(read_all(handle, 64), "hello");
+  dos_close(dos(), handle);
+
+  // A host name that is not UTF-8, or has a character code page 437 lacks,
+  // is not seen, as a name longer than 8.3 is not.
+  write_c("raw\x81.txt", "latin");
+  write_c("\xE2\x82\xAC.txt", "euro");
+  std::vector<DosDirEntry> entries;
+  ASSERT_EQ(dos_list_folder(dos(), "\\*.TXT", entries), 0);
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"GR\x81\xE1.TXT", "RO.TXT"}));
+  EXPECT_EQ(dos_open(dos(), "\\RAW\x81.TXT", DosAccess::read, handle), dos_code::kFileNotFound);
+  ASSERT_EQ(dos_create(dos(), "\\RAW\x81.TXT", false, handle), 0);   // a DOS file of its own
+  dos_close(dos(), handle);
+  EXPECT_TRUE(exists_c("RAW\xC3\xBC.TXT"));
+  EXPECT_EQ(read_host(drive_c_ + "/raw\x81.txt"), "latin");
+}
+
 TEST_F(DosFiles, ReadsShortAtTheEndAndPositionsFromZero) {
   uint16_t handle = 0;
   ASSERT_EQ(dos_open(dos(), "\\KORVANTA\\KORV.DAT", DosAccess::read_write, handle), 0);

@@ -93,6 +93,12 @@ TEST(DosNames, OnlyHostNamesThatAreDosNamesAreSeen) {
       {".hidden", false, ""},           {"name.", false, ""},
       {"a b", false, ""},               {"nul.txt", false, ""},
       {"con", false, ""},               {"a.b.c", false, ""},
+      // Host names are UTF-8; DOS sees their code page 437 bytes.
+      {"m\xC3\xA4rz.txt", true, "M\x84RZ.TXT"},   {"M\xC3\x84RZ.TXT", true, "M\x8ERZ.TXT"},
+      {"\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84.txt", true,
+       "\x8E\x8E\x8E\x8E\x8E\x8E\x8E\x8E.TXT"},     // eight characters, sixteen bytes
+      {"\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84", false, ""},
+      {"m\x84rz.txt", false, ""},      {"\xE2\x82\xAC.txt", false, ""},
   };
   for (const auto& c : kCases) {
     std::string dos_name;

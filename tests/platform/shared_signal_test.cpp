@@ -35,8 +35,8 @@ class SharedSignalTest : public ::testing::Test {
     uint32_t seen = shared_signal_sequence(*signal_);
     pid_t child = fork();
     if (child == 0) {
-      // Sanitizers catch SIGSEGV; the test needs it to kill as it does.
-      signal(SIGSEGV, SIG_DFL);
+      // A sanitizer's own handler would turn a SEGV into an exit status.
+      ::signal(SIGSEGV, SIG_DFL);
       _exit(wait_shared_signal(*signal_, seen, now_ns() + timeout_ns) ? 0 : 1);
     }
     return child;
