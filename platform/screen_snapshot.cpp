@@ -12,9 +12,10 @@ namespace korvanta {
 namespace {
 
 // How long a reader waits for a write in progress before it takes the
-// screen as it is: far longer than any one operation of a program, so only
-// a writer that was killed (or a host that stopped it) gets there.
-constexpr int64_t kWriteGraceNs = 20'000'000;
+// screen as it is: far longer than any one operation of a program, or than
+// a busy host keeps a writer off the processor, so only a writer that was
+// killed (or stopped) gets there.
+constexpr int64_t kWriteGraceNs = 100'000'000;
 constexpr long kRetryPauseNs = 20'000;
 // Copies that overlap a write are taken again at once this often before the
 // reader pauses between tries (a picture decoder writes without pause).

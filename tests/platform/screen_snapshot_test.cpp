@@ -120,7 +120,8 @@ TEST(ScreenReader, AWriterKilledMidWriteDelaysTheCopyOnlyOnce) {
     write_text_cell(*attached, 0, 0, {'K', 0x07});
     for (;;) pause();
   }
-  while (machine->state().screen_writes.load() % 2 == 0) std::this_thread::yield();
+  const uint32_t cell = Machine::linear(kSegmentTextColour, 0);
+  while (machine->state().screen_writes.load() % 2 == 0 || machine->read8(cell) != 'K') std::this_thread::yield();
   kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
