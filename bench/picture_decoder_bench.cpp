@@ -2,7 +2,9 @@
 // bytes it draws, in the same run: decoding KORV_001.DAT (the first title
 // picture, encoded to its delivered size) through DOS file reads into the
 // four planes, and memcpy of the 153600 picture bytes. The counter
-// ratio_to_memcpy says how many copies one decode costs.
+// ratio_to_memcpy says how many copies one decode costs. The plain
+// reference decoder (one video-memory write per byte, the starter's former
+// decoder) is measured the same way, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +21,7 @@
 #include "platform/machine.h"
 #include "platform/video.h"
 #include "starter/title_picture_decoder.h"
+#include "tests/support/reference_title_picture_decoder.h"
 #include "tools/picture/colour_picture.h"
 #include "tools/picture/picture_encoder.h"
 #include "tools/picture/title_art.h"
@@ -58,7 +61,9 @@ double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::
   return std::chrono::duration<double>(to - from).count();
 }
 
-void BM_TitlePictureAgainstMemcpy(benchmark::State& state) {
+using Decoder = void (*)(Machine&, std::string_view, std::span<uint8_t>, uint16_t, uint16_t);
+
+void decoder_against_memcpy(benchmark::State& state, Decoder decoder) {
   DecodeBench bench;
   if (!bench.set_up()) {
     state.SkipWithError("cannot set up the machine and the picture file");
@@ -71,8 +76,8 @@ void BM_TitlePictureAgainstMemcpy(benchmark::State& state) {
   double copy_seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    ShowTitlePicture(*bench.machine, kTitleArt[0].file_name, buffer, bench.blocks.full_blocks,
-                     bench.blocks.last_block_bytes);
+    decoder(*bench.machine, kTitleArt[0].file_name, buffer, bench.blocks.full_blocks,
+            bench.blocks.last_block_bytes);
     benchmark::ClobberMemory();
     const auto decoded = std::chrono::steady_clock::now();
     std::memcpy(target.data(), source.data(), target.size());
@@ -88,7 +93,12 @@ void BM_TitlePictureAgainstMemcpy(benchmark::State& state) {
   state.counters["ratio_to_memcpy"] = copy_seconds > 0 ? decode_seconds / copy_seconds : 0;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPictureStreamBytes);
 }
+void BM_TitlePictureAgainstMemcpy(benchmark::State& state) { decoder_against_memcpy(state, ShowTitlePicture); }
+void BM_ReferenceDecoderAgainstMemcpy(benchmark::State& state) {
+  decoder_against_memcpy(state, reference::show_title_picture);
+}
 BENCHMARK(BM_TitlePictureAgainstMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceDecoderAgainstMemcpy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace korvanta

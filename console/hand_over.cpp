@@ -90,7 +90,7 @@ std::vector<uint8_t> accepted_program(Machine& machine, std::string_view name,
   const ModuleHeader header = read_module_header(std::span(header_bytes).first<kModuleHeaderBytes>());
   const std::vector<uint8_t> stored = file.read(kModuleHeaderBytes, header.image_bytes);
   if (stored.size() != header.image_bytes) raise_error(error::kNotAModule);
-  std::optional<std::vector<uint8_t>> program = module_host_program(header, stored);
+  std::optional<std::vector<uint8_t>> program = module_host_program(header, stored, machine.image_unpacker());
   if (!program) raise_error(error::kNotAModule);
   return std::move(*program);
 }

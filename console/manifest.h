@@ -29,8 +29,10 @@ struct ManifestEntry {
 inline constexpr int kManifestFiles = 17;
 inline constexpr int kStarterCheckedFiles = 10;
 
-// The size KORVANTA.EXE has in the manifest the installer checks: the
-// delivered starter's file, measured when the kit is built.
+// The size of KORVANTA.EXE as delivered: the starter's program module,
+// packed and padded to exactly this size when the kit is built.
+inline constexpr uint32_t kDeliveredStarterBytes = 66009;
+
 using Manifest = std::array<ManifestEntry, kManifestFiles>;
 
 // The manifest in verification order, with `starter_bytes` as the size of

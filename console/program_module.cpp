@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/detail/packed_image.h"
+#include "console/packed_image_format.h"
 #include "console/error.h"
 #include "platform/machine_state.h"
 
@@ -109,10 +109,11 @@ uint16_t module_refusal(std::span<const uint8_t> header_bytes, uint64_t file_byt
 }
 
 std::optional<std::vector<uint8_t>> module_host_program(const ModuleHeader& header,
-                                                        std::span<const uint8_t> stored_image) {
+                                                        std::span<const uint8_t> stored_image,
+                                                        ImageUnpacker unpack) {
   std::optional<std::vector<uint8_t>> program;
   if (header.encoding == static_cast<uint8_t>(ImageEncoding::packed)) {
-    program = unpack_image(stored_image);
+    if (unpack != nullptr) program = unpack(stored_image);
   } else if (header.encoding == static_cast<uint8_t>(ImageEncoding::host_program)) {
     program.emplace(stored_image.begin(), stored_image.end());
   }

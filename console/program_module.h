@@ -22,6 +22,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/machine.h"
+
 namespace korvanta {
 
 inline constexpr size_t kModuleHeaderBytes = 32;
@@ -73,8 +75,10 @@ uint16_t module_refusal(std::span<const uint8_t> header_bytes, uint64_t file_byt
                         const ModuleHost& host);
 
 // The host program an accepted module's stored image stands for, or nothing
-// when the image is damaged or no host program (error 206).
+// when the image is damaged or no host program (error 206). A packed image
+// goes through `unpack` (null: a packed image is refused).
 std::optional<std::vector<uint8_t>> module_host_program(const ModuleHeader& header,
-                                                        std::span<const uint8_t> stored_image);
+                                                        std::span<const uint8_t> stored_image,
+                                                        ImageUnpacker unpack);
 
 }  // namespace korvanta

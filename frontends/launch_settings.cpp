@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "frontends/window/sdl_parts.h"
+#include "frontends/modules/window_module.h"
 
 namespace korvanta {
 namespace {
@@ -70,7 +70,7 @@ std::string choose_clock(std::string_view value, LaunchSettings& settings) {
 }  // namespace
 
 bool frontend_available(FrontendKind kind) {
-  if (kind == FrontendKind::window) return sdl_parts().make_window_frontend != nullptr;
+  if (kind == FrontendKind::window) return window_module_present();
   return kind == FrontendKind::headless || kind == FrontendKind::terminal;
 }
 

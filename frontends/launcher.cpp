@@ -16,8 +16,10 @@
 #include "frontends/headless/png_dump.h"
 #include "frontends/headless/wav_recorder.h"
 #include "frontends/launch_settings.h"
+#include "frontends/module_image/image_reader.h"
 #include "frontends/terminal/terminal_frontend.h"
-#include "frontends/window/sdl_parts.h"
+#include "frontends/modules/host_module.h"
+#include "frontends/modules/window_start.h"
 #include "platform/cp437.h"
 #include "platform/dos_drives.h"
 #include "platform/session_end.h"
@@ -87,6 +89,8 @@ std::string command_tail(int argc, char** argv) {
 
 int launch_program(int argc, char** argv, const ProgramImage& image,
                    const std::function<int(Machine&)>& body) {
+  // An image that a hand-over runs from memory finds the modules through this.
+  export_module_folder();
   LaunchSettings settings;
   std::string error = read_launch_settings([](const char* name) { return std::getenv(name); },
                                            {isatty(STDIN_FILENO) == 1, isatty(STDOUT_FILENO) == 1},
@@ -109,6 +113,7 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
     report(image, error);
     return kExitFailure;
   }
+  machine->set_image_unpacker(unpack_module_image);
   // A process that joins the session keeps the frontend and the clock the
   // session began with; the notices were said when it began.
   if (machine->is_owner()) {
@@ -138,17 +143,17 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
   // screen) and once the window is up (no such line when it cannot open).
   std::unique_ptr<SpeakerSink> sound_card;
   const FrontendKind shown_on = machine->settings().frontend;
-  auto open_sound_card = [&] {
-    if (!leads_session(*machine) || sdl_parts().open_sound_speaker == nullptr) return;
+  auto start_sound_card = [&] {
+    if (!leads_session(*machine)) return;
     std::string why;
-    sound_card = sdl_parts().open_sound_speaker(recorder.get(), why);
+    sound_card = open_sound_card(recorder.get(), why);
     if (sound_card) {
       machine->set_speaker_sink(sound_card.get());
-    } else if (machine->is_owner()) {
+    } else if (machine->is_owner() && !why.empty()) {
       report(image, why);
     }
   };
-  if (shown_on == FrontendKind::terminal) open_sound_card();
+  if (shown_on == FrontendKind::terminal) start_sound_card();
 
   Transcript transcript(stdout, settings.dump_folder);
   transcript.set_graphics_dump(write_graphics_png);
@@ -164,13 +169,13 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
     }
   }
   std::unique_ptr<Frontend> window;
-  if (shown_on == FrontendKind::window && sdl_parts().make_window_frontend != nullptr) {
-    window = sdl_parts().make_window_frontend(*machine, leads_session(*machine), error);
+  if (shown_on == FrontendKind::window) {
+    window = make_window_frontend(*machine, leads_session(*machine), error);
     if (!window) {
       report(image, error);
       return kExitBadSetting;
     }
-    open_sound_card();
+    start_sound_card();
   }
   Frontend& frontend = terminal ? *terminal : window ? *window : static_cast<Frontend&>(headless);
   machine->set_frontend(&frontend);

@@ -1,8 +1,9 @@
-// The loader's unpacker against the packer. Random bytes as a packed image
+// The modules' reader against the packer. Random bytes as a packed image
 // must unpack to nothing or to exactly the size the image states (ASan
 // catches any byte read or written outside). Random programs, packed and
 // unpacked, must come back unchanged; and the same packed image with one
-// byte changed must again unpack to nothing or to its stated size.
+// byte changed, or claiming a far larger size, must again unpack to
+// nothing or to its stated size.
 //
 // The first input byte picks how the rest becomes a program: as it stands,
 // or read as pairs (byte, run length) so that long repeats, matches and
@@ -14,14 +15,15 @@
 #include <span>
 #include <vector>
 
-#include "console/detail/packed_image.h"
+#include "console/packed_image_format.h"
+#include "frontends/module_image/image_reader.h"
 #include "tools/pack_module/image_packer.h"
 
 namespace {
 
 // Keeps one run of the packer short under the sanitizers.
 constexpr size_t kProgramMostBytes = 64 * 1024;
-constexpr size_t kSizeFieldBytes = 4;
+constexpr size_t kSizeFieldBytes = korvanta::kPackedStreamOffset;
 
 uint32_t stated_size(std::span<const uint8_t> packed) {
   return uint32_t{packed[0]} | (uint32_t{packed[1]} << 8) | (uint32_t{packed[2]} << 16) |
@@ -30,7 +32,7 @@ uint32_t stated_size(std::span<const uint8_t> packed) {
 
 // Unpacks `packed`; a result must have the size the image states.
 void unpack_checked(std::span<const uint8_t> packed) {
-  const auto result = korvanta::unpack_image(packed);
+  const auto result = korvanta::unpack_module_image(packed);
   if (!result) return;
   if (packed.size() < kSizeFieldBytes || result->size() != stated_size(packed)) std::abort();
 }
@@ -56,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::vector<uint8_t> program = program_from(input.subspan(1), (data[0] & 1) != 0);
   std::vector<uint8_t> packed = korvanta::pack_image(program);
-  const auto unpacked = korvanta::unpack_image(packed);
+  const auto unpacked = korvanta::unpack_module_image(packed);
   if (!unpacked || *unpacked != program) std::abort();
 
   // One byte of the coded stream changed, at a place and to a value the
@@ -67,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unpack_checked(packed);
     // The sound image cut short by one byte.
     packed[place] = static_cast<uint8_t>(packed[place] ^ (data[0] | 1));
+    // The sound stream claiming a size far above what it holds.
+    std::vector<uint8_t> claiming = packed;
+    claiming[3] = static_cast<uint8_t>(claiming[3] | 0x03);
+    unpack_checked(claiming);
     packed.pop_back();
     unpack_checked(packed);
   }

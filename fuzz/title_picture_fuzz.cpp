@@ -1,6 +1,8 @@
 // Random files into the starter's title-picture decoder on a machine: it
-// must neither crash nor write anywhere but the four planes, and must leave
-// the file closed and all planes enabled. The first input byte picks the
+// must neither crash nor write anywhere but the four planes, must leave
+// the file closed and all planes enabled, and must leave the planes and the
+// sequencer exactly as the plain reference decoder (one write per byte)
+// leaves them from the same start. The first input byte picks the
 // block counts: from the file's length as the starter computes them, or
 // counts that promise more or less than the file holds.
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "platform/machine.h"
 #include "platform/video.h"
 #include "starter/title_picture_decoder.h"
+#include "tests/support/reference_title_picture_decoder.h"
 
 namespace korvanta {
 namespace {
@@ -69,7 +72,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     blocks.full_blocks = static_cast<uint16_t>(data[0] >> 6);
     blocks.last_block_bytes = static_cast<uint16_t>((data[0] >> 1) * 2011 % kPictureBlockBytes);
   }
+  VgaState& vga = fuzz.machine->state().vga;
+  const std::vector<uint8_t> planes_before(&vga.planes[0][0], &vga.planes[0][0] + sizeof vga.planes);
+  const uint8_t index_before = vga.sequencer_index;
+  const uint8_t mask_before = vga.map_mask;
+  reference::show_title_picture(*fuzz.machine, "KORV_001.DAT", fuzz.buffer, blocks.full_blocks,
+                                blocks.last_block_bytes);
+  const std::vector<uint8_t> planes_expected(&vga.planes[0][0], &vga.planes[0][0] + sizeof vga.planes);
+  const uint8_t index_expected = vga.sequencer_index;
+  std::memcpy(&vga.planes[0][0], planes_before.data(), planes_before.size());
+  vga.sequencer_index = index_before;
+  vga.map_mask = mask_before;
+
   ShowTitlePicture(*fuzz.machine, "KORV_001.DAT", fuzz.buffer, blocks.full_blocks, blocks.last_block_bytes);
+  if (std::memcmp(&vga.planes[0][0], planes_expected.data(), planes_expected.size()) != 0) std::abort();
+  if (vga.sequencer_index != index_expected) std::abort();
 
   const MachineState& state = fuzz.machine->state();
   if (std::memcmp(state.memory, fuzz.memory_before.data(), kMemoryBytes) != 0) std::abort();

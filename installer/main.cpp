@@ -1,7 +1,7 @@
 // The installer: copies the KORVANTA kit from the distribution diskette
 // (the folder it is started in) onto a hard disk the user chooses.
 #include "console/console.h"
-#include "delivered_starter_size.h"
+#include "console/manifest.h"
 #include "frontends/launcher.h"
 #include "installer/installer_sequence.h"
 

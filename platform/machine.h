@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/machine_state.h"
 
@@ -26,6 +28,12 @@ struct ExecHooks {
   std::function<void()> suspend;
   std::function<void()> resume;
 };
+
+// Turns a program module's packed image back into its host program, or
+// gives nothing when the image is not a whole, sound one. It links a
+// compression library, which the platform may not, so the program's
+// composition root supplies it.
+using ImageUnpacker = std::optional<std::vector<uint8_t>> (*)(std::span<const uint8_t> packed);
 
 class Machine {
  public:
@@ -83,6 +91,9 @@ class Machine {
   void set_speaker_sink(SpeakerSink* sink) { speaker_sink_ = sink; }
   const ExecHooks& exec_hooks() const { return exec_hooks_; }
   void set_exec_hooks(ExecHooks hooks) { exec_hooks_ = std::move(hooks); }
+  // Null: packed modules are refused as damaged.
+  ImageUnpacker image_unpacker() const { return image_unpacker_; }
+  void set_image_unpacker(ImageUnpacker unpacker) { image_unpacker_ = unpacker; }
 
  private:
   Machine(MachineState* state, int descriptor, bool owner);
@@ -94,6 +105,7 @@ class Machine {
   Frontend* frontend_ = nullptr;
   SpeakerSink* speaker_sink_ = nullptr;
   ExecHooks exec_hooks_;
+  ImageUnpacker image_unpacker_ = nullptr;
 };
 
 }  // namespace korvanta

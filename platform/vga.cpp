@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/screen_write.h"
 #include "platform/vga_palette.h"
@@ -82,6 +83,30 @@ void vga_memory_write(Machine& machine, uint16_t offset, uint8_t value) {
   VgaState& vga = machine.state().vga;
   for (int plane = 0; plane < kPlaneCount; ++plane) {
     if (vga.map_mask & (1 << plane)) vga.planes[plane][offset] = value;
+  }
+}
+
+void vga_memory_write_line(Machine& machine, uint16_t offset, std::span<const uint8_t> bytes) {
+  constexpr auto kSegmentBytes = static_cast<size_t>(kPlaneBytes);
+  VgaState& vga = machine.state().vga;
+  // More than a segment's bytes: only the last segment's worth stays.
+  if (bytes.size() > kSegmentBytes) {
+    offset = static_cast<uint16_t>(offset + (bytes.size() - kSegmentBytes));
+    bytes = bytes.last(kSegmentBytes);
+  }
+  const size_t before_wrap = std::min(bytes.size(), kSegmentBytes - offset);
+  // A whole plane line that does not wrap, the picture decoder's case: a
+  // copy of known size, which the compiler does without a call.
+  if (bytes.size() == kPlaneLineBytes && before_wrap == kPlaneLineBytes) {
+    for (int plane = 0; plane < kPlaneCount; ++plane) {
+      if (vga.map_mask & (1 << plane)) std::memcpy(vga.planes[plane] + offset, bytes.data(), kPlaneLineBytes);
+    }
+    return;
+  }
+  for (int plane = 0; plane < kPlaneCount; ++plane) {
+    if ((vga.map_mask & (1 << plane)) == 0) continue;
+    std::memcpy(vga.planes[plane] + offset, bytes.data(), before_wrap);
+    std::memcpy(vga.planes[plane], bytes.data() + before_wrap, bytes.size() - before_wrap);
   }
 }
 

@@ -33,6 +33,10 @@ uint8_t vga_port_read(Machine& machine, uint16_t port);
 
 // A byte written to A000:offset lands in each plane the map mask enables.
 void vga_memory_write(Machine& machine, uint16_t offset, uint8_t value);
+// The same for `bytes` written one after another from A000:offset, the
+// offset wrapping at the end of the 64 KiB segment: one call for a whole
+// plane line instead of one per byte.
+void vga_memory_write_line(Machine& machine, uint16_t offset, std::span<const uint8_t> bytes);
 
 // The colour number 0-15 of a pixel in the 640x480 mode: bit n from plane n,
 // the most significant bit of a byte the leftmost of its eight pixels.

@@ -7,6 +7,8 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config make
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libinih-dev libsixel-dev libvterm-dev
+  # Packs and unpacks the program modules (KORVANTA.EXE, KORVANTA.OVL).
+  liblzma-dev
   tmux
   # The key-latency benchmark's anchor: less scrolling in the same tmux.
   less

@@ -39,7 +39,7 @@ std::unique_ptr<PictureRenderer> make_picture_renderer(PictureProtocol protocol,
     case PictureProtocol::kKitty:
       return std::make_unique<KittyRenderer>();
     case PictureProtocol::kSixel:
-      return std::make_unique<SixelRenderer>();
+      return std::make_unique<SixelRenderer>(depth);
     case PictureProtocol::kHalfBlocks:
       break;
   }

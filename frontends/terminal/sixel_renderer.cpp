@@ -1,18 +1,12 @@
 #include "frontends/terminal/sixel_renderer.h"
 
-#include <sixel.h>
-
 #include <algorithm>
 
+#include "frontends/modules/sixel_module.h"
 #include "frontends/terminal/cell_writer.h"
 
 namespace korvanta {
 namespace {
-
-int append_to_string(char* data, int size, void* user) {
-  static_cast<std::string*>(user)->append(data, static_cast<size_t>(size));
-  return size;
-}
 
 // Nearest-neighbour scaling keeps the colour numbers, so the palette stays.
 std::vector<uint8_t> scaled_colour_numbers(const GraphicsFrame& frame, int width, int height) {
@@ -47,37 +41,25 @@ PictureArea sixel_area(const TerminalGeometry& geometry) {
   return area;
 }
 
-std::string encode_sixel(const std::vector<uint8_t>& colour_numbers, int width, int height,
-                         const std::array<Rgb, 16>& colours) {
-  std::string out;
-  unsigned char palette[16 * 3];
-  for (size_t i = 0; i < colours.size(); ++i) {
-    palette[3 * i] = colours[i].red;
-    palette[3 * i + 1] = colours[i].green;
-    palette[3 * i + 2] = colours[i].blue;
-  }
-  sixel_dither_t* dither = nullptr;
-  sixel_output_t* output = nullptr;
-  if (SIXEL_FAILED(sixel_dither_new(&dither, 16, nullptr))) return {};
-  sixel_dither_set_palette(dither, palette);
-  sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-  if (SIXEL_SUCCEEDED(sixel_output_new(&output, append_to_string, &out, nullptr))) {
-    std::vector<uint8_t> pixels = colour_numbers;   // libsixel takes a non-const buffer
-    if (SIXEL_FAILED(sixel_encode(pixels.data(), width, height, 0, dither, output))) out.clear();
-    sixel_output_unref(output);
-  }
-  sixel_dither_unref(dither);
-  return out;
-}
-
 void SixelRenderer::render(const GraphicsFrame& frame, const TerminalGeometry& geometry, std::string& out) {
+  std::string why;
+  const SixelParts* sixel = fallback_ ? nullptr : sixel_parts(why);
+  if (sixel == nullptr && !fallback_) fallback_ = std::make_unique<HalfBlockRenderer>(depth_);
+  if (fallback_) {
+    fallback_->render(frame, geometry, out);
+    return;
+  }
   const PictureArea area = sixel_area(geometry);
-  std::string image = encode_sixel(scaled_colour_numbers(frame, area.pixel_width, area.pixel_height),
+  std::string image = sixel->encode(scaled_colour_numbers(frame, area.pixel_width, area.pixel_height),
                                    area.pixel_width, area.pixel_height, frame.colours);
   if (image.empty()) return;
   out += "\x1b[?25l";
   append_cursor_move(out, area.row, area.column);
   out += image;
+}
+
+void SixelRenderer::invalidate() {
+  if (fallback_) fallback_->invalidate();
 }
 
 }  // namespace korvanta

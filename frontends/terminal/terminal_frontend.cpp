@@ -356,13 +356,6 @@ void TerminalFrontend::follow_modifiers(Keyboard& keyboard) {
   }
 }
 
-bool AttachedFrontend::on_empty_poll(Machine& machine) {
-  const SessionState& session = machine.state().session;
-  if (session.input_ended.load() != 0) return false;
-  // The leading process reads the keys; once it is gone none can come.
-  return kill(session.owner_pid, 0) == 0 || errno == EPERM;
-}
-
 std::unique_ptr<Frontend> make_terminal_frontend(Machine& machine, bool leads_session, std::string& error) {
   if (!leads_session) return std::make_unique<AttachedFrontend>();
   auto session = TerminalSession::open(STDIN_FILENO, STDOUT_FILENO, error);

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "frontends/attached_frontend.h"
 #include "frontends/terminal/graphics_frame.h"
 #include "frontends/terminal/key_delivery.h"
 #include "frontends/terminal/picture_renderer.h"
@@ -127,18 +128,6 @@ class TerminalFrontend : public Frontend {
   std::atomic<bool> input_gone_{false};
   std::thread renderer_;
   std::thread reader_;
-};
-
-// The frontend of a program that joins the session while its leading
-// process shows the screen and reads the keys (the command interpreter, a
-// program the interpreter starts): it only waits for the keys the leading
-// process pushes, and gives up once that process is gone.
-class AttachedFrontend : public Frontend {
- public:
-  void present(const Machine&) override {}
-  bool on_empty_poll(Machine& machine) override;
-  void on_pause(Machine&, uint64_t) override {}
-  void on_program_end(Machine&) override {}
 };
 
 // The terminal frontend for a process of the session: the full one for the

@@ -51,34 +51,37 @@ TextFrame capture_text_frame(const Machine& machine) {
   return frame;
 }
 
+void paint_text_cell(const TextFrame& frame, const CodePageFont& font, BlinkPhase phase, int row, int column,
+                     ScreenImage& image) {
+  const TextScreen& screen = frame.screen;
+  const ShownCell& cell = screen.cell(row, column);
+  const uint32_t background = pixel_of(screen.colours[cell.background]);
+  const bool hidden = cell.blink && !phase.characters_shown;
+  const uint32_t foreground = hidden ? background : pixel_of(screen.colours[cell.foreground]);
+  const bool cursor_here = screen.cursor_visible && phase.cursor_shown && screen.cursor_row == row &&
+                           screen.cursor_column == column;
+  for (int line = 0; line < kGlyphHeight; ++line) {
+    uint8_t bits = font.glyphs[cell.character][line];
+    if (cell.underline && line == kUnderlineLine) bits = 0xFF;
+    if (hidden) bits = 0;
+    uint32_t* out = &image.pixels[static_cast<std::size_t>(row * kGlyphHeight + line) * kTextScreenWidth +
+                                  column * kGlyphWidth];
+    if (cursor_here && line >= frame.cursor.first && line <= frame.cursor.last) {
+      // The cursor takes the colour the character's foreground has,
+      // blinking character or not.
+      std::fill(out, out + kGlyphWidth, pixel_of(screen.colours[cell.foreground]));
+      continue;
+    }
+    for (int x = 0; x < kGlyphWidth; ++x) out[x] = ((bits << x) & 0x80) != 0 ? foreground : background;
+  }
+}
+
 void paint_text(const TextFrame& frame, const CodePageFont& font, BlinkPhase phase, ScreenImage& image) {
   if (image.width != kTextScreenWidth || image.height != kTextScreenHeight) {
     image.resize(kTextScreenWidth, kTextScreenHeight);
   }
-  const TextScreen& screen = frame.screen;
   for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
-      const ShownCell& cell = screen.cell(row, column);
-      const uint32_t background = pixel_of(screen.colours[cell.background]);
-      const bool hidden = cell.blink && !phase.characters_shown;
-      const uint32_t foreground = hidden ? background : pixel_of(screen.colours[cell.foreground]);
-      const bool cursor_here = screen.cursor_visible && phase.cursor_shown &&
-                               screen.cursor_row == row && screen.cursor_column == column;
-      for (int line = 0; line < kGlyphHeight; ++line) {
-        uint8_t bits = font.glyphs[cell.character][line];
-        if (cell.underline && line == kUnderlineLine) bits = 0xFF;
-        if (hidden) bits = 0;
-        uint32_t* out = &image.pixels[static_cast<std::size_t>(row * kGlyphHeight + line) * kTextScreenWidth +
-                                      column * kGlyphWidth];
-        if (cursor_here && line >= frame.cursor.first && line <= frame.cursor.last) {
-          // The cursor takes the colour the character's foreground has,
-          // blinking character or not.
-          std::fill(out, out + kGlyphWidth, pixel_of(screen.colours[cell.foreground]));
-          continue;
-        }
-        for (int x = 0; x < kGlyphWidth; ++x) out[x] = ((bits << x) & 0x80) != 0 ? foreground : background;
-      }
-    }
+    for (int column = 0; column < kTextColumns; ++column) paint_text_cell(frame, font, phase, row, column, image);
   }
 }
 

@@ -77,6 +77,11 @@ TextFrame capture_text_frame(const Machine& machine);
 // under it while the cursor phase shows it.
 void paint_text(const TextFrame& frame, const CodePageFont& font, BlinkPhase phase, ScreenImage& image);
 
+// Paints the one cell at `row`, `column` (0-based) of `frame` as paint_text
+// does, into an `image` that is 640x400 already.
+void paint_text_cell(const TextFrame& frame, const CodePageFont& font, BlinkPhase phase, int row, int column,
+                     ScreenImage& image);
+
 // Paints the 640x480 16-colour screen into `image` (made 640x480), each
 // pixel as render_rgb gives it.
 void paint_graphics(const VgaState& vga, ScreenImage& image);

@@ -1,11 +1,13 @@
 #include "frontends/window/window_frontend.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "frontends/terminal/key_delivery.h"
-#include "frontends/terminal/terminal_frontend.h"
 #include "frontends/window/quiet_stderr.h"
+#include "frontends/window/surface_blit.h"
+#include "platform/machine_changes.h"
 #include "platform/session_end.h"
 #include "platform/video.h"
 
@@ -15,7 +17,6 @@ namespace {
 constexpr const char* kWindowTitle = "KORVANTA";
 // The last frame and a read-back get this long before the caller gives up.
 constexpr std::chrono::seconds kFrameWait{2};
-constexpr Uint32 kTexturePixelFormat = SDL_PIXELFORMAT_RGB888;   // 0x00RRGGBB, no alpha
 
 // SDL falls back to drawing off screen where it finds no display, where a
 // person would see nothing; only a test asks for that by name.
@@ -27,10 +28,33 @@ bool on_a_display() {
   return (name != "offscreen" && name != "dummy") || (asked != nullptr && name == asked);
 }
 
-bool anything_blinks(const TextFrame& frame) {
-  if (frame.screen.cursor_visible) return true;
-  return std::any_of(frame.screen.cells.begin(), frame.screen.cells.end(),
-                     [](const ShownCell& cell) { return cell.blink; });
+// Wakes the window's thread; carries nothing else.
+constexpr Uint32 kWakeEvent = SDL_USEREVENT;
+constexpr auto kCursorBlinkEdges = kBlinkFrame * (kCursorBlinkFrames / 2);
+constexpr auto kCharacterBlinkEdges = kBlinkFrame * (kCharacterBlinkFrames / 2);
+
+using Clock = std::chrono::steady_clock;
+
+// The mode, the cursor and its shape, and the text memory: what the
+// program thread compares at its key waits to tell whether to wake the
+// window.
+std::array<uint8_t, 6 + 2 * kTextCells> screen_snapshot(const Machine& machine) {
+  std::array<uint8_t, 6 + 2 * kTextCells> snapshot{};
+  snapshot[0] = current_video_mode(machine);
+  const CursorPosition cursor = cursor_position(machine);
+  snapshot[1] = cursor.row;
+  snapshot[2] = cursor.column;
+  const uint16_t shape = cursor_shape(machine);
+  snapshot[3] = static_cast<uint8_t>(shape);
+  snapshot[4] = static_cast<uint8_t>(shape >> 8);
+  const uint32_t base = Machine::linear(text_memory_segment(machine), 0);
+  std::memcpy(snapshot.data() + 6, &machine.state().memory[base], 2 * kTextCells);
+  return snapshot;
+}
+
+// The first edge of a blink of `period` after `now`, counted from `start`.
+Clock::time_point next_edge(Clock::time_point start, Clock::time_point now, std::chrono::nanoseconds period) {
+  return start + (std::chrono::duration_cast<std::chrono::nanoseconds>(now - start) / period + 1) * period;
 }
 
 }  // namespace
@@ -76,11 +100,12 @@ void WindowFrontend::run() {
   changed_.notify_all();
   if (!opened) return;
 
-  auto next_frame = std::chrono::steady_clock::now();
+  change_waiter_ = std::thread([this] { wait_for_changes(); });
   for (;;) {
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_frame - std::chrono::steady_clock::now());
+    const auto now = Clock::now();
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_wake(now) - now);
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(wait.count(), 1)))) {
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<int64_t>(wait.count(), 1, 1000)))) {
       handle_event(event);
       while (SDL_PollEvent(&event)) handle_event(event);
     }
@@ -88,16 +113,51 @@ void WindowFrontend::run() {
       std::lock_guard lock(mutex_);
       if (stop_) break;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (now < next_frame) continue;
     render_frame();
-    next_frame = std::max(next_frame + kWindowFrameInterval, now);
   }
+  // The waiter sleeps on the change signal; one more change wakes it.
+  waiter_stop_ = true;
+  mark_machine_changed(machine_);
+  change_waiter_.join();
   close_window();
   std::lock_guard lock(mutex_);
   // Nobody waits for a frame that will never come.
   frames_done_ = frames_started_ = ~uint64_t{0} >> 1;
   changed_.notify_all();
+}
+
+void WindowFrontend::wait_for_changes() {
+  uint32_t seen = machine_change_sequence(machine_);
+  while (!waiter_stop_) {
+    if (!wait_for_machine_change(machine_, seen, -1)) continue;
+    if (waiter_stop_) break;
+    seen = machine_change_sequence(machine_);
+    wake();
+    // A program writing the screen marks it many times a frame: one
+    // wake-up a frame interval is enough; what came meanwhile wakes the
+    // next at once.
+    std::this_thread::sleep_for(kWindowFrameInterval);
+  }
+}
+
+void WindowFrontend::wake() {
+  if (wake_pending_.exchange(true)) return;
+  SDL_Event event{};
+  event.type = kWakeEvent;
+  SDL_PushEvent(&event);
+}
+
+Clock::time_point WindowFrontend::next_wake(Clock::time_point now) const {
+  // Each blink edge looks at the whole screen too, so while something
+  // blinks the edges are the looks for unannounced writes.
+  Clock::time_point at = last_check_ + kUnmarkedChangeCheck;
+  if (window_ != nullptr && painted_ && !showing_graphics_ && (cursor_blinks_ || characters_blink_)) {
+    at = Clock::time_point::max();
+    if (cursor_blinks_) at = std::min(at, next_edge(started_, now, kCursorBlinkEdges));
+    if (characters_blink_) at = std::min(at, next_edge(started_, now, kCharacterBlinkEdges));
+  }
+  if (frame_pending_) at = std::min(at, last_shown_ + kWindowFrameInterval);
+  return at;
 }
 
 bool WindowFrontend::open_window(std::string& error) {
@@ -118,11 +178,15 @@ bool WindowFrontend::open_window(std::string& error) {
     SDL_GetDisplayUsableBounds(0, &desktop);
     scale = starting_scale(desktop.w, desktop.h);
   }
+  // On X11 the window's surface is shared memory the server reads parts
+  // of; without this, SDL would put an OpenGL texture behind it and send
+  // the whole window for each change.
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11" && SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kGraphicsWidth * scale, kGraphicsHeight * scale, SDL_WINDOW_RESIZABLE);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (window_ != nullptr && renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
+  if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
     error = std::string("the window frontend cannot open a window: ") + SDL_GetError();
     close_window();
     return false;
@@ -132,11 +196,7 @@ bool WindowFrontend::open_window(std::string& error) {
 }
 
 void WindowFrontend::destroy_window() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
 }
 
@@ -148,6 +208,10 @@ void WindowFrontend::close_window() {
 void WindowFrontend::handle_event(const SDL_Event& event) {
   const bool closing = event.type == SDL_QUIT ||
                        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+  if (event.type == kWakeEvent) {
+    wake_pending_ = false;
+    return;
+  }
   if (closing && window_ != nullptr) {
     // The window goes at once; SDL stays up for the thread's events.
     destroy_window();
@@ -163,7 +227,8 @@ void WindowFrontend::handle_event(const SDL_Event& event) {
     return;
   }
   if (window_ == nullptr) return;
-  if (event.type == SDL_WINDOWEVENT) redraw_ = true;
+  // Shown again, resized or exposed: the surface gets the whole picture.
+  if (event.type == SDL_WINDOWEVENT) redraw_ = upload_all_ = true;
   std::vector<DecodedKey> keys;
   keys_.handle(event, keys);
   if (keys.empty()) return;
@@ -174,15 +239,27 @@ void WindowFrontend::handle_event(const SDL_Event& event) {
 }
 
 void WindowFrontend::render_frame() {
+  const auto now = Clock::now();
   uint64_t number = 0;
   bool take_shot = false;
   {
     std::lock_guard lock(mutex_);
+    const bool asked = frame_requested_ || shot_frame_ != 0;
+    // Frames that show nothing new cost nothing; one that would come too
+    // soon after the last waits for the frame interval.
+    if (!asked && !redraw_ && now < last_shown_ + kWindowFrameInterval) {
+      frame_pending_ = true;
+      return;
+    }
     number = ++frames_started_;
     take_shot = shot_frame_ != 0 && number >= shot_frame_;
+    frame_requested_ = false;
   }
+  frame_pending_ = false;
+  last_check_ = now;
   if (window_ != nullptr) {
-    if (paint(std::chrono::steady_clock::now()) || redraw_ || take_shot) show(take_shot);
+    const PixelArea changed = paint(now);
+    if (!changed.empty() || redraw_ || take_shot || upload_all_) show(changed, take_shot);
   }
   std::lock_guard lock(mutex_);
   frames_done_ = number;
@@ -190,65 +267,72 @@ void WindowFrontend::render_frame() {
   changed_.notify_all();
 }
 
-// Paints the machine's screen into image_ when it looks different from the
-// last frame; false when it does not.
-bool WindowFrontend::paint(std::chrono::steady_clock::time_point now) {
+// Paints what of the machine's screen looks different from the last frame
+// into image_ and returns where; empty when nothing does.
+PixelArea WindowFrontend::paint(Clock::time_point now) {
   const bool graphics = current_video_mode(machine_) == kVideoModeVga640x480;
   if (graphics) {
     const bool changed = graphics_watch_.changed(machine_.state().vga);
-    if (painted_ && showing_graphics_ && !changed) return false;
+    if (painted_ && showing_graphics_ && !changed) return {};
     paint_graphics(machine_.state().vga, image_);
-  } else {
-    TextFrame frame = capture_text_frame(machine_);
-    const BlinkPhase phase = blink_phase_at(now - started_);
-    const bool same = painted_ && !showing_graphics_ && frame == text_shown_ &&
-                      (phase == phase_shown_ || !anything_blinks(frame));
-    if (same) return false;
-    paint_text(frame, font_, phase, image_);
-    text_shown_ = std::move(frame);
-    phase_shown_ = phase;
+    showing_graphics_ = true;
+    painted_ = true;
+    return {0, 0, image_.width, image_.height};
   }
-  showing_graphics_ = graphics;
+  TextFrame frame = capture_text_frame(machine_);
+  const BlinkPhase phase = blink_phase_at(now - started_);
+  PixelArea changed;
+  if (!painted_ || showing_graphics_) {
+    paint_text(frame, font_, phase, image_);
+    changed = {0, 0, image_.width, image_.height};
+  } else {
+    const TextDamage damage = text_damage(text_shown_, phase_shown_, frame, phase);
+    paint_text_damage(frame, font_, phase, damage, image_);
+    changed = damage.bounds();
+  }
+  cursor_blinks_ = frame.screen.cursor_visible && frame.cursor.first <= frame.cursor.last;
+  characters_blink_ = std::any_of(frame.screen.cells.begin(), frame.screen.cells.end(),
+                                  [](const ShownCell& cell) { return cell.blink; });
+  text_shown_ = std::move(frame);
+  phase_shown_ = phase;
+  showing_graphics_ = false;
   painted_ = true;
-  return true;
+  return changed;
 }
 
-void WindowFrontend::show(bool take_shot) {
+void WindowFrontend::show(const PixelArea& changed, bool take_shot) {
   redraw_ = false;
-  if (texture_ == nullptr || texture_width_ != image_.width || texture_height_ != image_.height) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, kTexturePixelFormat, SDL_TEXTUREACCESS_STREAMING, image_.width,
-                                 image_.height);
-    if (texture_ == nullptr) return;
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    texture_width_ = image_.width;
-    texture_height_ = image_.height;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  const ScreenPlace place = fit_screen(surface->w, surface->h, image_.width, image_.height);
+  const bool whole = upload_all_ || place != place_shown_;
+  upload_all_ = false;
+  place_shown_ = place;
+  SDL_Rect sent{0, 0, surface->w, surface->h};
+  if (whole) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    blit_scaled(image_, {0, 0, image_.width, image_.height}, place, *surface, scratch_);
+  } else if (!changed.empty()) {
+    sent = blit_scaled(image_, changed, place, *surface, scratch_);
   }
-  SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(), image_.width * 4);
-  int width = 0, height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const ScreenPlace place = fit_screen(width, height, image_.width, image_.height);
-  const SDL_Rect target{place.x, place.y, place.width, place.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   if (take_shot) {
     WindowShot shot;
-    shot.image.resize(width, height);
     shot.screen = place;
-    if (SDL_RenderReadPixels(renderer_, nullptr, kTexturePixelFormat, shot.image.pixels.data(), width * 4) == 0) {
-      for (uint32_t& pixel : shot.image.pixels) pixel &= 0xFFFFFF;
+    if (read_surface(*surface, shot.image)) {
       std::lock_guard lock(mutex_);
       shot_ = std::move(shot);
     }
   }
-  SDL_RenderPresent(renderer_);
+  SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+  last_shown_ = Clock::now();
 }
 
 // With mutex_ held: the first frame to begin from now on, which sees the
 // machine as it is now.
 uint64_t WindowFrontend::request_frame(bool take_shot) {
   const uint64_t frame = frames_started_ + 1;
+  frame_requested_ = true;
+  wake();
   if (take_shot) {
     shot_ = {};
     shot_frame_ = frame;
@@ -269,10 +353,23 @@ void WindowFrontend::present(const Machine&) {}
 
 bool WindowFrontend::on_empty_poll(Machine& machine) {
   end_if_closed();
+  // A program at a prompt polls many times a second; only a text screen
+  // that changed since its last poll wakes the window (pictures change
+  // with the pauses of their fades).
+  if (current_video_mode(machine) != kVideoModeVga640x480) {
+    const auto snapshot = screen_snapshot(machine);
+    if (snapshot != polled_screen_) {
+      polled_screen_ = snapshot;
+      wake();
+    }
+  }
   return machine.state().session.input_ended.load() == 0;
 }
 
-void WindowFrontend::on_pause(Machine&, uint64_t) { end_if_closed(); }
+void WindowFrontend::on_pause(Machine&, uint64_t) {
+  end_if_closed();
+  wake();
+}
 
 void WindowFrontend::on_program_end(Machine&) {
   std::unique_lock lock(mutex_);
@@ -285,8 +382,7 @@ WindowShot WindowFrontend::read_window() {
   return std::move(shot_);
 }
 
-std::unique_ptr<Frontend> make_window_frontend(Machine& machine, bool leads_session, std::string& error) {
-  if (!leads_session) return std::make_unique<AttachedFrontend>();
+std::unique_ptr<Frontend> open_window_frontend(Machine& machine, std::string& error) {
   auto font = load_code_page_font(error);
   if (!font) return nullptr;
   return WindowFrontend::open(machine, std::move(*font), WindowOptions{}, error);

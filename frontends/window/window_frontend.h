@@ -1,11 +1,20 @@
 // The window frontend of the session's leading process: one thread of its
 // own opens an SDL window, moves the window's key events into the BIOS
-// keyboard (with the true Shift, Ctrl and Alt state) and shows the machine
-// about 70 times a second: the text mode as 640x400 in the PC's 8x16
-// font, blinking as a VGA blinks, and the 640x480 16-colour mode, both
-// scaled by whole factors into the window. It goes on while a child
-// program of the session (the command interpreter) runs, so whatever the
-// child writes shows and the child gets the keys.
+// keyboard (with the true Shift, Ctrl and Alt state) and shows the machine:
+// the text mode as 640x400 in the PC's 8x16 font, blinking as a VGA
+// blinks, and the 640x480 16-colour mode, both scaled by whole factors into
+// the window's own surface. It goes on while a child program of the session (the command
+// interpreter) runs, so whatever the child writes shows and the child gets
+// the keys.
+//
+// The thread sleeps until something can have changed: a window event, the
+// machine's change signal (a second thread waits on it and wakes the
+// first), the program's key waits and pauses that find the screen changed,
+// the next blink edge, and, while nothing blinks, a look every
+// kUnmarkedChangeCheck for writes that no signal announced. A frame follows a change at once unless the
+// last one was shown less than kWindowFrameInterval ago; it repaints only
+// what changed (a changed row, the cursor's cell) and sends just that part
+// of the window's surface to the display.
 //
 // Closing the window ends the session: the window goes at once, the
 // program runs on to its next key wait or pause (a file being copied is
@@ -14,6 +23,8 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -27,12 +38,14 @@
 #include "frontends/window/screen_fit.h"
 #include "frontends/window/screen_painter.h"
 #include "frontends/window/sdl_use.h"
+#include "frontends/window/text_damage.h"
 #include "frontends/window/window_keys.h"
 #include "platform/frontend.h"
 
 namespace korvanta {
 
 inline constexpr std::chrono::microseconds kWindowFrameInterval{14'286};   // 70 frames a second
+inline constexpr std::chrono::milliseconds kUnmarkedChangeCheck{100};
 inline constexpr const char* kWindowClosedLine = "the window was closed";
 
 struct WindowOptions {
@@ -72,13 +85,16 @@ class WindowFrontend : public Frontend {
  private:
   WindowFrontend(Machine& machine, CodePageFont font, const WindowOptions& options);
   void run();
+  void wait_for_changes();
+  void wake();
+  std::chrono::steady_clock::time_point next_wake(std::chrono::steady_clock::time_point now) const;
   bool open_window(std::string& error);
   void destroy_window();
   void close_window();
   void handle_event(const SDL_Event& event);
   void render_frame();
-  bool paint(std::chrono::steady_clock::time_point now);
-  void show(bool take_shot);
+  PixelArea paint(std::chrono::steady_clock::time_point now);
+  void show(const PixelArea& changed, bool take_shot);
   void end_if_closed();
   uint64_t request_frame(bool take_shot);
   void wait_for_frame(std::unique_lock<std::mutex>& lock, uint64_t frame);
@@ -91,10 +107,8 @@ class WindowFrontend : public Frontend {
   // Window thread state.
   std::optional<SdlUse> video_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int texture_width_ = 0;
-  int texture_height_ = 0;
+  ScreenPlace place_shown_;         // where the picture lies on the window's surface
+  std::vector<uint32_t> scratch_;   // scaled pixels on their way to the surface
   WindowKeys keys_;
   ScreenImage image_;
   bool showing_graphics_ = false;
@@ -103,6 +117,22 @@ class WindowFrontend : public Frontend {
   TextFrame text_shown_;
   BlinkPhase phase_shown_;
   GraphicsWatch graphics_watch_;
+  bool upload_all_ = false;         // the surface must get the whole picture again
+  bool frame_pending_ = false;      // a wake-up came too soon after the last frame
+  bool cursor_blinks_ = false;      // in the text frame shown
+  bool characters_blink_ = false;
+  std::chrono::steady_clock::time_point last_shown_{};
+  std::chrono::steady_clock::time_point last_check_{};
+
+  // The change signal's waiter; wake_pending_ keeps one wake-up event in
+  // SDL's queue at most.
+  std::thread change_waiter_;
+  std::atomic<bool> waiter_stop_{false};
+  std::atomic<bool> wake_pending_{false};
+
+  // Program thread state: the text memory, cursor and mode at its last
+  // key wait, to wake the window when it changed.
+  std::array<uint8_t, 6 + 2 * kTextCells> polled_screen_{};
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -113,14 +143,14 @@ class WindowFrontend : public Frontend {
   uint64_t frames_started_ = 0;
   uint64_t frames_done_ = 0;
   uint64_t shot_frame_ = 0;    // the frame that reads the window back; 0 for none
+  bool frame_requested_ = false;   // a caller waits for a frame: shown without waiting for the interval
   WindowShot shot_;
   std::thread thread_;
 };
 
-// The window frontend for a process of the session: the window for the
-// leading process, the attached frontend (keys from the leading process)
-// for the others. Null with `error` set when no font or no window can be
-// had.
-std::unique_ptr<Frontend> make_window_frontend(Machine& machine, bool leads_session, std::string& error);
+// The window of the session's leading process (the others take the
+// attached frontend, keys from the leading process, and load nothing of
+// the window). Null with `error` set when no font or no window can be had.
+std::unique_ptr<Frontend> open_window_frontend(Machine& machine, std::string& error);
 
 }  // namespace korvanta

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/detail/packed_image.h"
+#include "console/packed_image_format.h"
 #include "console/error.h"
+#include "frontends/module_image/image_reader.h"
 #include "tools/pack_module/image_packer.h"
 #include "tools/pack_module/module_builder.h"
 
@@ -18,8 +19,8 @@ namespace {
 
 constexpr uint32_t kFreeBytes = 500000;
 constexpr uint32_t kImageBytes = 100;
-// A packed image begins with the size it unpacks to.
-constexpr size_t kStatedSizeBytes = 4;
+// A packed image begins with the size it unpacks to and its dictionary.
+constexpr size_t kStatedSizeBytes = kPackedStreamOffset;
 
 // A module this machine accepts: the refusal cases change one thing each.
 struct ModuleFile {
@@ -150,7 +151,7 @@ TEST(PackedImage, UnpacksToExactlyWhatWasPacked) {
   };
   for (const ImageCase& item : kImages) {
     const std::vector<uint8_t> packed = pack_image(item.bytes);
-    const auto unpacked = unpack_image(packed);
+    const auto unpacked = unpack_module_image(packed);
     ASSERT_TRUE(unpacked) << item.what;
     EXPECT_TRUE(*unpacked == item.bytes) << item.what;
   }
@@ -165,15 +166,52 @@ TEST(PackedImage, PacksAProgramToWellUnderHalf) {
 TEST(PackedImage, AStreamCutShortIsRefused) {
   const std::vector<uint8_t> packed = pack_image(random_bytes(20000, 2));
   for (size_t keep : {size_t{0}, size_t{3}, size_t{8}, packed.size() / 2, packed.size() - 8}) {
-    EXPECT_FALSE(unpack_image(std::span(packed).first(keep))) << keep << " of " << packed.size();
+    EXPECT_FALSE(unpack_module_image(std::span(packed).first(keep))) << keep << " of " << packed.size();
   }
 }
 
-TEST(PackedImage, AStatedSizeAboveTheLimitIsRefusedBeforeAnyWork) {
-  std::vector<uint8_t> packed = pack_image(random_bytes(64, 3));
-  const uint32_t too_big = kUnpackedImageMostBytes + 1;
-  for (int i = 0; i < 4; ++i) packed[i] = static_cast<uint8_t>(too_big >> (8 * i));
-  EXPECT_FALSE(unpack_image(packed));
+void state_size(std::vector<uint8_t>& packed, uint32_t size) {
+  for (int i = 0; i < 4; ++i) packed[static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
+}
+
+// The stated size and the dictionary byte are only claims: each must agree
+// with what the stream yields, and neither may exceed its limit.
+TEST(PackedImage, AHeaderThatDisagreesWithTheStreamIsRefused) {
+  const std::vector<uint8_t> program = random_bytes(5000, 3);
+  const std::vector<uint8_t> sound = pack_image(program);
+  ASSERT_TRUE(unpack_module_image(sound));
+  struct Damage {
+    const char* what;
+    void (*change)(std::vector<uint8_t>&);
+  };
+  const Damage kDamages[] = {
+      {"a stated size above the limit", [](std::vector<uint8_t>& p) { state_size(p, kUnpackedImageMostBytes + 1); }},
+      {"a stated size one byte short", [](std::vector<uint8_t>& p) { state_size(p, 4999); }},
+      {"a stated size one byte more", [](std::vector<uint8_t>& p) { state_size(p, 5001); }},
+      {"the largest size the stream cannot fill",
+       [](std::vector<uint8_t>& p) { state_size(p, kUnpackedImageMostBytes); }},
+      // 40 is 4 GiB - 1, 23 is 12 MiB: both above the 8 MiB the reader allows.
+      {"a dictionary of 4 GiB", [](std::vector<uint8_t>& p) { p[kPackedSizeFieldBytes] = 40; }},
+      {"a dictionary of 12 MiB", [](std::vector<uint8_t>& p) { p[kPackedSizeFieldBytes] = 23; }},
+      {"a dictionary byte that is none", [](std::vector<uint8_t>& p) { p[kPackedSizeFieldBytes] = 41; }},
+      {"a byte after the stream's end", [](std::vector<uint8_t>& p) { p.push_back(0); }},
+  };
+  for (const Damage& damage : kDamages) {
+    std::vector<uint8_t> packed = sound;
+    damage.change(packed);
+    EXPECT_FALSE(unpack_module_image(packed)) << damage.what;
+  }
+}
+
+// A dictionary larger than the encoder used is no damage: LZMA2 only needs
+// at least the one it was packed with.
+TEST(PackedImage, ALargerDictionaryWithinTheLimitStillUnpacks) {
+  const std::vector<uint8_t> program = random_bytes(5000, 4);
+  std::vector<uint8_t> packed = pack_image(program);
+  packed[kPackedSizeFieldBytes] = 22;   // 8 MiB
+  const auto unpacked = unpack_module_image(packed);
+  ASSERT_TRUE(unpacked);
+  EXPECT_TRUE(*unpacked == program);
 }
 
 // Damaged streams must never lead the unpacker outside its buffers (the
@@ -186,7 +224,7 @@ TEST(PackedImage, ADamagedStreamGivesNothingOrTheStatedSize) {
     std::vector<uint8_t> damaged = packed;
     const size_t at = kStatedSizeBytes + generator() % (damaged.size() - kStatedSizeBytes);
     damaged[at] = static_cast<uint8_t>(generator());
-    const auto unpacked = unpack_image(damaged);
+    const auto unpacked = unpack_module_image(damaged);
     if (unpacked) {
       EXPECT_EQ(unpacked->size(), text.size()) << "byte " << at;
     }
@@ -207,9 +245,12 @@ TEST(ModuleBuilder, PadsToTheSizeAndPacksOnlyWhatDoesNotFit) {
   const ModuleHeader header = read_module_header(std::span(tight).first<kModuleHeaderBytes>());
   EXPECT_EQ(header.encoding, static_cast<uint8_t>(ImageEncoding::packed));
   EXPECT_EQ(module_refusal(tight, tight.size(), {false, 300000, module_runtime_id()}), 0);
-  const auto started = module_host_program(header, std::span(tight).subspan(kModuleHeaderBytes, header.image_bytes));
+  const auto stored = std::span(tight).subspan(kModuleHeaderBytes, header.image_bytes);
+  const auto started = module_host_program(header, stored, unpack_module_image);
   ASSERT_TRUE(started);
   EXPECT_TRUE(*started == program);
+  // A program that has no reader refuses packed modules.
+  EXPECT_FALSE(module_host_program(header, stored, nullptr));
 
   recipe.pad_to_bytes = 1000;
   EXPECT_TRUE(build_module(program, recipe, error).empty());

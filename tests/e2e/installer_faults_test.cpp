@@ -1,6 +1,8 @@
 // The installer headless against failing drives: a diskette taken out
-// during the copies, a target disk that is full or refuses a write, a file
-// where the installation folder belongs; and the break keys at every prompt.
+// during the copies, a target disk that refuses a write, a file where the
+// installation folder belongs; and the break keys at every prompt. (A disk
+// that passes the free-space check always holds the delivered set, see
+// delivered_kit_test.cpp; the disk-full screen is the trap's unit tests'.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,24 +89,6 @@ TEST(InstallerFaults, ACopyThatCopyRefusedIsNotReportedAsCopied) {
   EXPECT_EQ(prompt[11].find("kopiert"), std::string::npos) << prompt[11];
   EXPECT_EQ(points[4].lines[21], framed(kStartLine, 2));
   EXPECT_TRUE(installed(site));
-}
-
-TEST(InstallerFaults, ATargetTooSmallForTheCopiesEndsWithTheDiskFullMessage) {
-  InstallerSite site;
-  // Room for the starter and a little more: the free-space check passes,
-  // KORVANTA.OVL does not fit.
-  const uintmax_t starter_bytes = fs::file_size(site.source() + "/KORVANTA.EXE");
-  const uintmax_t free_bytes = std::max<uintmax_t>(850000, (starter_bytes + 1000 + 15) / 16 * 16);
-  if (free_bytes >= starter_bytes + 117993) GTEST_SKIP() << "the starter is too small to fill 850000 bytes";
-  ProgramRun run = site.run("c Enter x", {{"KORVANTA_DRIVE_C_FREE", std::to_string(free_bytes)}});
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  auto rows = last_rows(run);
-  ASSERT_EQ(rows.size(), 25u);
-  // "... genügend ..."
-  EXPECT_EQ(rows[21], framed("Festplatte hat nicht gen\xC3\xBCgend freien Speicherplatz. Programm abgebrochen !", 3));
-  EXPECT_EQ(rows[11], framed(progress("KORVANTA.EXE"), 2));
-  EXPECT_EQ(rows[12].find("kopiert"), std::string::npos) << rows[12];
-  EXPECT_EQ(rows[23], kPressAnyKeyRow);
 }
 
 TEST(InstallerFaults, AFileNamedKorvantaInTheRootIsLeftUntouched) {

@@ -47,7 +47,7 @@ void write_file(const std::string& path, const std::string& bytes) { std::ofstre
 
 InstallerSite::InstallerSite() {
   fs::create_directories(source());
-  fs::copy_file(KORVANTA_STARTER_PROGRAM, source() + "/KORVANTA.EXE");
+  fs::copy_file(KORVANTA_STARTER_MODULE, source() + "/KORVANTA.EXE");
   for (const Made& made : kMade) {
     std::string bytes(made.size, ' ');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 31 + made.size) % 251);

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "frontends/terminal/kitty_renderer.h"
+#include "frontends/sixel/sixel_encoder.h"
 #include "frontends/terminal/sixel_renderer.h"
 #include "platform/vga.h"
 #include "platform/video.h"

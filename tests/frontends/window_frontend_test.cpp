@@ -211,5 +211,46 @@ TEST_F(WindowFixture, ClosingTheWindowEndsTheSessionAtTheNextKeyWait) {
   EXPECT_TRUE(window->read_window().image.pixels.empty());
 }
 
+// The window keeps its picture and repaints only what changed; what it
+// shows is still, pixel for pixel, the whole screen painted afresh in the
+// blink phase of its frame.
+TEST_F(WindowFixture, ChangedRowsAndTheCursorLeaveTheWholeScreenAsAFullPaintWould) {
+  std::string error;
+  auto font = load_code_page_font(error);
+  ASSERT_TRUE(font) << error;
+  auto shows_whole_screen = [&](const WindowShot& shot) {
+    const TextFrame frame = capture_text_frame(*machine);
+    for (const BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{true, false}, BlinkPhase{false, true},
+                                   BlinkPhase{false, false}}) {
+      ScreenImage whole;
+      paint_text(frame, *font, phase, whole);
+      bool same = true;
+      for (int y = 0; y < kTextScreenHeight && same; ++y) {
+        for (int x = 0; x < kTextScreenWidth && same; ++x) {
+          uint32_t shown = 0;
+          same = screen_pixel(shot, x, y, shown) && shown == whole.at(x, y);
+        }
+      }
+      if (same) return true;
+    }
+    return false;
+  };
+  for (int column = 0; column < kTextColumns; ++column) {
+    write_text_cell(*machine, 10, column, {static_cast<uint8_t>('0' + column % 10), 0x1E});
+  }
+  set_cursor_position(*machine, {10, 5});
+  EXPECT_TRUE(shows_whole_screen(window->read_window()));
+  // A row changes, a blinking cell appears and the cursor moves on.
+  write_text_cell(*machine, 10, 6, {'X', 0x4F});
+  write_text_cell(*machine, 20, 79, {'B', 0x8E});
+  set_cursor_position(*machine, {20, 0});
+  EXPECT_TRUE(shows_whole_screen(window->read_window()));
+  // Across blink edges, nothing changing on the machine.
+  for (int frame = 0; frame < 3; ++frame) {
+    SDL_Delay(140);
+    EXPECT_TRUE(shows_whole_screen(window->read_window())) << frame;
+  }
+}
+
 }  // namespace
 }  // namespace korvanta

@@ -77,15 +77,17 @@ TEST_F(MkdistTest, WrittenSetPassesEverySizeAndContentCheck) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dist), std::filesystem::directory_iterator()), 17);
 }
 
-TEST_F(MkdistTest, StarterAndModuleAreCopiedAsGivenAndTheStarterStaysExecutable) {
+// Both are program modules, which the interpreter knows by their header:
+// no file of the set needs the host's execute bit.
+TEST_F(MkdistTest, StarterAndModuleAreCopiedAsGivenAndNothingIsAHostProgram) {
   const std::string dist = written_set();
   EXPECT_EQ(read_host(dist + "/KORVANTA.EXE"), inputs_.starter);
   EXPECT_EQ(read_host(dist + "/KORVANTA.OVL"), *inputs_.module);
-  struct stat info {};
-  ASSERT_EQ(stat((dist + "/KORVANTA.EXE").c_str(), &info), 0);
-  EXPECT_NE(info.st_mode & S_IXUSR, 0u);
-  ASSERT_EQ(stat((dist + "/DEMO.EXE").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & S_IXUSR, 0u);
+  for (const char* name : {"KORVANTA.EXE", "KORVANTA.OVL", "DEMO.EXE"}) {
+    struct stat info {};
+    ASSERT_EQ(stat((dist + "/" + name).c_str(), &info), 0) << name;
+    EXPECT_EQ(info.st_mode & S_IXUSR, 0u) << name;
+  }
 }
 
 TEST_F(MkdistTest, TitlePicturesDecodeToTheirArt) {
@@ -161,6 +163,42 @@ TEST_F(MkdistTest, CheckRejectsEachKindOfDamage) {
     const std::vector<std::string> problems = check_dist_set(manifest_, files);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].rfind(c.named, 0), 0u) << problems[0];
+  }
+}
+
+TEST(DistSpace, EachFileTakesWholeClusters) {
+  const std::vector<DistFile> files = {{"A", Bytes(0)}, {"B", Bytes(1)}, {"C", Bytes(4096)}, {"D", Bytes(4097)}};
+  struct SpaceCase { uint64_t cluster_bytes; uint64_t space_bytes; };
+  const SpaceCase kCases[] = {{1, 8194}, {512, 512 + 4096 + 4608}, {4096, 4096 + 4096 + 8192}};
+  for (const SpaceCase& c : kCases) {
+    EXPECT_EQ(space_in_clusters(files, c.cluster_bytes), c.space_bytes) << "clusters of " << c.cluster_bytes;
+  }
+}
+
+// A manifest whose starter is larger than the delivered 66009 bytes: the
+// set then grows past what the installer's free-space check stands for, and
+// past the diskette. The 4 KiB clusters of the other sixteen files and a
+// starter of up to 102400 bytes take 847872 bytes, the most whole clusters
+// within 850000.
+TEST(DistSpace, ASetTooLargeForTheInstallersCheckOrTheDisketteIsRefused) {
+  struct LimitCase { uint32_t starter_bytes; bool installs; bool fits_diskette; };
+  const LimitCase kCases[] = {
+      {66009, true, true}, {102400, true, true}, {102401, false, true}, {800000, false, false}};
+  for (const LimitCase& c : kCases) {
+    SCOPED_TRACE(c.starter_bytes);
+    const Manifest manifest = make_manifest(c.starter_bytes);
+    DistInputs inputs{Bytes(c.starter_bytes, 0x7F), Bytes(kModuleBytes, 0x4D)};
+    std::string error;
+    const std::optional<std::vector<DistFile>> files = make_dist_set(manifest, inputs, error);
+    ASSERT_TRUE(files) << error;
+    const std::vector<std::string> problems = check_dist_set(manifest, *files);
+    const auto says = [&](const std::string& text) {
+      return std::any_of(problems.begin(), problems.end(),
+                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(says("more than the 850000 free bytes the installer asks for"), !c.installs);
+    EXPECT_EQ(says("more than its 1457664"), !c.fits_diskette);
+    EXPECT_EQ(problems.size(), size_t{!c.installs} + size_t{!c.fits_diskette});
   }
 }
 

@@ -1,22 +1,8 @@
 # Included by the top level after every program's target exists.
 #
-# delivered_starter_size: generated/delivered_starter_size.h, the size of the
-# starter as linked, for the manifests of the installer and of mkdist.
-# dist (part of all): the seventeen distribution files in build/dist.
-if(NOT TARGET korvanta)
-  message(STATUS "dist: the starter (korvanta) has no target yet; no distribution is made")
-  return()
-endif()
-
-set(delivered_starter_header ${PROJECT_BINARY_DIR}/generated/delivered_starter_size.h)
-add_custom_command(
-  OUTPUT ${delivered_starter_header}
-  COMMAND ${CMAKE_COMMAND} -DSTARTER=$<TARGET_FILE:korvanta> -DHEADER=${delivered_starter_header}
-          -P ${CMAKE_CURRENT_LIST_DIR}/write_starter_size.cmake
-  DEPENDS korvanta ${CMAKE_CURRENT_LIST_DIR}/write_starter_size.cmake
-  COMMENT "Measuring the delivered starter")
-add_custom_target(delivered_starter_size DEPENDS ${delivered_starter_header})
-
+# dist (part of all): the seventeen distribution files in build/dist, with
+# the starter's and the demo main module's program modules
+# (starter/CMakeLists.txt, tools/demo_module/CMakeLists.txt).
 if(KORVANTA_FUZZ OR KORVANTA_UNIT_TESTS_ONLY)
   return()
 endif()
@@ -24,9 +10,13 @@ endif()
 add_executable(mkdist ${CMAKE_CURRENT_LIST_DIR}/mkdist_main.cpp)
 target_compile_options(mkdist PRIVATE ${KORVANTA_WARNINGS})
 target_link_libraries(mkdist PRIVATE mkdist_core)
-add_dependencies(mkdist delivered_starter_size)
 
+if(NOT TARGET starter_module_exe)
+  message(STATUS "dist: no starter module (target starter_module_exe); no distribution is made")
+  return()
+endif()
 set(dist_folder ${PROJECT_BINARY_DIR}/dist)
+set(starter_file ${PROJECT_BINARY_DIR}/modules/KORVANTA.EXE)
 set(dist_names KORVANTA.EXE KORVANTE.OVL DEMO.EXE DEMO-1.KOR DEMO-2.KOR DEMO-3.KOR KORVANTA.DAT
     KORV_001.DAT KORV_002.DAT KORV_003.DAT KORV_004.DAT KORV_005.DAT KORV_006.DAT
     KORVANTA.TXT BESTELL.TXT KORVANTA.BAT)
@@ -44,7 +34,7 @@ list(TRANSFORM dist_names PREPEND ${dist_folder}/ OUTPUT_VARIABLE dist_files)
 
 add_custom_command(
   OUTPUT ${dist_files}
-  COMMAND mkdist ${dist_folder} --starter $<TARGET_FILE:korvanta> ${module_arguments}
-  DEPENDS mkdist korvanta ${module_depends}
+  COMMAND mkdist ${dist_folder} --starter ${starter_file} ${module_arguments}
+  DEPENDS mkdist starter_module_exe ${starter_file} ${module_depends}
   COMMENT "Writing the sample distribution into ${dist_folder}")
 add_custom_target(dist ALL DEPENDS ${dist_files})

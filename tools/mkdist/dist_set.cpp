@@ -90,8 +90,7 @@ bool write_one(const std::filesystem::path& path, const DistFile& file, std::str
     return false;
   }
   using std::filesystem::perms;
-  const perms mode = perms::owner_read | perms::owner_write | perms::group_read | perms::others_read |
-                     (file.executable ? perms::owner_exec | perms::group_exec | perms::others_exec : perms::none);
+  const perms mode = perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
   std::error_code failure;
   std::filesystem::permissions(path, mode, failure);
   if (failure) {
@@ -110,9 +109,15 @@ std::optional<std::vector<DistFile>> make_dist_set(const Manifest& manifest, con
     std::optional<std::vector<uint8_t>> bytes = file_content(entry, inputs, error);
     if (!error.empty()) return std::nullopt;
     if (!bytes) continue;   // the module, when none was given
-    files.push_back({std::string(entry.name), std::move(*bytes), entry.name == kStarterName});
+    files.push_back({std::string(entry.name), std::move(*bytes)});
   }
   return files;
+}
+
+uint64_t space_in_clusters(const std::vector<DistFile>& files, uint64_t cluster_bytes) {
+  uint64_t total = 0;
+  for (const DistFile& file : files) total += (file.bytes.size() + cluster_bytes - 1) / cluster_bytes * cluster_bytes;
+  return total;
 }
 
 std::vector<std::string> check_dist_set(const Manifest& manifest, const std::vector<DistFile>& files,
@@ -141,6 +146,17 @@ std::vector<std::string> check_dist_set(const Manifest& manifest, const std::vec
   for (const DistFile& file : files) {
     auto entry = std::find_if(manifest.begin(), manifest.end(), [&](const ManifestEntry& e) { return e.name == file.name; });
     if (entry == manifest.end()) problems.push_back(check_line(file.name, "is not a file of the manifest"));
+  }
+  const uint64_t installed = space_in_clusters(files, kInstallClusterBytes);
+  if (installed > kInstalledMostBytes) {
+    problems.push_back("the files take " + std::to_string(installed) + " bytes in clusters of " +
+                       std::to_string(kInstallClusterBytes) + " bytes, more than the " +
+                       std::to_string(kInstalledMostBytes) + " free bytes the installer asks for");
+  }
+  const uint64_t on_diskette = space_in_clusters(files, kDisketteClusterBytes);
+  if (on_diskette > kDisketteBytes) {
+    problems.push_back("the files take " + std::to_string(on_diskette) + " bytes on a 1.44 MB diskette, more than its " +
+                       std::to_string(kDisketteBytes));
   }
   return problems;
 }

@@ -15,8 +15,22 @@ namespace korvanta {
 struct DistFile {
   std::string name;             // the manifest's name, "KORVANTA.EXE"
   std::vector<uint8_t> bytes;
-  bool executable = false;      // keeps the owner's execute bit (the starter)
 };
+
+// The space a set may take once installed: the free bytes the installer
+// asks for, with each file counted in whole clusters of a hard disk. A
+// drive that passes the installer's check with clusters of up to 4 KiB
+// then always holds the set (a FAT16 disk of up to 256 MiB has such
+// clusters; a drive with exactly 850000 free bytes has smaller ones).
+inline constexpr uint64_t kInstalledMostBytes = 850000;
+inline constexpr uint64_t kInstallClusterBytes = 4096;
+// The 1.44 MB diskette the kit is delivered on: 2847 clusters of 512 bytes.
+inline constexpr uint64_t kDisketteBytes = 1457664;
+inline constexpr uint64_t kDisketteClusterBytes = 512;
+
+// The bytes `files` take on a drive with clusters of `cluster_bytes`: each
+// file rounded up to whole clusters.
+uint64_t space_in_clusters(const std::vector<DistFile>& files, uint64_t cluster_bytes);
 
 // What the build gives mkdist; everything else it makes itself.
 struct DistInputs {
@@ -32,8 +46,10 @@ std::optional<std::vector<DistFile>> make_dist_set(const Manifest& manifest, con
                                                    std::string& error);
 
 // The manifest's checks of each entry against `files`: present, exactly
-// its size, its text at its offset. One plain line per difference; entries
-// named in `left_out` are not looked for. Empty when the set passes.
+// its size, its text at its offset; and the whole set within
+// kInstalledMostBytes on the target drive and within the diskette. One
+// plain line per difference; entries named in `left_out` are not looked
+// for. Empty when the set passes.
 std::vector<std::string> check_dist_set(const Manifest& manifest, const std::vector<DistFile>& files,
                                         const std::vector<std::string>& left_out = {});
 

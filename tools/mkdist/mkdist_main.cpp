@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "delivered_starter_size.h"
+#include "console/manifest.h"
 #include "tools/mkdist/dist_set.h"
 
 namespace korvanta {

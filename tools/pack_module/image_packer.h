@@ -1,6 +1,6 @@
-// Packs a host program into the kit's packed image format, the one the
-// console unpacks when a hand-over starts a module (the model lies in
-// console/detail/packed_image_model.h).
+// Packs a host program into a program module's packed image
+// (console/packed_image_format.h) with liblzma: the x86 branch filter and
+// LZMA2 at its strongest setting, the dictionary just large enough.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,8 @@
 namespace korvanta {
 
 // The packed form of `program` (at most kUnpackedImageMostBytes, which the
-// loader accepts).
+// reader accepts); empty only if liblzma fails, which it does not for
+// memory it can have.
 std::vector<uint8_t> pack_image(std::span<const uint8_t> program);
 
 }  // namespace korvanta

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "console/detail/packed_image.h"
+#include "console/packed_image_format.h"
+#include "frontends/module_image/image_reader.h"
 #include "tools/pack_module/image_packer.h"
 
 namespace korvanta {
@@ -34,10 +35,14 @@ std::vector<uint8_t> build_module(std::span<const uint8_t> program, const Module
   header.data_bytes = recipe.data_bytes;
   ImageEncoding encoding = ImageEncoding::host_program;
   std::vector<uint8_t> image = stored_image(program, recipe, encoding);
+  if (image.empty()) {
+    error = "liblzma could not pack the program";
+    return {};
+  }
   header.encoding = static_cast<uint8_t>(encoding);
   header.image_bytes = static_cast<uint32_t>(image.size());
   // What the hand-over will start, checked the way it checks it.
-  const auto started = module_host_program(header, image);
+  const auto started = module_host_program(header, image, unpack_module_image);
   if (!started) {
     error = "the program is no host program the hand-over can start";
     return {};

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/manifest.h"
-#include "frontends/headless/png_dump.h"
+#include "frontends/png/png_writer.h"
 #include "platform/vga.h"
 #include "platform/vga_palette.h"
 #include "tools/picture/picture_decoder.h"

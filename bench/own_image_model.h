@@ -1,4 +1,5 @@
-// The model of the kit's packed program images: an LZ77 stream of literals,
+// The model of the kit's former packed program images (the anchor of
+// bench/module_coder_sizes.cpp): an LZ77 stream of literals,
 // matches and repeated matches, every decision and number coded bit by bit
 // with adaptive probabilities through a binary range coder. The packer and
 // the loader walk the very same model, so each step here is written once,

@@ -1,0 +1,18 @@
+#include "frontends/attached_frontend.h"
+
+#include <signal.h>
+
+#include <cerrno>
+
+#include "platform/machine.h"
+
+namespace korvanta {
+
+bool AttachedFrontend::on_empty_poll(Machine& machine) {
+  const SessionState& session = machine.state().session;
+  if (session.input_ended.load() != 0) return false;
+  // The leading process reads the keys; once it is gone none can come.
+  return kill(session.owner_pid, 0) == 0 || errno == EPERM;
+}
+
+}  // namespace korvanta

@@ -1,0 +1,22 @@
+// The frontend of a program that joins the session while its leading
+// process shows the screen and reads the keys (the command interpreter, a
+// program the interpreter starts): it only waits for the keys the leading
+// process pushes, and gives up once that process is gone. The terminal and
+// the window give it to every process but the leading one.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/frontend.h"
+
+namespace korvanta {
+
+class AttachedFrontend : public Frontend {
+ public:
+  void present(const Machine&) override {}
+  bool on_empty_poll(Machine& machine) override;
+  void on_pause(Machine&, uint64_t) override {}
+  void on_program_end(Machine&) override {}
+};
+
+}  // namespace korvanta

@@ -1,0 +1,182 @@
+#include "frontends/modules/host_module.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "frontends/launcher.h"
+#include "frontends/modules/png_module.h"
+#include "frontends/terminal/sixel_renderer.h"
+#include "platform/video.h"
+
+namespace korvanta {
+namespace {
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The modules this build made, where the programs find them.
+std::string built_module(const char* file_name) { return find_module(file_name); }
+
+struct HostModuleFixture : ::testing::Test {
+  void SetUp() override {
+    folder = ::testing::TempDir() + "host_module_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const char* named = std::getenv(kModuleDirVariable);
+    if (named != nullptr) kept = named;
+  }
+  void TearDown() override {
+    if (kept) {
+      setenv(kModuleDirVariable, kept->c_str(), 1);
+    } else {
+      unsetenv(kModuleDirVariable);
+    }
+    std::filesystem::remove_all(folder);
+  }
+
+  // Runs `body` in a child (a module once loaded stays loaded), with
+  // stdout and stderr caught; returns its exit status.
+  int in_child(const std::function<int()>& body, std::string& err) {
+    const std::string err_path = folder + "/err";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+      const int out_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out_fd, STDERR_FILENO);
+      const int quiet = open("/dev/null", O_RDWR);
+      dup2(quiet, STDIN_FILENO);
+      dup2(quiet, STDOUT_FILENO);
+      const int status = body();
+      std::fflush(stderr);
+      _exit(status);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    err = file_text(err_path);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string folder;
+  std::optional<std::string> kept;
+};
+
+TEST_F(HostModuleFixture, TheNamedFolderIsTheOnlyPlaceLookedIn) {
+  std::ofstream(folder + "/korvanta-png.so") << "x";
+  setenv(kModuleDirVariable, folder.c_str(), 1);
+  EXPECT_EQ(find_module("korvanta-png.so"), folder + "/korvanta-png.so");
+  EXPECT_EQ(find_module("korvanta-sixel.so"), "");
+  unsetenv(kModuleDirVariable);
+  // Beside the programs: this test program's ../lib, the build's.
+  const std::string beside = find_module("korvanta-png.so");
+  ASSERT_NE(beside, "") << "the build's lib folder holds no korvanta-png.so";
+  EXPECT_NE(beside.find("/../lib/"), std::string::npos) << beside;
+}
+
+TEST_F(HostModuleFixture, AModuleThatCannotServeSaysWhyInOneLine) {
+  const std::string png = built_module(kPngModuleFile);
+  ASSERT_NE(png, "");
+  std::ofstream(folder + "/not-elf.so") << "no shared object";
+  // A shared object of another kind: zlib, which this test program maps.
+  const std::string maps = file_text("/proc/self/maps");
+  const size_t zlib_at = maps.find("/libz.so");
+  ASSERT_NE(zlib_at, std::string::npos);
+  const size_t path_at = maps.rfind(' ', zlib_at) + 1;
+  std::filesystem::copy_file(maps.substr(path_at, maps.find('\n', zlib_at) - path_at), folder + "/no-entry.so");
+  std::filesystem::copy_file(png, folder + "/other-build.so");
+  struct Case { const char* file; uint32_t version; const char* says; };
+  const Case kCases[] = {
+      {"missing.so", kPngPartsVersion, "missing.so is not installed beside the programs"},
+      {"not-elf.so", kPngPartsVersion, "cannot load " },
+      {"no-entry.so", kPngPartsVersion, "is no module of this kit"},
+      {"other-build.so", kPngPartsVersion + 1000, "belongs to another build of the kit"},
+  };
+  setenv(kModuleDirVariable, folder.c_str(), 1);
+  for (const Case& item : kCases) {
+    std::string error;
+    EXPECT_EQ(load_module_parts(item.file, item.version, error), nullptr) << item.file;
+    EXPECT_NE(error.find(item.says), std::string::npos) << item.file << ": " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    // Asked again, the same answer, without loading again.
+    std::string again;
+    EXPECT_EQ(load_module_parts(item.file, item.version, again), nullptr);
+    EXPECT_EQ(again, error);
+  }
+}
+
+TEST_F(HostModuleFixture, TheBuildsModulesLoadOnceAndServe) {
+  for (const char* file : {"korvanta-png.so", "korvanta-sixel.so", "korvanta-window.so"}) {
+    if (built_module(file).empty()) continue;   // a build without SDL2 has no window module
+    std::string error;
+    const int status = in_child([file] {
+      std::string why;
+      const uint32_t version = std::string_view(file) == "korvanta-png.so" ? kPngPartsVersion : 0;
+      // The version each module was built for, from its own header: only
+      // the PNG module's is checked here, the others must refuse 0.
+      const void* parts = load_module_parts(file, version, why);
+      if (version == 0) return parts == nullptr && why.find("another build") != std::string::npos ? 0 : 1;
+      return parts != nullptr && load_module_parts(file, version, why) == parts ? 0 : 2;
+    }, error);
+    EXPECT_EQ(status, 0) << file << ": " << error;
+  }
+}
+
+TEST_F(HostModuleFixture, WithoutTheModulesAWindowFallsBackAndPicturesStillShow) {
+  setenv(kModuleDirVariable, folder.c_str(), 1);
+  std::string err;
+  // The window frontend is not there: one notice, and the headless one runs.
+  const int status = in_child([this] {
+    setenv("KORVANTA_FRONTEND", "window", 1);
+    setenv("KORVANTA_PREFIX", (folder + "/prefix").c_str(), 1);
+    unsetenv("KORVANTA_MACHINE_FD");
+    char name[] = "prog";
+    char* argv[] = {name, nullptr};
+    return launch_program(1, argv, {"prog"}, [](Machine& machine) {
+      return machine.settings().frontend == FrontendKind::headless ? 0 : 9;
+    });
+  }, err);
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("window frontend is not part of this build"), std::string::npos) << err;
+
+  // A sixel terminal gets the picture as half blocks instead.
+  const int shown = in_child([] {
+    std::string error;
+    auto machine = Machine::create(MachineSettings{}, error);
+    if (!machine || !set_video_mode(*machine, kVideoModeVga640x480)) return 3;
+    SixelRenderer renderer(ColourDepth::kTrueColour);
+    std::string out;
+    renderer.render(capture_graphics_frame(machine->state().vga), {{80, 25}, 0, 0}, out);
+    const bool half_blocks = out.find("\xE2\x96\x80") != std::string::npos;
+    return out.find("\x1bP") == std::string::npos && half_blocks ? 0 : 4;
+  }, err);
+  EXPECT_EQ(shown, 0) << err;
+}
+
+TEST_F(HostModuleFixture, AWindowModuleThatCannotLoadStopsTheStartInOneLine) {
+  std::ofstream(folder + "/korvanta-window.so") << "damaged";
+  setenv(kModuleDirVariable, folder.c_str(), 1);
+  std::string err;
+  const int status = in_child([this] {
+    setenv("KORVANTA_FRONTEND", "window", 1);
+    setenv("KORVANTA_PREFIX", (folder + "/prefix").c_str(), 1);
+    unsetenv("KORVANTA_MACHINE_FD");
+    char name[] = "prog";
+    char* argv[] = {name, nullptr};
+    return launch_program(1, argv, {"prog"}, [](Machine&) { return 9; });
+  }, err);
+  EXPECT_EQ(status, kExitBadSetting) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("the window frontend cannot start: cannot load"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace korvanta
