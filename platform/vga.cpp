@@ -88,6 +88,7 @@ void vga_memory_write(Machine& machine, uint16_t offset, uint8_t value) {
 
 void vga_memory_write_line(Machine& machine, uint16_t offset, std::span<const uint8_t> bytes) {
   constexpr auto kSegmentBytes = static_cast<size_t>(kPlaneBytes);
+  ScreenWrite write(machine);   // the whole line is one change of the screen
   VgaState& vga = machine.state().vga;
   // More than a segment's bytes: only the last segment's worth stays.
   if (bytes.size() > kSegmentBytes) {

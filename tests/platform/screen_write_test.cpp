@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/dos_string_output.h"
@@ -54,6 +55,7 @@ const WriterCase kWriters[] = {
      },
      3},
     {"a byte of the planes", [](Machine& m) { vga_memory_write(m, 100, 0xFF); }, 1},
+    {"a plane line", [](Machine& m) { vga_memory_write_line(m, 80, std::vector<uint8_t>(kPlaneLineBytes, 0xFF)); }, 1},
     {"map mask only", [](Machine& m) { vga_port_write(m, kPortSequencerData, 0x0F); }, 0},
     {"80 characters through DOS", [](Machine& m) { dos_write_console(m, std::string(80, 'x')); }, 1},
     {"border through interrupt 10h", [](Machine& m) { call_video(m, 0x1001, 0x0300); }, 1},
