@@ -30,14 +30,12 @@ unit-asan: deps
 
 # The platform's, the frontends' and the end-to-end tests again under
 # ThreadSanitizer: the frontends' threads, the tone drainer and the
-# program share the machine (built with clang in $(BUILD)/tsan). The window
-# frontend's thread does not read the screen through
-# ScreenReader yet, so its tests are left out here.
+# program share the machine (built with clang in $(BUILD)/tsan).
 .PHONY: tsan
 tsan: deps
 	@test -f $(BUILD)/tsan/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(BUILD)/tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_TSAN=ON
 	cmake --build $(BUILD)/tsan -j $(JOBS) --target platform_tests frontends_tests e2e_tests
-	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)/tsan --output-on-failure -j $(JOBS) -L "unit|e2e" -E "_NOT_BUILT|^WindowFixture"
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)/tsan --output-on-failure -j $(JOBS) -L "unit|e2e" -E _NOT_BUILT
 
 # Each fuzz target for FUZZ_SECONDS under AddressSanitizer and UBSan.
 fuzz: deps
