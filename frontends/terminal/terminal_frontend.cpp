@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frontends/terminal/last_screen.h"
 #include "frontends/terminal/terminal_restore.h"
 #include "platform/machine_changes.h"
 #include "platform/video.h"
@@ -84,8 +85,10 @@ TerminalFrontend::TerminalFrontend(Machine& machine, std::unique_ptr<TerminalSes
 TerminalFrontend::~TerminalFrontend() {
   stop_threads();
   if (stop_fd_ >= 0) close(stop_fd_);
-  // As on a PC, a program's last text screen stays visible after it ends.
-  session_->end(last_screen_text(machine_));
+  put_title_back();
+  // As on a PC, a program's last text screen stays visible after it ends,
+  // as much of it as the terminal's width shows without wrapping.
+  session_->end(fit_last_screen(last_screen_text(machine_), session_->geometry().size.columns));
 }
 
 void TerminalFrontend::start_threads() {
@@ -116,7 +119,17 @@ void TerminalFrontend::stop_threads() {
   if (stats_) stats_->write_line();
 }
 
-void TerminalFrontend::suspend() { stop_threads(); }
+// A hand-over's new image starts with the title as the session found it.
+void TerminalFrontend::suspend() {
+  stop_threads();
+  put_title_back();
+}
+
+void TerminalFrontend::put_title_back() {
+  std::string title;
+  title_hint_.update(false, title);
+  if (!title.empty()) write_to_terminal(session_->output_fd(), title);
+}
 
 void TerminalFrontend::resume() {
   if (!renderer_.joinable()) start_threads();
@@ -144,6 +157,7 @@ bool TerminalFrontend::on_empty_poll(Machine& machine) {
   // store) is caught here, at the poll before the program waits.
   const uint32_t sequence = machine_change_sequence(machine);
   const TextState state = text_state(machine);
+  key_wait_.polled();
   if (state != polled_text_state_) {
     polled_text_state_ = state;
     if (sequence == polled_sequence_) mark_machine_changed(machine);
@@ -184,7 +198,17 @@ void TerminalFrontend::render_loop() {
       if (stop_) break;
       if (seen == drawn_.load() && !frame_wanted_) {
         lock.unlock();
-        wait_for_machine_change(machine_, seen, -1);
+        // While the title says a picture waits for a key, a frame after the
+        // polls have stopped for a while puts it back.
+        const int64_t deadline_ns =
+            title_waiting_.load()
+                ? std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      (std::chrono::steady_clock::now() + kKeyWaitLinger).time_since_epoch()).count()
+                : -1;
+        if (!wait_for_machine_change(machine_, seen, deadline_ns) && deadline_ns >= 0) {
+          std::lock_guard again(mutex_);
+          frame_wanted_ = true;
+        }
         continue;
       }
       // Not on the change signal: writes in the meantime cost the program
@@ -252,6 +276,9 @@ bool TerminalFrontend::render_frame() {
       shown_text_state_ = state;
     }
   }
+  const bool waiting = key_wait_.waiting_in_graphics(snapshot_->mode);
+  title_waiting_.store(waiting);
+  title_hint_.update(waiting, out);
   if (out.empty()) return false;
   // Written whole before the next frame is even looked at: a terminal that
   // falls behind skips frames instead of queueing them.
@@ -289,7 +316,10 @@ void TerminalFrontend::read_loop() {
     }
     if (!input_gone_.load()) {
       // Whatever is there already (typed ahead, or read with a sequence).
+      // While the size notice stands, keys would act on a screen nobody
+      // sees: they are dropped, as the notice says.
       while (auto key = decoder.next(0)) {
+        if (!screen_fits(session_->geometry().size)) continue;
         deliver_key(keyboard, *key, modifier_source_);
         last_key_time_ = std::chrono::steady_clock::now();
       }

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "frontends/attached_frontend.h"
+#include "frontends/key_wait_hint.h"
 #include "frontends/terminal/graphics_frame.h"
 #include "frontends/terminal/key_delivery.h"
 #include "frontends/terminal/picture_renderer.h"
@@ -80,6 +81,8 @@ class TerminalFrontend : public Frontend {
   // How long the reader may sleep: without limit unless a held modifier
   // must be let go, or the Linux console's shift state must be read.
   int modifier_wait_ms(Keyboard& keyboard) const;
+  // Undoes the key-wait title, with the frontend's threads stopped.
+  void put_title_back();
 
   Machine& machine_;
   std::unique_ptr<TerminalSession> session_;
@@ -99,6 +102,8 @@ class TerminalFrontend : public Frontend {
   // Program thread state: the screen at the program's last empty poll.
   TextState polled_text_state_{};
   uint32_t polled_sequence_ = 0;   // the change count at that poll
+  KeyWaitWatch key_wait_;          // told by the program thread, read by the frontend's
+  TerminalTitleHint title_hint_;   // frontend thread
   std::unique_ptr<TerminalStats> stats_;   // KORVANTA_TERMINAL_STATS; null when unset
   // Frontend thread: the copy of the screen each frame draws from.
   std::unique_ptr<ScreenSnapshot> snapshot_;
@@ -115,6 +120,7 @@ class TerminalFrontend : public Frontend {
   std::atomic<std::chrono::steady_clock::time_point> last_written_{
       std::chrono::steady_clock::now() - kFrameInterval};
   std::atomic<bool> threads_running_{false};
+  std::atomic<bool> title_waiting_{false};   // the title says a key goes on
 
   std::mutex mutex_;
   std::condition_variable wake_;
