@@ -32,12 +32,12 @@ unit-asan: deps
 # ThreadSanitizer: the frontends' threads, the tone drainer and the
 # program share the machine (built with clang in $(BUILD)/tsan). The demo
 # main module is built apart without the sanitizer and cannot load this
-# build's PNG module, so the test of its picture dumps is left out.
+# build's PNG module, so the tests of its picture dumps are left out.
 .PHONY: tsan
 tsan: deps
 	@test -f $(BUILD)/tsan/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(BUILD)/tsan $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_TSAN=ON
 	cmake --build $(BUILD)/tsan -j $(JOBS) --target platform_tests frontends_tests e2e_tests
-	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)/tsan --output-on-failure -j $(JOBS) -L "unit|e2e" -E "_NOT_BUILT|^TitlePicturesRun"
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)/tsan --output-on-failure -j $(JOBS) -L "unit|e2e" -E "_NOT_BUILT|^TitlePicturesRun|^OwnTitles"
 
 # Each fuzz target for FUZZ_SECONDS under AddressSanitizer and UBSan.
 fuzz: deps

@@ -1,5 +1,8 @@
 #include "platform/tone_queue.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 
 #include "platform/clock.h"
@@ -184,7 +187,15 @@ void ToneQueue::reset() {
 ToneDrainer::ToneDrainer(Machine& machine) : machine_(machine) {
   // A virtual clock plays the queue whenever time moves; only real time
   // needs a thread that wakes when an entry ends.
-  if (!Clock(machine_).is_virtual()) thread_ = std::thread([this] { run(); });
+  // It sleeps in a futex wait and takes none of the process's signals.
+  if (!Clock(machine_).is_virtual()) {
+    thread_ = std::thread([this] {
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, nullptr);
+      run();
+    });
+  }
 }
 
 ToneDrainer::~ToneDrainer() {

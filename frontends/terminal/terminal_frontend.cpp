@@ -97,7 +97,14 @@ void TerminalFrontend::start_threads() {
   drawn_.store(machine_change_sequence(machine_) - 1);
   threads_running_.store(true);
   if (stop_fd_ >= 0) drain_eventfd(stop_fd_);
-  renderer_ = std::thread([this] { render_loop(); });
+  // The renderer sleeps in a futex wait; the process's signals go to the
+  // program's and the reader's threads, which the signal handlers expect.
+  renderer_ = std::thread([this] {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    render_loop();
+  });
   reader_ = std::thread([this] { read_loop(); });
 }
 
