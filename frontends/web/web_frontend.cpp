@@ -120,7 +120,6 @@ bool WebFrontend::resume(std::string& error) {
 }
 
 void WebFrontend::wake() {
-  own_marks_.fetch_add(1);
   mark_machine_changed(machine_);
 }
 
@@ -169,7 +168,6 @@ void WebFrontend::send_changes() {
 }
 
 void WebFrontend::run() {
-  uint32_t own_before = own_marks_.load();
   for (;;) {
     const uint32_t seen = machine_change_sequence(machine_);
     {
@@ -178,17 +176,13 @@ void WebFrontend::run() {
     }
     send_changes();
     const int64_t now = monotonic_ns();
-    const int64_t interval = marks_seen_                   ? kWebMarkedIntervalNs
-                             : now < key_until_ns_.load()  ? kWebKeyPollIntervalNs
+    // The change signal wakes the thread at once; the looks on a timer
+    // stay, as a screen the signal did not announce would otherwise stand
+    // until the next change.
+    const int64_t interval = now < key_until_ns_.load()    ? kWebKeyPollIntervalNs
                              : now < busy_until_ns_.load() ? kWebPollIntervalNs
                                                            : kWebIdlePollIntervalNs;
     wait_for_machine_change(machine_, seen, now + interval);
-    // The machine marks its own changes once the sequence moves by more
-    // than this frontend moved it.
-    const uint32_t own_now = own_marks_.load();
-    const uint32_t moved = machine_change_sequence(machine_) - seen;
-    if (moved > own_now - own_before) marks_seen_ = true;
-    own_before = own_now;
   }
 }
 

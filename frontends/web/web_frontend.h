@@ -38,8 +38,6 @@ inline constexpr int64_t kWebBusyAfterNs = 2'000'000'000;
 // looks this often for that long, so the answer is not kept a frame.
 inline constexpr int64_t kWebKeyPollIntervalNs = 2'000'000;
 inline constexpr int64_t kWebKeyAnswerNs = 250'000'000;
-// How long it sleeps once the machine has been seen to mark its changes.
-inline constexpr int64_t kWebMarkedIntervalNs = 1'000'000'000;
 
 // The 256 glyphs of `font`, 16 row bytes each, as the page draws them.
 std::string glyph_atlas(const CodePageFont& font);
@@ -94,11 +92,9 @@ class WebFrontend : public Frontend, public SpeakerSink {
   bool stop_ = false;
   bool focused_ = false;
   std::atomic<bool> page_present_{false};
-  std::atomic<uint32_t> own_marks_{0};
   bool ended_ = false;
   std::atomic<int64_t> busy_until_ns_{0};   // poll at frame rate until then
   std::atomic<int64_t> key_until_ns_{0};    // poll for a key's answer until then
-  bool marks_seen_ = false;   // someone else marks the machine's changes
   std::atomic<uint64_t> bytes_sent_{0};
   PageKeys keys_;
   std::thread thread_;
