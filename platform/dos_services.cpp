@@ -11,6 +11,7 @@
 #include "platform/dos_folders.h"
 #include "platform/dos_space.h"
 #include "platform/dos_string_output.h"
+#include "platform/function_numbers.h"
 #include "platform/runtime_vectors.h"
 
 namespace korvanta::detail {
@@ -120,7 +121,8 @@ void flush_then_input(Machine& machine, Registers& registers) {
   Keyboard(machine).flush();
   pending_scan_code().reset();
   const uint8_t input = registers.al();
-  if (input == 0x01 || input == 0x06 || input == 0x07 || input == 0x08) {
+  if (input == dos_function::kCharacterInput || input == dos_function::kDirectConsole ||
+      input == dos_function::kDirectInput || input == dos_function::kInputNoEcho) {
     run_function(machine, registers, input);
   }
 }
@@ -128,57 +130,57 @@ void flush_then_input(Machine& machine, Registers& registers) {
 void run_function(Machine& machine, Registers& registers, uint8_t function) {
   DosState& dos = machine.state().dos;
   switch (function) {
-    case 0x01: {
+    case dos_function::kCharacterInput: {
       const uint8_t character = read_character(machine);
       write_character(machine, character);
       registers.set_al(character);
       return;
     }
-    case 0x02:
+    case dos_function::kCharacterOutput:
       write_character(machine, registers.dl());
       registers.set_al(registers.dl());
       return;
-    case 0x06:
+    case dos_function::kDirectConsole:
       direct_console(machine, registers);
       return;
-    case 0x07:
-    case 0x08:
+    case dos_function::kDirectInput:
+    case dos_function::kInputNoEcho:
       registers.set_al(read_character(machine));
       return;
-    case 0x09:
+    case dos_function::kStringOutput:
       write_string(machine, registers);
       registers.set_al(kStringEnd);
       return;
-    case 0x0C:
+    case dos_function::kFlushKeyboard:
       flush_then_input(machine, registers);
       return;
-    case 0x0E:
+    case dos_function::kSelectDrive:
       dos_select_drive(dos, registers.dl());
       registers.set_al(logical_drive_count(dos));
       return;
-    case 0x19:
+    case dos_function::kCurrentDrive:
       registers.set_al(dos.current_drive);
       return;
-    case 0x1C:
+    case dos_function::kAllocationInfo:
       allocation_info(machine, registers);
       return;
-    case 0x25:
+    case dos_function::kSetVector:
       machine.set_vector(registers.al(), {registers.ds, registers.dx});
       return;
-    case 0x30:
+    case dos_function::kVersion:
       registers.set_al(machine.settings().dos_major);
       registers.set_ah(machine.settings().dos_minor);
       registers.set_bh(kOemMicrosoft);
       registers.set_bl(0);
       registers.cx = 0;
       return;
-    case 0x35: {
+    case dos_function::kGetVector: {
       const Machine::FarPointer vector = machine.vector(registers.al());
       registers.es = vector.segment;
       registers.bx = vector.offset;
       return;
     }
-    case 0x36:
+    case dos_function::kFreeSpace:
       free_space(machine, registers);
       return;
     default:

@@ -7,6 +7,7 @@
 
 #include "console/error.h"
 #include "console/program_data.h"
+#include "platform/function_numbers.h"
 
 namespace korvanta {
 namespace {
@@ -59,11 +60,11 @@ TEST(InterruptCalls, ACallLoadsAndStoresTheCells) {
   auto machine = make_machine();
   InterruptCalls calls(*machine);
   // The saved Ctrl-C vector F000h:1234h as the starter keeps it.
-  calls.set_register(1, 0x2523);
+  calls.set_register(1, function_ax(dos_function::kSetVector, kVectorCtrlC));
   calls.set_register(8, 0xF000);
   calls.set_register(4, 0x1234);
   calls.call_interrupt(0x21);
-  calls.set_register(1, 0x3523);
+  calls.set_register(1, function_ax(dos_function::kGetVector, kVectorCtrlC));
   calls.call_interrupt(0x21);
   EXPECT_EQ(calls.get_register(9), -4096);
   EXPECT_EQ(calls.get_register(2), 4660);
@@ -106,7 +107,7 @@ TEST(InterruptCalls, TheMouseVectorLeadsToCodeOnlyWithADriver) {
     settings.mouse_driver = driver;
     auto machine = make_machine(settings);
     InterruptCalls calls(*machine);
-    calls.set_register(1, 0x3533);
+    calls.set_register(1, function_ax(dos_function::kGetVector, kVectorMouse));
     calls.call_interrupt(0x21);
     calls.set_peek_segment(calls.get_register(9));
     EXPECT_EQ(calls.peek_byte(calls.get_register(2)) == 0xCF, !driver) << "driver " << driver;

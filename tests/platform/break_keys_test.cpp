@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/bios_layout.h"
+#include "platform/function_numbers.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/session_end.h"
@@ -77,7 +78,7 @@ TEST_F(BreakKeys, CodeTheMachineCannotRunEndsTheProgram) {
 TEST_F(BreakKeys, ADosCallDeliversTheBreak) {
   Keyboard(*machine_).post_break(kVectorCtrlC);
   Registers registers;
-  registers.ax = 0x3000;
+  registers.ax = function_ax(dos_function::kVersion);
   EXPECT_THROW(call_interrupt(*machine_, kVectorDos, registers), ProgramStopped);
 }
 

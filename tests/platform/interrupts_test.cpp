@@ -7,6 +7,7 @@
 #include "platform/bios_layout.h"
 #include "platform/clock.h"
 #include "platform/dos_critical.h"
+#include "platform/function_numbers.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "tests/platform/dos_test_drive.h"
@@ -49,15 +50,15 @@ TEST(Interrupts, WhatAVectorLeadsToDecidesTheCall) {
   machine->write8(far(kScratchSegment, 0x20), 0x55);
   machine->set_vector(kVectorDos, {kScratchSegment, 0x20});
   EXPECT_EQ(handler_kind(*machine, kVectorDos), HandlerKind::foreign_code);
-  registers = with_ax(0x3000);
+  registers = with_ax(function_ax(dos_function::kVersion));
   call_interrupt(*machine, kVectorDos, registers);
-  EXPECT_EQ(registers.ax, 0x3000);
+  EXPECT_EQ(registers.ax, function_ax(dos_function::kVersion));
 
   // A vector pointed at another service's entry runs that service, and the
   // same place written as another segment:offset is the same entry.
   machine->set_vector(0x60, {static_cast<uint16_t>(kDosServices.segment + 1),
                             static_cast<uint16_t>(kDosServices.offset - 16)});
-  registers = with_ax(0x3000);
+  registers = with_ax(function_ax(dos_function::kVersion));
   call_interrupt(*machine, 0x60, registers);
   EXPECT_EQ(registers.al(), 5);
 }
@@ -200,16 +201,16 @@ TEST(Interrupts, TickCountFollowsTheClock) {
 
 TEST(Interrupts, DosVectorsRoundTrip) {
   auto machine = make_machine();
-  Registers registers = with_ax(0x3523);
+  Registers registers = with_ax(function_ax(dos_function::kGetVector, kVectorCtrlC));
   call_interrupt(*machine, kVectorDos, registers);
   EXPECT_EQ(registers.es, kDosCtrlC.segment);
   EXPECT_EQ(registers.bx, kDosCtrlC.offset);
 
-  registers = with_ax(0x2523);
+  registers = with_ax(function_ax(dos_function::kSetVector, kVectorCtrlC));
   registers.ds = 0xF000;
   registers.dx = 0x1234;
   call_interrupt(*machine, kVectorDos, registers);
-  registers = with_ax(0x3523);
+  registers = with_ax(function_ax(dos_function::kGetVector, kVectorCtrlC));
   call_interrupt(*machine, kVectorDos, registers);
   EXPECT_EQ(registers.es, 0xF000);
   EXPECT_EQ(registers.bx, 0x1234);
@@ -220,7 +221,7 @@ TEST(Interrupts, DosVersionStringAndFlush) {
   settings.dos_major = 3;
   settings.dos_minor = 30;
   auto machine = make_machine(settings);
-  Registers registers = with_ax(0x3000);
+  Registers registers = with_ax(function_ax(dos_function::kVersion));
   call_interrupt(*machine, kVectorDos, registers);
   EXPECT_EQ(registers.al(), 3);
   EXPECT_EQ(registers.ah(), 30);
@@ -229,7 +230,7 @@ TEST(Interrupts, DosVersionStringAndFlush) {
   for (size_t i = 0; i < text.size(); ++i) {
     machine->write8(far(kScratchSegment, static_cast<uint16_t>(i)), static_cast<uint8_t>(text[i]));
   }
-  registers = with_ax(0x0900);
+  registers = with_ax(function_ax(dos_function::kStringOutput));
   registers.ds = kScratchSegment;
   call_interrupt(*machine, kVectorDos, registers);
   EXPECT_EQ(read_text_cell(*machine, 0, 4).character, 'o');
@@ -239,15 +240,15 @@ TEST(Interrupts, DosVersionStringAndFlush) {
   Keyboard keyboard(*machine);
   keyboard.push({'x', 0x2D});
   keyboard.push({'y', 0x15});
-  registers = with_ax(0x0C00);
+  registers = with_ax(function_ax(dos_function::kFlushKeyboard));
   call_interrupt(*machine, kVectorDos, registers);
   EXPECT_TRUE(keyboard.empty());
 }
 
 class DosDriveInterrupts : public DosDriveTest {
  protected:
-  Registers dos_call(uint16_t ax, uint16_t dx) {
-    Registers registers = with_ax(ax);
+  Registers dos_call(uint8_t function, uint16_t dx) {
+    Registers registers = with_ax(function_ax(function));
     registers.dx = dx;
     call_interrupt(*machine_, kVectorDos, registers);
     return registers;
@@ -259,25 +260,25 @@ TEST_F(DosDriveInterrupts, DriveQueriesAnswerForMappedAndAbsentDrives) {
   c.free_bytes_set = true;
   c.free_bytes = 850000;
 
-  Registers space = dos_call(0x3600, 3);   // C:
+  Registers space = dos_call(dos_function::kFreeSpace, 3);   // C:
   EXPECT_EQ(uint64_t{space.ax} * space.bx * space.cx, 850000u);
-  EXPECT_EQ(dos_call(0x3600, 0).ax, space.ax) << "0 is the current drive, C:";
-  EXPECT_EQ(dos_call(0x3600, 5).ax, 0xFFFF) << "E: is not mapped";
+  EXPECT_EQ(dos_call(dos_function::kFreeSpace, 0).ax, space.ax) << "0 is the current drive, C:";
+  EXPECT_EQ(dos_call(dos_function::kFreeSpace, 5).ax, 0xFFFF) << "E: is not mapped";
 
-  Registers allocation = dos_call(0x1C00, 0);
+  Registers allocation = dos_call(dos_function::kAllocationInfo, 0);
   EXPECT_NE(allocation.al(), 0xFF);
   EXPECT_EQ(allocation.cx, space.cx);
   EXPECT_EQ(machine_->read8(far(allocation.ds, allocation.bx)), 0xF8) << "a hard disk's media byte";
-  EXPECT_EQ(dos_call(0x1C00, 5).al(), 0xFF);
+  EXPECT_EQ(dos_call(dos_function::kAllocationInfo, 5).al(), 0xFF);
 
   // Selecting a drive: AL is the number of drives; an absent one stays unselected.
-  Registers select = dos_call(0x0E00, kDriveA);
+  Registers select = dos_call(dos_function::kSelectDrive, kDriveA);
   EXPECT_GE(select.al(), 5);
   EXPECT_EQ(dos().current_drive, kDriveC);
   map_drive_folder(dos(), 3, drive_c_);   // D:, the same folder
-  dos_call(0x0E00, 3);
+  dos_call(dos_function::kSelectDrive, 3);
   EXPECT_EQ(dos().current_drive, 3);
-  EXPECT_EQ(dos_call(0x1900, 0).al(), 3);
+  EXPECT_EQ(dos_call(dos_function::kCurrentDrive, 0).al(), 3);
 }
 
 TEST(Interrupts, CriticalErrorHandlersAnswerIgnoreAndRemember) {
