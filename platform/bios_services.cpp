@@ -8,6 +8,7 @@
 #include "platform/frontend.h"
 #include "platform/function_numbers.h"
 #include "platform/interrupts.h"
+#include "platform/process_context.h"
 #include "platform/session_end.h"
 
 namespace korvanta::detail {
@@ -20,19 +21,6 @@ constexpr uint8_t kExtendedKeyMarker = 0xE0;
 // The print-screen status byte at 0050:0000: FFh, the last print failed.
 constexpr uint32_t kPrintScreenStatus = 0x0500;
 constexpr uint8_t kPrintScreenFailed = 0xFF;
-
-// One program runs per process, so one throttle keeps its polls between
-// calls. A machine made anew in the same place is the same kind of object
-// there, which the throttle's reference then names.
-KeyPollThrottle& throttle_for(Machine& machine) {
-  static Machine* owner = nullptr;
-  static std::optional<KeyPollThrottle> throttle;
-  if (owner != &machine || !throttle) {
-    throttle.emplace(machine);
-    owner = &machine;
-  }
-  return *throttle;
-}
 
 uint16_t old_function_word(KeyStroke key) {
   if (key.character == kExtendedKeyMarker && key.scan_code != 0) key.character = 0;
@@ -63,7 +51,7 @@ std::optional<KeyStroke> poll_keystroke(Machine& machine, bool remove) {
       key = look();
     }
   }
-  KeyPollThrottle& throttle = throttle_for(machine);
+  KeyPollThrottle& throttle = process_context_of(machine).key_polls;
   if (!key) {
     throttle.on_empty_poll();
     return std::nullopt;

@@ -12,6 +12,7 @@
 #include "platform/dos_space.h"
 #include "platform/dos_string_output.h"
 #include "platform/function_numbers.h"
+#include "platform/process_context.h"
 #include "platform/runtime_vectors.h"
 
 namespace korvanta::detail {
@@ -29,22 +30,19 @@ constexpr uint8_t kStringEnd = '$';
 constexpr uint8_t kExtendedKeyMarker = 0xE0;
 
 // A key without a character reaches DOS's character input as two reads:
-// 00h, then the scan code. One program runs per process, so one is kept.
-std::optional<uint8_t>& pending_scan_code() {
-  static std::optional<uint8_t> scan_code;
-  return scan_code;
-}
+// 00h, then the scan code, which the program's context keeps meanwhile.
+std::optional<uint8_t>& pending_scan_code(Machine& machine) { return process_context_of(machine).pending_scan_code; }
 
-uint8_t character_of(KeyStroke key) {
+uint8_t character_of(Machine& machine, KeyStroke key) {
   const bool no_character = key.character == 0 || (key.character == kExtendedKeyMarker && key.scan_code != 0);
   if (!no_character) return key.character;
-  pending_scan_code() = key.scan_code;
+  pending_scan_code(machine) = key.scan_code;
   return 0;
 }
 
 uint8_t read_character(Machine& machine) {
-  if (auto scan = std::exchange(pending_scan_code(), std::nullopt)) return *scan;
-  return character_of(wait_for_keystroke(machine));
+  if (auto scan = std::exchange(pending_scan_code(machine), std::nullopt)) return *scan;
+  return character_of(machine, wait_for_keystroke(machine));
 }
 
 void write_character(Machine& machine, uint8_t character) {
@@ -60,11 +58,11 @@ void direct_console(Machine& machine, Registers& registers) {
     registers.set_al(registers.dl());
     return;
   }
-  if (auto scan = std::exchange(pending_scan_code(), std::nullopt)) {
+  if (auto scan = std::exchange(pending_scan_code(machine), std::nullopt)) {
     registers.set_al(*scan);
     registers.set_zero(false);
   } else if (auto key = poll_keystroke(machine, true)) {
-    registers.set_al(character_of(*key));
+    registers.set_al(character_of(machine, *key));
     registers.set_zero(false);
   } else {
     registers.set_al(0);
@@ -119,7 +117,7 @@ void run_function(Machine& machine, Registers& registers, uint8_t function);
 // AL names (01h, 06h, 07h, 08h); any other AL, 00h included, reads nothing.
 void flush_then_input(Machine& machine, Registers& registers) {
   Keyboard(machine).flush();
-  pending_scan_code().reset();
+  pending_scan_code(machine).reset();
   const uint8_t input = registers.al();
   if (input == dos_function::kCharacterInput || input == dos_function::kDirectConsole ||
       input == dos_function::kDirectInput || input == dos_function::kInputNoEcho) {
@@ -204,7 +202,7 @@ void dos_ctrl_break_service(Machine& machine, Registers&) {
   Keyboard(machine).post_break(kVectorCtrlC);
 }
 
-void dos_ctrl_c_service(Machine&, Registers&) { end_program_for_break(); }
+void dos_ctrl_c_service(Machine& machine, Registers&) { end_program_for_break(machine); }
 
 void dos_critical_error_service(Machine& machine, Registers& registers) {
   // DOS's own handler would ask the user; this machine never shows that

@@ -8,6 +8,7 @@
 #include "console/error.h"
 #include "console/program_data.h"
 #include "platform/function_numbers.h"
+#include "platform/process_context.h"
 
 namespace korvanta {
 namespace {
@@ -58,6 +59,7 @@ TEST(InterruptCalls, RegisterCellsHoldSixteenBitsReadBackSigned) {
 
 TEST(InterruptCalls, ACallLoadsAndStoresTheCells) {
   auto machine = make_machine();
+  ProcessContext context(*machine);   // the console's, for the keyboard call
   InterruptCalls calls(*machine);
   // The saved Ctrl-C vector F000h:1234h as the starter keeps it.
   calls.set_register(1, function_ax(dos_function::kSetVector, kVectorCtrlC));

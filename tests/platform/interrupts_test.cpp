@@ -9,6 +9,7 @@
 #include "platform/dos_critical.h"
 #include "platform/function_numbers.h"
 #include "platform/keyboard.h"
+#include "platform/process_context.h"
 #include "platform/video.h"
 #include "tests/platform/dos_test_drive.h"
 
@@ -163,6 +164,7 @@ TEST(Interrupts, EquipmentWordReportsTheDisketteDrives) {
 
 TEST(Interrupts, KeyboardReadAvailabilityAndShiftFlags) {
   auto machine = make_machine();
+  ProcessContext context(*machine);
   Keyboard keyboard(*machine);
   Registers registers = with_ax(0x0100);
   call_interrupt(*machine, kVectorKeyboard, registers);
@@ -221,6 +223,7 @@ TEST(Interrupts, DosVersionStringAndFlush) {
   settings.dos_major = 3;
   settings.dos_minor = 30;
   auto machine = make_machine(settings);
+  ProcessContext context(*machine);
   Registers registers = with_ax(function_ax(dos_function::kVersion));
   call_interrupt(*machine, kVectorDos, registers);
   EXPECT_EQ(registers.al(), 3);
