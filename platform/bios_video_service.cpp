@@ -17,9 +17,7 @@ constexpr uint8_t kPaletteRegisterMask = 0x3F;
 constexpr uint8_t kColourMask = 0x3F;
 constexpr int kColourTableEntries = 256;
 
-// The answer of function 1Ah to a BIOS that has it, and the display
-// combination code of a VGA with a colour monitor.
-constexpr uint8_t kDisplayCombinationSupported = 0x1A;
+// The display combination code of a VGA with a colour monitor.
 constexpr uint8_t kDisplayVgaColour = 0x08;
 constexpr uint8_t kDisplayNone = 0x00;
 
@@ -157,7 +155,7 @@ void video_service(Machine& machine, Registers& registers) {
         registers.set_bl(kDisplayVgaColour);
         registers.set_bh(kDisplayNone);
       }
-      registers.set_al(kDisplayCombinationSupported);
+      registers.set_al(video_function::kDisplayCombinationAnswer);
       return;
     default:
       return;

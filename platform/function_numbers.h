@@ -36,6 +36,8 @@ inline constexpr uint8_t kTeletypeOutput = 0x0E;
 inline constexpr uint8_t kGetMode = 0x0F;
 inline constexpr uint8_t kPalette = 0x10;            // subfunction in AL
 inline constexpr uint8_t kDisplayCombination = 0x1A; // AL 0: read
+// What a BIOS that has function 1Ah answers in AL: the function number.
+inline constexpr uint8_t kDisplayCombinationAnswer = kDisplayCombination;
 }  // namespace video_function
 
 // The palette subfunctions of video function 10h: AL.

@@ -9,7 +9,6 @@ namespace korvanta {
 namespace {
 
 constexpr uint16_t kVideoDisplayCombination = function_ax(video_function::kDisplayCombination);
-constexpr uint8_t kDisplayCombinationAnswer = 0x1A;
 
 }  // namespace
 
@@ -49,7 +48,7 @@ void check_vga_adapter(InterruptCalls& calls) {
   calls.set_register(kCellAx, kVideoDisplayCombination);
   calls.call_interrupt(kVectorVideo);
   const auto status = static_cast<uint8_t>(calls.get_register(kCellAx) & 0xFF);
-  if (status != kDisplayCombinationAnswer) raise_error(error::kNoVgaAdapter);
+  if (status != video_function::kDisplayCombinationAnswer) raise_error(error::kNoVgaAdapter);
 }
 
 void run_machine_checks(InterruptCalls& calls, ProgramData& data, StarterState& state) {
