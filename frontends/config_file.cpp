@@ -1,10 +1,11 @@
 #include "frontends/config_file.h"
 
-#include <ini.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace korvanta {
 namespace {
@@ -17,53 +18,112 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-using Values = std::map<std::pair<std::string, std::string>, std::string>;
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-int store_value(void* user, const char* section, const char* key, const char* value) {
-  auto& values = *static_cast<Values*>(user);
-  values[{lower(section), lower(key)}] = value;
-  return 1;
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
-std::string failure(std::string_view name, int result) {
-  if (result == -2) return std::string(name) + ": out of memory while reading it";
-  return std::string(name) + " line " + std::to_string(result) +
-         ": neither a [section] nor a key = value setting";
+// ";" after a blank starts a comment inside a line.
+std::string_view without_inline_comment(std::string_view text) {
+  for (size_t at = 1; at < text.size(); ++at) {
+    if (text[at] == ';' && is_blank(text[at - 1])) return text.substr(0, at);
+  }
+  return text;
+}
+
+std::string line_error(std::string_view name, int line, std::string_view what) {
+  return std::string(name) + " line " + std::to_string(line) + ": " + std::string(what);
 }
 
 }  // namespace
 
 bool ConfigFile::load(const std::string& path, std::string& error) {
-  values_.clear();
+  entries_.clear();
+  sections_.clear();
+  dropped_.clear();
+  name_ = path;
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 && errno == ENOENT) return true;
-  int result = ini_parse(path.c_str(), store_value, &values_);
-  if (result == -1) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
     error = "cannot read " + path + ": " + std::strerror(errno);
     return false;
   }
-  if (result != 0) {
-    error = failure(path, result);
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
     return false;
   }
-  return true;
+  return parse(text.str(), path, error);
 }
 
 bool ConfigFile::parse(std::string_view text, std::string_view name, std::string& error) {
-  values_.clear();
-  std::string terminated(text);
-  int result = ini_parse_string(terminated.c_str(), store_value, &values_);
-  if (result != 0) {
-    error = failure(name, result);
-    return false;
+  entries_.clear();
+  sections_.clear();
+  dropped_.clear();
+  name_ = std::string(name);
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);   // a UTF-8 byte order mark
+  std::string section;
+  int line_number = 0;
+  while (!text.empty()) {
+    ++line_number;
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.size() > kMaxLineChars) {
+      error = line_error(name, line_number,
+                         "longer than " + std::to_string(kMaxLineChars) + " characters (" +
+                             std::to_string(line.size()) + ")");
+      return false;
+    }
+    if (line.find('\0') != std::string_view::npos) {
+      error = line_error(name, line_number, "holds a NUL byte");
+      return false;
+    }
+    line = trimmed(line);
+    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    if (line.front() == '[') {
+      const size_t close = line.find(']');
+      if (close == std::string_view::npos) {
+        error = line_error(name, line_number, "a [section] without its ]");
+        return false;
+      }
+      section = lower(trimmed(line.substr(1, close - 1)));
+      sections_.push_back({section, line_number});
+      continue;
+    }
+    const size_t equals = line.find_first_of("=:");
+    const std::string_view key = equals == std::string_view::npos ? std::string_view{} : trimmed(line.substr(0, equals));
+    if (key.empty()) {
+      error = line_error(name, line_number, "neither a [section] nor a key = value setting");
+      return false;
+    }
+    const std::string_view value = trimmed(without_inline_comment(line.substr(equals + 1)));
+    entries_.push_back({section, lower(key), std::string(value), line_number});
+    dropped_.push_back(false);
   }
   return true;
 }
 
+void ConfigFile::drop(std::size_t index) {
+  if (index < dropped_.size()) dropped_[index] = true;
+}
+
 std::optional<std::string> ConfigFile::value(std::string_view section, std::string_view key) const {
-  auto found = values_.find({lower(section), lower(key)});
-  if (found == values_.end()) return std::nullopt;
-  return found->second;
+  const std::string wanted_section = lower(section);
+  const std::string wanted_key = lower(key);
+  // The last setting of the key counts; a dropped one is as if not written.
+  for (size_t i = entries_.size(); i-- > 0;) {
+    const Entry& entry = entries_[i];
+    if (dropped_[i] || entry.section != wanted_section || entry.key != wanted_key) continue;
+    return entry.value;
+  }
+  return std::nullopt;
 }
 
 ConfigLookup ConfigFile::lookup() const {

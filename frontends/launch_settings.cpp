@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "frontends/modules/window_module.h"
+#include "frontends/terminal/terminfo_check.h"
 
 namespace korvanta {
 namespace {
@@ -24,7 +25,9 @@ std::string_view value_of(const VariableLookup& lookup, const char* name) {
   return value == nullptr ? std::string_view{} : std::string_view{value};
 }
 
-std::string choose_frontend(std::string_view value, HostTerminal host, LaunchSettings& settings) {
+std::string choose_frontend(std::string_view value, const VariableLookup& lookup, HostTerminal host,
+                            LaunchSettings& settings) {
+  const std::string_view term = value_of(lookup, "TERM");
   FrontendKind kind = host.stdin_is_terminal && host.stdout_is_terminal ? FrontendKind::terminal
                                                                         : FrontendKind::headless;
   if (!value.empty()) {
@@ -47,6 +50,20 @@ std::string choose_frontend(std::string_view value, HostTerminal host, LaunchSet
   if (kind == FrontendKind::terminal && !(host.stdin_is_terminal && host.stdout_is_terminal)) {
     settings.notices.push_back("the terminal frontend needs a terminal on stdin and stdout; using the headless frontend");
     kind = FrontendKind::headless;
+  }
+  // The terminal frontend draws the screen by cursor addressing.
+  if (kind == FrontendKind::terminal && !terminal_has_cursor_addressing(term, lookup)) {
+    const std::string named = term.empty() ? "TERM is not set" : "TERM=" + std::string(term);
+    settings.notices.push_back(named + ": a terminal without cursor addressing cannot show the terminal frontend; "
+                               "KORVANTA_FRONTEND=window (on a display) or headless (key names on stdin) can; "
+                               "using the headless frontend");
+    kind = FrontendKind::headless;
+  }
+  // A person at a terminal whose output goes elsewhere would wait for a
+  // screen that never comes.
+  if (kind == FrontendKind::headless && host.stdin_is_terminal && !host.stdout_is_terminal) {
+    settings.notices.push_back("stdout is no terminal: keys are read from stdin as key names such as "
+                               "'EXIT Enter' or 'F1' (a word that is no key name types its letters)");
   }
   settings.machine.frontend = kind;
   return {};
@@ -78,7 +95,7 @@ std::string read_launch_settings(const VariableLookup& lookup, HostTerminal host
                                  LaunchSettings& settings) {
   std::string error = apply_machine_overrides(value_of(lookup, "KORVANTA_MACHINE"), settings.machine);
   if (!error.empty()) return "KORVANTA_MACHINE: " + error;
-  error = choose_frontend(value_of(lookup, "KORVANTA_FRONTEND"), host, settings);
+  error = choose_frontend(value_of(lookup, "KORVANTA_FRONTEND"), lookup, host, settings);
   if (!error.empty()) return error;
   error = choose_clock(value_of(lookup, "KORVANTA_CLOCK"), settings);
   if (!error.empty()) return error;

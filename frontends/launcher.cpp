@@ -11,7 +11,9 @@
 #include <memory>
 #include <optional>
 
+#include "frontends/config_check.h"
 #include "frontends/config_file.h"
+#include "frontends/first_tone_notice.h"
 #include "frontends/headless/headless_frontend.h"
 #include "frontends/headless/png_dump.h"
 #include "frontends/headless/wav_recorder.h"
@@ -121,8 +123,12 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
     // The drive map is the session's: made once, by the program that made
     // the machine, from the configuration file and the environment.
     ConfigFile config;
-    if (!config.load(config_file_path(host_environment), error) ||
-        !setup_drives(*machine, config.lookup(), error)) {
+    if (!config.load(config_file_path(host_environment), error)) {
+      report(image, error);
+      return kExitBadSetting;
+    }
+    for (const auto& line : check_config(config)) report(image, line);
+    if (!setup_drives(*machine, config.lookup(), error)) {
       report(image, error);
       return kExitBadSetting;
     }
@@ -139,19 +145,18 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
   }
   // A person hears the speaker through the sound card too, from the
   // session's leading process, which plays the tone queue: opened before the
-  // terminal is taken over (a missing device's line lands on the shell's
-  // screen) and once the window is up (no such line when it cannot open).
+  // terminal is taken over and once the window is up. Without a device the
+  // session says so once, when it first sounds a tone.
   std::unique_ptr<SpeakerSink> sound_card;
   const FrontendKind shown_on = machine->settings().frontend;
   auto start_sound_card = [&] {
     if (!leads_session(*machine)) return;
     std::string why;
     sound_card = open_sound_card(recorder.get(), why);
-    if (sound_card) {
-      machine->set_speaker_sink(sound_card.get());
-    } else if (machine->is_owner() && !why.empty()) {
-      report(image, why);
+    if (!sound_card && !why.empty()) {
+      sound_card = std::make_unique<FirstToneNotice>(*machine, std::string(image.name) + ": " + why, recorder.get());
     }
+    if (sound_card) machine->set_speaker_sink(sound_card.get());
   };
   if (shown_on == FrontendKind::terminal) start_sound_card();
 

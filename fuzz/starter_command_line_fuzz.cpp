@@ -1,6 +1,7 @@
 // Feeds arbitrary command texts to the starter's command-line reading and
 // checks that every outcome is one it may have: two numbers of 1-32767
-// from an M switch, the defaults, or error 102.
+// from an M switch, the defaults, error 102, or error 6 for a number beyond
+// the signed 32-bit conversion.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     korvanta::read_starter_command_line(text, block);
   } catch (const korvanta::ErrorRaised& raised) {
-    require(raised.number == korvanta::error::kBadCommandLine);
+    require(raised.number == korvanta::error::kBadCommandLine || raised.number == korvanta::error::kOutOfRange);
     return 0;
   }
   if (block.mGiven == 1) {

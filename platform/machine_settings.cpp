@@ -56,6 +56,31 @@ bool parse_comspec(std::string_view value, bool& out) {
   return true;
 }
 
+struct KeyChoices { std::string_view key; std::string_view values; };
+constexpr KeyChoices kKeyChoices[] = {
+    {"adapter", "vga, ega, cga, hercules or mda"},
+    {"mouse", "yes or no"},
+    {"floppies", "0 to 4"},
+    {"coprocessor", "yes or no"},
+    {"dos", "MAJOR[.MINOR], 1 to 9 and 0 to 99"},
+    {"memory", "16 to 640 (KiB)"},
+    {"comspec", "default or none"},
+};
+
+// What the line says for a bad item: the valid values of a known key, all
+// keys with their values for an unknown one.
+std::string choices_for(std::string_view key) {
+  for (const auto& choice : kKeyChoices) {
+    if (choice.key == key) return std::string(key) + " takes " + std::string(choice.values);
+  }
+  std::string all = "the keys are ";
+  for (const auto& choice : kKeyChoices) {
+    if (&choice != &kKeyChoices[0]) all += "; ";
+    all += std::string(choice.key) + "=" + std::string(choice.values);
+  }
+  return all;
+}
+
 bool apply_one(std::string_view key, std::string_view value, MachineSettings& settings) {
   if (key == "adapter") return parse_adapter(value, settings.adapter);
   if (key == "mouse") return parse_bool(value, settings.mouse_driver);
@@ -76,9 +101,9 @@ std::string apply_machine_overrides(std::string_view text, MachineSettings& sett
     text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
     if (item.empty()) continue;
     auto equals = item.find('=');
-    if (equals == std::string_view::npos ||
-        !apply_one(item.substr(0, equals), item.substr(equals + 1), settings)) {
-      return "bad machine setting '" + std::string(item) + "'";
+    const std::string_view key = item.substr(0, equals);
+    if (equals == std::string_view::npos || !apply_one(key, item.substr(equals + 1), settings)) {
+      return "bad machine setting '" + std::string(item) + "' (" + choices_for(key) + ")";
     }
   }
   return {};

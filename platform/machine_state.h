@@ -69,6 +69,7 @@ struct KeyboardSignal {
 struct SessionState {
   std::atomic<uint32_t> transcript_points;
   std::atomic<uint8_t> input_ended;
+  std::atomic<uint8_t> sound_notice_said;   // the no-sound-device line, once a session
   int32_t owner_pid;
   uint16_t start_mode;              // the display mode the session began in
 };

@@ -7,7 +7,8 @@
 # script, and every transcript is printed.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
-prefix="$build/demo"
+# KORVANTA_DEMO_PREFIX puts the demo machine elsewhere (the tests do).
+prefix="${KORVANTA_DEMO_PREFIX:-$build/demo}"
 
 rm -rf "$prefix"
 mkdir -p "$prefix/drive_c"
@@ -22,8 +23,10 @@ if [ "${KORVANTA_FRONTEND:-}" = window ] || { [ -t 0 ] && [ -t 1 ]; }; then
     echo "The installation did not finish; the demo ends here."
     exit 0
   fi
-  echo "Type KORVANTA at the prompt to start the kit, EXIT to leave."
-  (cd "$prefix/drive_c" && "$build/bin/command")
+  # The hint stands on the prompt's own screen, where the person looks; while
+  # a title picture waits for a key, the terminal's or window's title says so.
+  (cd "$prefix/drive_c" &&
+     "$build/bin/command" "/K ECHO Type KORVANTA to start the kit, EXIT to leave.")
 else
   export KORVANTA_FRONTEND=headless
   echo "### The installer, in the distribution folder (drive A:)"

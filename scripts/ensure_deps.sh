@@ -10,6 +10,8 @@ packages=(
   # Packs and unpacks the program modules (KORVANTA.EXE, KORVANTA.OVL).
   liblzma-dev
   tmux
+  # tic compiles the terminfo entries of the cursor-addressing tests.
+  ncurses-bin
   # GNU time: the peak RSS in bench/installation.sh.
   time
   # The window and the sound card; the window's PC font; an X server for its tests.
@@ -27,6 +29,7 @@ done
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing missing packages: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  # Other builds may run apt at the same moment: wait for its lock.
   apt-get -o DPkg::Lock::Timeout=600 update -qq
   apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 else

@@ -26,9 +26,13 @@ void take_switch(std::string_view text, size_t slash, CommandLineParts& parts) {
   if ((letter == 'm' || letter == 'M') && parts.mStart == 0) parts.mStart = slash + 2;
 }
 
+// The number is first held as a signed 32-bit integer: a value beyond that
+// fails the conversion itself (error 6); only a value that converts but lies
+// outside 1-32767 is a bad command line (102).
 int16_t checked_m_number(std::string_view text) {
   const std::optional<int32_t> number = rounded_int32(number_value(text));
-  if (!number || *number < kMNumberMin || *number > kMNumberMax) raise_error(error::kBadCommandLine);
+  if (!number) raise_error(error::kOutOfRange);
+  if (*number < kMNumberMin || *number > kMNumberMax) raise_error(error::kBadCommandLine);
   return static_cast<int16_t>(*number);
 }
 

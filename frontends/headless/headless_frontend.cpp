@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "frontends/headless/key_names.h"
 #include "platform/keyboard.h"
 #include "platform/session_end.h"
 
@@ -12,13 +11,28 @@ bool HeadlessFrontend::on_empty_poll(Machine& machine) {
   SessionState& session = machine.state().session;
   // Once any process of the session found the end, no key comes again.
   if (session.input_ended.load() != 0) return false;
-  auto name = keys_.next_name();
-  if (!name) {
-    session.input_ended.store(1);
-    return false;
+  if (typing_.empty()) {
+    auto name = keys_.next_name();
+    if (!name) {
+      session.input_ended.store(1);
+      return false;
+    }
+    auto keys = parse_key_word(*name);
+    if (!keys) {
+      throw SessionEnded{kExitBadKeyName, "'" + *name +
+                                              "' in the key input is no key name and holds a character "
+                                              "no key types (words are typed in printable ASCII)"};
+    }
+    if (keys->size() > 1 && keys_.last_name_cut()) {
+      throw SessionEnded{kExitBadKeyName, "a word of more than " + std::to_string(KeyReader::kMaxNameBytes) +
+                                              " characters in the key input ('" + name->substr(0, 16) +
+                                              "...'); split it with blanks"};
+    }
+    typing_.assign(keys->begin(), keys->end());
   }
-  auto key = parse_key_name(*name);
-  if (!key) throw SessionEnded{kExitBadKeyName, "'" + *name + "' in the key input is no key name"};
+  const ScriptKey key_now = typing_.front();
+  typing_.pop_front();
+  const ScriptKey* key = &key_now;
 
   transcript_.write_point(machine, PointKind::key);
   Keyboard keyboard(machine);

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
+#include "frontends/headless/key_names.h"
 #include "frontends/headless/key_reader.h"
 #include "frontends/headless/transcript.h"
 #include "platform/frontend.h"
@@ -24,9 +26,10 @@ class HeadlessFrontend : public Frontend {
       : keys_(key_descriptor), transcript_(transcript) {}
 
   void present(const Machine&) override {}
-  // Reads the next key name; at the end of the script marks the session's
-  // input as ended and returns false. Throws SessionEnded (status 2) for a
-  // name that is no key.
+  // Hands over the next key: the next character of a word being typed, or
+  // the key the next word names. At the end of the script marks the
+  // session's input as ended and returns false. Throws SessionEnded
+  // (status 2) for a word that neither names a key nor can be typed.
   bool on_empty_poll(Machine& machine) override;
   void on_pause(Machine& machine, uint64_t pause_bios_ticks) override;
   // Writes the end point, once, and only in the session's first process
@@ -36,6 +39,9 @@ class HeadlessFrontend : public Frontend {
 
  private:
   KeyReader keys_;
+  // The rest of a word typed as its characters: a program that ends while
+  // a word is half typed leaves the rest unread by anyone.
+  std::deque<ScriptKey> typing_;
   Transcript& transcript_;
   bool ended_ = false;
 };

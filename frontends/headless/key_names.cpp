@@ -93,4 +93,16 @@ std::optional<ScriptKey> parse_key_name(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<std::vector<ScriptKey>> parse_key_word(std::string_view word) {
+  if (auto key = parse_key_name(word)) return std::vector<ScriptKey>{*key};
+  std::vector<ScriptKey> keys;
+  for (char character : word) {
+    auto key = parse_key_name(std::string_view(&character, 1));
+    if (!key) return std::nullopt;
+    keys.push_back(*key);
+  }
+  if (keys.empty()) return std::nullopt;
+  return keys;
+}
+
 }  // namespace korvanta

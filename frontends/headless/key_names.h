@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/keyboard.h"
 
@@ -28,5 +29,11 @@ struct ScriptKey {
 // and M- prefixes match without regard to case, a single character with
 // it. Nullopt for any other name.
 std::optional<ScriptKey> parse_key_name(std::string_view name);
+
+// One word of the key input, as tmux's `send-keys` takes it: a key name is
+// that key; any other word types its characters one after another (`EXIT`
+// is E, X, I, T). Nullopt for a word that is no key name and holds a
+// character no key types (only printable ASCII characters are typed).
+std::optional<std::vector<ScriptKey>> parse_key_word(std::string_view word);
 
 }  // namespace korvanta

@@ -29,9 +29,14 @@ std::optional<std::string> KeyReader::next_name() {
     if (!read_byte(byte)) return std::nullopt;
   } while (is_blank(byte));
   std::string name(1, byte);
+  last_name_cut_ = false;
   // The blank that ends a name is consumed with it; nothing past it is read.
   while (read_byte(byte) && !is_blank(byte)) {
-    if (name.size() < kMaxNameBytes) name.push_back(byte);
+    if (name.size() < kMaxNameBytes) {
+      name.push_back(byte);
+    } else {
+      last_name_cut_ = true;
+    }
   }
   return name;
 }

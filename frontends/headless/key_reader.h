@@ -18,6 +18,8 @@ class KeyReader {
   // (or cannot be read). A name longer than kMaxNameBytes is cut there and
   // the rest of it skipped, so a stray blob cannot grow without bound.
   std::optional<std::string> next_name();
+  // True when the name next_name gave last was cut at kMaxNameBytes.
+  bool last_name_cut() const { return last_name_cut_; }
 
   static constexpr std::size_t kMaxNameBytes = 64;
 
@@ -25,6 +27,7 @@ class KeyReader {
   // One byte by read(2); false at the end of the input.
   bool read_byte(char& byte);
   int descriptor_;
+  bool last_name_cut_ = false;
 };
 
 }  // namespace korvanta

@@ -14,7 +14,8 @@ void CellWriter::put(std::string& out, int row, int column, const CellStyle& sty
                      std::string_view glyph) {
   move_to(out, row, column);
   apply(out, style);
-  out += glyph;
+  // Without colours, text in its background's colour is shown as a blank.
+  out += depth_ == ColourDepth::kNoColour && mono_look(style.foreground, style.background).hidden ? " " : glyph;
   // In the last column the terminal keeps its cursor there with a wrap
   // pending; where the next glyph would land depends on the terminal.
   if (column + 1 < terminal_columns_) {
@@ -39,7 +40,20 @@ void CellWriter::reset_style(std::string& out) {
 
 void CellWriter::apply(std::string& out, const CellStyle& style) {
   std::string parameters;
-  if (!style_) {
+  if (depth_ == ColourDepth::kNoColour) {
+    // Intensity and reverse video only: every change restates the cell's
+    // whole look after an SGR 0.
+    const MonoLook look = mono_look(style.foreground, style.background);
+    if (style_) {
+      const MonoLook before = mono_look(style_->foreground, style_->background);
+      if (look.bold == before.bold && look.reverse == before.reverse && style.blink == style_->blink && style.underline == style_->underline) return;
+    }
+    parameters = "0";
+    if (look.bold) parameters += ";1";
+    if (look.reverse) parameters += ";7";
+    if (style.blink) parameters += ";5";
+    if (style.underline) parameters += ";4";
+  } else if (!style_) {
     parameters = "0";
     if (style.blink) parameters += ";5";
     if (style.underline) parameters += ";4";

@@ -26,6 +26,7 @@ void append_number(std::string& out, int value) {
 
 void append_colour(std::string& out, Rgb colour, ColourDepth depth, int rgb_selector, int normal_base,
                    int bright_base) {
+  if (depth == ColourDepth::kNoColour) return;
   if (depth == ColourDepth::kTrueColour) {
     append_number(out, rgb_selector);
     append_number(out, 2);
@@ -45,6 +46,24 @@ ColourDepth colour_depth_from(const char* colorterm) {
   if (colorterm == nullptr) return ColourDepth::kAnsi16;
   std::string_view value(colorterm);
   return value == "truecolor" || value == "24bit" ? ColourDepth::kTrueColour : ColourDepth::kAnsi16;
+}
+
+bool no_colour_from(const char* no_color) { return no_color != nullptr && no_color[0] != '\0'; }
+
+MonoLook mono_look(Rgb foreground, Rgb background) {
+  // Perceived lightness, in the proportions of the eye's sensitivity.
+  auto lightness = [](Rgb colour) { return 299 * colour.red + 587 * colour.green + 114 * colour.blue; };
+  const uint8_t text = nearest_text_colour(foreground);
+  const uint8_t ground = nearest_text_colour(background);
+  MonoLook look;
+  if (text == ground) {
+    look.hidden = true;
+    look.reverse = ground != 0;
+    return look;
+  }
+  look.reverse = lightness(background) > lightness(foreground);
+  look.bold = !look.reverse && text >= 8;
+  return look;
 }
 
 uint8_t nearest_text_colour(Rgb colour) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frontends/terminal/last_screen.h"
 #include "frontends/terminal/terminal_restore.h"
 #include "platform/video.h"
 
@@ -63,8 +64,10 @@ TerminalFrontend::TerminalFrontend(Machine& machine, std::unique_ptr<TerminalSes
 
 TerminalFrontend::~TerminalFrontend() {
   stop_threads();
-  // As on a PC, a program's last text screen stays visible after it ends.
-  session_->end(last_screen_text(machine_));
+  put_title_back();
+  // As on a PC, a program's last text screen stays visible after it ends,
+  // as much of it as the terminal's width shows without wrapping.
+  session_->end(fit_last_screen(last_screen_text(machine_), session_->geometry().size.columns));
 }
 
 void TerminalFrontend::start_threads() {
@@ -85,7 +88,17 @@ void TerminalFrontend::stop_threads() {
   if (stats_) stats_->write_line();
 }
 
-void TerminalFrontend::suspend() { stop_threads(); }
+// A hand-over's new image starts with the title as the session found it.
+void TerminalFrontend::suspend() {
+  stop_threads();
+  put_title_back();
+}
+
+void TerminalFrontend::put_title_back() {
+  std::string title;
+  title_hint_.update(false, title);
+  if (!title.empty()) write_to_terminal(session_->output_fd(), title);
+}
 
 void TerminalFrontend::resume() {
   if (!renderer_.joinable()) start_threads();
@@ -105,6 +118,7 @@ bool TerminalFrontend::on_empty_poll(Machine& machine) {
   // A program at a prompt polls many times a second; only a screen that
   // changed since its last poll needs the frontend thread.
   const TextState state = text_state(machine);
+  key_wait_.polled();
   if (state != polled_text_state_ || current_video_mode(machine) == kVideoModeVga640x480) {
     polled_text_state_ = state;
     request_frame();
@@ -186,6 +200,7 @@ bool TerminalFrontend::render_frame() {
       shown_text_state_ = state;
     }
   }
+  title_hint_.update(key_wait_.waiting_in_graphics(machine_), out);
   if (out.empty()) return false;
   // Written whole before the next frame is even looked at: a terminal that
   // falls behind skips frames instead of queueing them.
@@ -220,7 +235,9 @@ void TerminalFrontend::read_loop() {
       if (stop_) break;
     }
     if (!input_gone_.load()) {
-      if (auto key = decoder.next(kReaderWaitMs)) {
+      // While the size notice stands, keys would act on a screen nobody
+      // sees: they are dropped, as the notice says.
+      if (auto key = decoder.next(kReaderWaitMs); key && screen_fits(session_->geometry().size)) {
         deliver_key(keyboard, *key, modifier_source_);
         last_key_time_ = std::chrono::steady_clock::now();
       }

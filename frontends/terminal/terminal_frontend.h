@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "frontends/attached_frontend.h"
+#include "frontends/key_wait_hint.h"
 #include "frontends/terminal/graphics_frame.h"
 #include "frontends/terminal/key_delivery.h"
 #include "frontends/terminal/picture_renderer.h"
@@ -72,6 +73,8 @@ class TerminalFrontend : public Frontend {
   void handle_events(Keyboard& keyboard);
   void follow_modifiers(Keyboard& keyboard);
   void request_frame();
+  // Undoes the key-wait title, with the frontend's threads stopped.
+  void put_title_back();
 
   Machine& machine_;
   std::unique_ptr<TerminalSession> session_;
@@ -90,6 +93,8 @@ class TerminalFrontend : public Frontend {
 
   // Program thread state: the screen at the program's last empty poll.
   TextState polled_text_state_{};
+  KeyWaitWatch key_wait_;          // told by the program thread, read by the frontend's
+  TerminalTitleHint title_hint_;   // frontend thread
   std::unique_ptr<TerminalStats> stats_;   // KORVANTA_TERMINAL_STATS; null when unset
 
   // Reader thread state.

@@ -26,7 +26,7 @@ constexpr int kFirstSpareFd = 10;
 // TIOCLINUX subcode 6: the Linux console's shift state.
 constexpr char kLinuxShiftState = 6;
 
-constexpr std::string_view kMarkerFeatureLetters = "tlkmgs";
+constexpr std::string_view kMarkerFeatureLetters = "tlkmgsn";
 
 termios raw_settings(const termios& original) {
   termios raw = original;
@@ -101,6 +101,7 @@ bool* feature_flag(TerminalFeatures& features, char letter) {
     case 'm': return &features.modify_other_keys;
     case 'g': return &features.kitty_graphics;
     case 's': return &features.sixel;
+    case 'n': return &features.no_colour;
     default: return nullptr;
   }
 }
@@ -225,6 +226,9 @@ bool TerminalSession::set_up(std::string& error) {
   features_.true_colour = colour_depth_from(std::getenv("COLORTERM")) == ColourDepth::kTrueColour;
   features_.linux_console = is_linux_console(input_fd_);
   probe();
+  // NO_COLOR: the pictures too are drawn without colour, in half-blocks.
+  features_.no_colour = no_colour_from(std::getenv("NO_COLOR"));
+  if (features_.no_colour) features_.kitty_graphics = features_.sixel = false;
   // Where the kitty protocol is missing, xterm's modifyOtherKeys still tells
   // Ctrl and Alt with more keys; the Linux console knows neither.
   features_.modify_other_keys = !features_.kitty_keyboard && !features_.linux_console;

@@ -30,6 +30,7 @@ struct TerminalFeatures {
   bool modify_other_keys = false;   // set, reset at the end
   bool kitty_graphics = false;
   bool sixel = false;
+  bool no_colour = false;           // NO_COLOR: intensity and reverse video only
   bool operator==(const TerminalFeatures&) const = default;
 };
 
@@ -65,6 +66,7 @@ class TerminalSession {
 
   const TerminalFeatures& features() const { return features_; }
   ColourDepth colour_depth() const {
+    if (features_.no_colour) return ColourDepth::kNoColour;
     return features_.true_colour ? ColourDepth::kTrueColour : ColourDepth::kAnsi16;
   }
   // True when an earlier image of this process set the terminal up.

@@ -260,6 +260,7 @@ void WindowFrontend::render_frame() {
   if (window_ != nullptr) {
     const PixelArea changed = paint(now);
     if (!changed.empty() || redraw_ || take_shot || upload_all_) show(changed, take_shot);
+    update_title();
   }
   std::lock_guard lock(mutex_);
   frames_done_ = number;
@@ -351,8 +352,27 @@ void WindowFrontend::end_if_closed() {
 
 void WindowFrontend::present(const Machine&) {}
 
+// The title says a key goes on while a picture waits for one; it is the
+// kit's name again at the first frame after the wait.
+void WindowFrontend::update_title() {
+  const bool waiting = key_wait_.waiting_in_graphics(machine_);
+  if (waiting == key_wait_titled_.load()) return;
+  key_wait_titled_.store(waiting);
+  SDL_SetWindowTitle(window_, std::string(waiting ? kKeyWaitTitle : kPlainTitle).c_str());
+  std::lock_guard lock(mutex_);
+  title_ = SDL_GetWindowTitle(window_);
+}
+
+std::string WindowFrontend::window_title() {
+  std::lock_guard lock(mutex_);
+  return title_;
+}
+
 bool WindowFrontend::on_empty_poll(Machine& machine) {
   end_if_closed();
+  key_wait_.polled();
+  // A picture's key wait shows in the title: its first poll wakes the window.
+  if (current_video_mode(machine) == kVideoModeVga640x480 && !key_wait_titled_.load()) wake();
   // A program at a prompt polls many times a second; only a text screen
   // that changed since its last poll wakes the window (pictures change
   // with the pauses of their fades).

@@ -33,6 +33,7 @@
 #include <string>
 #include <thread>
 
+#include "frontends/key_wait_hint.h"
 #include "frontends/terminal/graphics_frame.h"
 #include "frontends/window/code_page_font.h"
 #include "frontends/window/screen_fit.h"
@@ -81,6 +82,8 @@ class WindowFrontend : public Frontend {
   // Waits for the next frame and returns what it showed; an empty image
   // once the window is closed.
   WindowShot read_window();
+  // The window's title as SDL holds it after the last frame.
+  std::string window_title();
 
  private:
   WindowFrontend(Machine& machine, CodePageFont font, const WindowOptions& options);
@@ -93,6 +96,7 @@ class WindowFrontend : public Frontend {
   void close_window();
   void handle_event(const SDL_Event& event);
   void render_frame();
+  void update_title();
   PixelArea paint(std::chrono::steady_clock::time_point now);
   void show(const PixelArea& changed, bool take_shot);
   void end_if_closed();
@@ -110,6 +114,9 @@ class WindowFrontend : public Frontend {
   ScreenPlace place_shown_;         // where the picture lies on the window's surface
   std::vector<uint32_t> scratch_;   // scaled pixels on their way to the surface
   WindowKeys keys_;
+  KeyWaitWatch key_wait_;          // told by the program thread
+  std::atomic<bool> key_wait_titled_{false};   // the window's title says a key goes on
+  std::string title_ = "KORVANTA";  // guarded by mutex_
   ScreenImage image_;
   bool showing_graphics_ = false;
   bool painted_ = false;

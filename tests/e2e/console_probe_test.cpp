@@ -131,11 +131,13 @@ TEST(ConsoleProbe, KeysThatRunOutEndTheRunWithStatusThree) {
   expect_rows(points[0].lines, waiting_screen());
 }
 
-TEST(ConsoleProbe, ANameThatIsNoKeyEndsTheRunWithStatusTwo) {
-  ProgramRun run = run_probe("Entr");
+// "Entr" is no key name and is typed as its letters; a word with a
+// character no key types ("Grüß") ends the run.
+TEST(ConsoleProbe, AWordNoKeyTypesEndsTheRunWithStatusTwo) {
+  ProgramRun run = run_probe("Gr\xC3\xBC\xC3\x9F");
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-  EXPECT_NE(run.err.find("Entr"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Gr\xC3\xBC\xC3\x9F"), std::string::npos) << run.err;
 }
 
 }  // namespace

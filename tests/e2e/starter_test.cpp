@@ -116,6 +116,12 @@ TEST_F(StarterRun, BadMNumbers) {
   expect_error_screen(run_starter("Escape", {"/M0:5"}), " Falsche Eingabeparameter ! ", 26);
 }
 
+// Held as a signed 32-bit integer, a number beyond it fails the conversion
+// (error 6), which the error screen names as an unspecified error.
+TEST_F(StarterRun, AnMNumberBeyondThirtyTwoBitsFailsItsConversion) {
+  expect_error_screen(run_starter("Escape", {"/M99999999999:5"}), " Nicht weiter spezifizierter Fehler ! ", 21);
+}
+
 TEST_F(StarterRun, AMissingFileIsNamed) {
   fs::remove(install_folder_ / "KORVANTA.DAT");
   expect_error_screen(run_starter("Space"), " Datei KORVANTA.DAT nicht gefunden ! ", 21);

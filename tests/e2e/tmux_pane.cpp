@@ -92,8 +92,29 @@ std::optional<std::string> command_output(const std::vector<std::string>& argv, 
 
 bool tmux_available() { return command_output({"tmux", "-V"}).has_value(); }
 
-TmuxPane::TmuxPane(const std::string& folder, const std::string& shell_command) : socket_(folder + "/tmux.socket") {
-  started_ = command_output(tmux({"new-session", "-d", "-x", "80", "-y", "25", shell_command}), false).has_value();
+TmuxPane::TmuxPane(const std::string& folder, const std::string& shell_command, int columns, int rows)
+    : socket_(folder + "/tmux.socket") {
+  started_ = command_output(tmux({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows),
+                                  shell_command}),
+                            false)
+                 .has_value();
+}
+
+bool TmuxPane::resize(int columns, int rows) {
+  return command_output(tmux({"resize-window", "-t", "0", "-x", std::to_string(columns), "-y", std::to_string(rows)}),
+                        false)
+      .has_value();
+}
+
+std::string TmuxPane::title() {
+  auto shown = command_output(tmux({"display-message", "-p", "-t", "0", "#{pane_title}"}));
+  if (!shown) return {};
+  while (!shown->empty() && shown->back() == '\n') shown->pop_back();
+  return *shown;
+}
+
+std::string TmuxPane::captured_with_sgr() {
+  return command_output(tmux({"capture-pane", "-p", "-N", "-e", "-t", "0"})).value_or("");
 }
 
 TmuxPane::~TmuxPane() { command_output(tmux({"kill-server"}), false); }

@@ -38,8 +38,8 @@ bool tmux_available();
 class TmuxPane {
  public:
   // Starts a server on a socket in `folder` with one detached session of
-  // 80 columns and 25 rows running `shell_command` through sh.
-  TmuxPane(const std::string& folder, const std::string& shell_command);
+  // `columns` by `rows` (80x25 unless said) running `shell_command` through sh.
+  TmuxPane(const std::string& folder, const std::string& shell_command, int columns = 80, int rows = 25);
   // Kills the server and everything still running in it.
   ~TmuxPane();
   TmuxPane(const TmuxPane&) = delete;
@@ -53,6 +53,12 @@ class TmuxPane {
   PaneRows rows();
   // The cells of the pane with their colours; empty when it is gone.
   PaneCells cells();
+  // The pane's capture with its SGR sequences as tmux writes them.
+  std::string captured_with_sgr();
+  // Makes the window, and so the pane, `columns` by `rows`.
+  bool resize(int columns, int rows);
+  // The pane's title, as the program in it set it (OSC 2).
+  std::string title();
 
   // Captures the rows until `ready` holds for them or `deadline` has
   // passed; returns the last rows captured and whether `ready` held.

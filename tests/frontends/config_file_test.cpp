@@ -48,6 +48,47 @@ TEST(ConfigFile, NamesTheLineThatIsNoSetting) {
   EXPECT_EQ(error, "korvanta.conf line 3: neither a [section] nor a key = value setting");
 }
 
+// The documented limit is 200 characters without the line end: a line of
+// exactly that is read whole, a longer one is refused by its own number and
+// never becomes a second setting.
+TEST(ConfigFile, LinesUpToTheLimitAreReadWholeAndLongerOnesNamedByTheirLine) {
+  const std::string folder_at_limit = "/" + std::string(ConfigFile::kMaxLineChars - std::string("folder = /").size(), 'f');
+  const std::string at_limit = "folder = " + folder_at_limit;
+  ASSERT_EQ(at_limit.size(), ConfigFile::kMaxLineChars);
+  struct Case { std::string ends; };
+  for (const Case& c : {Case{"\n"}, Case{"\r\n"}, Case{""}}) {
+    ConfigFile file;
+    std::string error;
+    ASSERT_TRUE(file.parse("[drive_d]\n" + at_limit + c.ends, "korvanta.conf", error)) << error;
+    EXPECT_EQ(file.value("drive_d", "folder"), folder_at_limit);
+    EXPECT_EQ(file.entries().size(), 1u);
+  }
+  const std::string too_long = at_limit + "X";
+  const std::string text = "; comment\n[drive_d]\nfree = 5\n" + too_long + "\nformat = 1440k\n";
+  ConfigFile file;
+  std::string error;
+  EXPECT_FALSE(file.parse(text, "korvanta.conf", error));
+  EXPECT_EQ(error, "korvanta.conf line 4: longer than 200 characters (201)");
+  // Far longer, at the end of a file without a last line end.
+  EXPECT_FALSE(file.parse("[drive_d]\r\nfolder = " + std::string(5000, 'x'), "k.conf", error));
+  EXPECT_EQ(error, "k.conf line 2: longer than 200 characters (5009)");
+}
+
+TEST(ConfigFile, EachSettingKeepsItsLineAndInlineCommentsAreCut) {
+  ConfigFile file;
+  std::string error;
+  ASSERT_TRUE(file.parse("\xEF\xBB\xBF[drive_c]\n\n  free = 850000 ; the test's size\nfolder=/a;b\n", "k", error)) << error;
+  ASSERT_EQ(file.entries().size(), 2u);
+  EXPECT_EQ(file.entries()[0].line, 3);
+  EXPECT_EQ(file.entries()[0].value, "850000");
+  EXPECT_EQ(file.entries()[1].line, 4);
+  EXPECT_EQ(file.entries()[1].value, "/a;b");
+  ASSERT_EQ(file.sections().size(), 1u);
+  EXPECT_EQ(file.sections()[0].line, 1);
+  EXPECT_FALSE(file.parse("[drive_c\n", "k", error));
+  EXPECT_EQ(error, "k line 1: a [section] without its ]");
+}
+
 class ConfigFileOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {

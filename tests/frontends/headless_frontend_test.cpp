@@ -120,8 +120,34 @@ TEST_F(HeadlessTest, TheEndOfTheScriptEndsTheInputForTheWholeSession) {
   close(more[1]);
 }
 
-TEST_F(HeadlessTest, ANameThatIsNoKeyEndsTheSessionWithStatusTwo) {
-  script("a Entr b");
+TEST_F(HeadlessTest, AWordIsTypedOneCharacterAtEachEmptyPollWithItsPoint) {
+  script("EXIT Enter");
+  Keyboard keyboard(*machine_);
+  for (int word : {0x1245, 0x2D58, 0x1749, 0x1454, 0x1C0D}) {
+    ASSERT_TRUE(frontend_->on_empty_poll(*machine_));
+    auto key = keyboard.pop();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->word(), word);
+    EXPECT_FALSE(keyboard.pop());
+  }
+  EXPECT_FALSE(frontend_->on_empty_poll(*machine_));
+  EXPECT_EQ(points(), 5u);
+}
+
+TEST_F(HeadlessTest, AWordTooLongToReadWholeIsRefusedNotCut) {
+  script(std::string(KeyReader::kMaxNameBytes + 1, 'q') + " Enter");
+  try {
+    frontend_->on_empty_poll(*machine_);
+    FAIL() << "no SessionEnded";
+  } catch (const SessionEnded& ended) {
+    EXPECT_EQ(ended.exit_status, 2);
+    EXPECT_NE(ended.reason.find("more than 64 characters"), std::string::npos) << ended.reason;
+  }
+  EXPECT_TRUE(Keyboard(*machine_).empty());
+}
+
+TEST_F(HeadlessTest, AWordNoKeyCanTypeEndsTheSessionWithStatusTwo) {
+  script("a Gr\xC3\xBC\xC3\x9F b");
   ASSERT_TRUE(frontend_->on_empty_poll(*machine_));
   Keyboard(*machine_).flush();
   try {
@@ -129,7 +155,7 @@ TEST_F(HeadlessTest, ANameThatIsNoKeyEndsTheSessionWithStatusTwo) {
     FAIL() << "no SessionEnded";
   } catch (const SessionEnded& ended) {
     EXPECT_EQ(ended.exit_status, 2);
-    EXPECT_NE(ended.reason.find("Entr"), std::string::npos) << ended.reason;
+    EXPECT_NE(ended.reason.find("Gr\xC3\xBC\xC3\x9F"), std::string::npos) << ended.reason;
     EXPECT_EQ(ended.reason.find('\n'), std::string::npos);
   }
   EXPECT_TRUE(Keyboard(*machine_).empty());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/pc_constants.h"
 
 namespace korvanta {
@@ -67,6 +69,33 @@ TEST(KeyNames, RefuseWhatNamesNoKey) {
       "M-", "M-!", "M-xy", "\x01", "\x7F", "\xC3\xA4" /* ä in UTF-8 */,
   };
   for (auto name : kBad) EXPECT_FALSE(parse_key_name(name)) << "'" << name << "'";
+}
+
+// A word that is no key name is typed as its characters, as tmux's
+// send-keys types it; a key name keeps its meaning.
+TEST(KeyWords, AWordThatNamesNoKeyTypesItsCharacters) {
+  struct WordCase { std::string_view word; std::vector<uint16_t> words; };
+  const WordCase kWords[] = {
+      {"EXIT", {0x1245, 0x2D58, 0x1749, 0x1454}},   // E X I T with their keys' scan codes
+      {"Enter", {0x1C0D}},
+      {"Entr", {0x1245, 0x316E, 0x1474, 0x1372}},
+      {"F13", {0x2146, 0x0231, 0x0433}},
+      {"C-ab", {0x2E43, 0x0C2D, 0x1E61, 0x3062}},
+      {"a:b", {0x1E61, 0x273A, 0x3062}},
+      {"x", {0x2D78}},
+  };
+  for (const auto& item : kWords) {
+    auto keys = parse_key_word(item.word);
+    ASSERT_TRUE(keys) << item.word;
+    std::vector<uint16_t> words;
+    for (const auto& key : *keys) words.push_back(key.stroke.word());
+    EXPECT_EQ(words, item.words) << item.word;
+  }
+}
+
+TEST(KeyWords, AWordWithACharacterNoKeyTypesIsRefused) {
+  constexpr std::string_view kBad[] = {"", "\x01", "ab\x7F", "F\xC3\xB6o" /* Föo in UTF-8 */};
+  for (auto word : kBad) EXPECT_FALSE(parse_key_word(word)) << "'" << word << "'";
 }
 
 }  // namespace

@@ -22,20 +22,48 @@ std::string read(const Environment& environment, HostTerminal host, LaunchSettin
 constexpr HostTerminal kPipes{false, false};
 constexpr HostTerminal kTerminal{true, true};
 
+const Environment kXterm = {{"TERM", "xterm-256color"}};
+
 TEST(LaunchSettings, PipesGetTheHeadlessFrontendOnAVirtualClock) {
-  constexpr HostTerminal kHalfTerminal[] = {{false, false}, {true, false}, {false, true}};
+  constexpr HostTerminal kHalfTerminal[] = {{false, false}, {false, true}};
   for (auto host : kHalfTerminal) {
     LaunchSettings settings;
-    EXPECT_EQ(read({}, host, settings), "");
+    EXPECT_EQ(read(kXterm, host, settings), "");
     EXPECT_EQ(settings.machine.frontend, FrontendKind::headless) << host.stdin_is_terminal;
     EXPECT_EQ(settings.machine.clock, ClockMode::virtual_time);
     EXPECT_TRUE(settings.notices.empty());
   }
 }
 
+// Someone typing at a terminal whose output is redirected is told how the
+// keys are read, in one line.
+TEST(LaunchSettings, KeysFromATerminalWithStdoutElsewhereAreExplainedInOneLine) {
+  LaunchSettings settings;
+  EXPECT_EQ(read(kXterm, {true, false}, settings), "");
+  EXPECT_EQ(settings.machine.frontend, FrontendKind::headless);
+  ASSERT_EQ(settings.notices.size(), 1u);
+  EXPECT_NE(settings.notices[0].find("key names"), std::string::npos) << settings.notices[0];
+  EXPECT_EQ(settings.notices[0].find('\n'), std::string::npos);
+}
+
+TEST(LaunchSettings, ATerminalWithoutCursorAddressingIsNotUsedAndTheLineSaysWhatCanBe) {
+  const Environment kDumb[] = {{{"TERM", "dumb"}}, {}, {{"TERM", ""}},
+                               {{"TERM", "dumb"}, {"KORVANTA_FRONTEND", "terminal"}}};
+  for (const auto& environment : kDumb) {
+    LaunchSettings settings;
+    EXPECT_EQ(read(environment, kTerminal, settings), "");
+    EXPECT_EQ(settings.machine.frontend, FrontendKind::headless);
+    ASSERT_EQ(settings.notices.size(), 1u);
+    const std::string& line = settings.notices[0];
+    EXPECT_NE(line.find("TERM"), std::string::npos) << line;
+    EXPECT_NE(line.find("window"), std::string::npos) << line;
+    EXPECT_NE(line.find("headless"), std::string::npos) << line;
+  }
+}
+
 TEST(LaunchSettings, ATerminalGetsTheTerminalFrontendOnARealClock) {
   LaunchSettings settings;
-  EXPECT_EQ(read({}, kTerminal, settings), "");
+  EXPECT_EQ(read(kXterm, kTerminal, settings), "");
   EXPECT_EQ(settings.machine.frontend, FrontendKind::terminal);
   EXPECT_EQ(settings.machine.clock, ClockMode::real);
   EXPECT_TRUE(settings.notices.empty());
@@ -82,6 +110,24 @@ TEST(LaunchSettings, ABadValueIsOnePlainLineNamingIt) {
     std::string error = read(environment, kPipes, settings);
     const std::string& value = environment.begin()->second;
     EXPECT_NE(error.find(value), std::string::npos) << value << ": " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+TEST(LaunchSettings, ABadMachineItemListsTheValidKeysOrValues) {
+  struct Case { std::string_view text; std::vector<std::string_view> named; };
+  const Case kCases[] = {
+      {"adapter=tga", {"'adapter=tga'", "vga, ega, cga, hercules or mda"}},
+      {"memory=2000", {"'memory=2000'", "16 to 640"}},
+      {"mouse=vielleicht", {"yes or no"}},
+      {"frei=5", {"'frei=5'", "adapter=", "mouse=", "floppies=", "coprocessor=", "dos=", "memory=", "comspec="}},
+      {"memory", {"'memory'", "memory takes 16 to 640"}},
+  };
+  for (const auto& item : kCases) {
+    LaunchSettings settings;
+    const std::string error = read({{"KORVANTA_MACHINE", std::string(item.text)}}, kPipes, settings);
+    EXPECT_EQ(error.rfind("KORVANTA_MACHINE: ", 0), 0u) << error;
+    for (auto part : item.named) EXPECT_NE(error.find(part), std::string::npos) << part << " in " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
 }

@@ -14,7 +14,9 @@
 
 #include "frontends/headless/wav_recorder.h"
 #include "frontends/launch_settings.h"
+#include "platform/dos_state.h"
 #include "platform/frontend.h"
+#include "platform/machine.h"
 #include "platform/tone_queue.h"
 #include "platform/session_end.h"
 
@@ -152,14 +154,14 @@ TEST_F(LauncherTest, AnEndedInputIsReportedOnceAcrossTheProcessesOfASession) {
 }
 
 TEST_F(LauncherTest, ABadKeyNameEndsTheRunWithStatusTwo) {
-  RunResult run = launch({}, "a Foo", {}, [](Machine& machine) {
+  RunResult run = launch({}, "a F\xC3\xB6o", {}, [](Machine& machine) {
     machine.frontend()->on_empty_poll(machine);
     machine.frontend()->on_empty_poll(machine);
     return 0;
   });
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(line_count(run.err), 1u);
-  EXPECT_NE(run.err.find("'Foo'"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("'F\xC3\xB6o'"), std::string::npos) << run.err;
   EXPECT_EQ(run.out.substr(0, 17), "=== 0001 key ===\n");
 }
 
@@ -218,6 +220,33 @@ TEST_F(LauncherTest, TheSpeakerIsRecordedOnTheSessionsClock) {
   auto bytes = std::filesystem::file_size(wav);
   uint64_t end_sample = wav_sample_for_pit(582 * kPitTicksPerSoundTick);
   EXPECT_EQ(bytes, kWavHeaderBytes + 2 * end_sample);
+}
+
+}  // namespace
+}  // namespace korvanta
+
+namespace korvanta {
+namespace {
+
+// The file's unknown key and bad value are said once each, by line, and the
+// program runs with the drive's defaults for them; a too-long line stops it.
+TEST_F(LauncherTest, KorvantaConfLinesAreCheckedAndBadOnesIgnored) {
+  std::filesystem::create_directories(folder_ + "/prefix");
+  std::ofstream(folder_ + "/prefix/korvanta.conf") << "[drive_c]\nfrei = 5\nformat = huge\nfree = 850000\n";
+  RunResult run = launch({}, "", {}, [](Machine& machine) {
+    const DriveEntry& c = machine.state().dos.drives[kDriveC];
+    return c.free_bytes == 850000 && c.format == DiskFormat::hard_disk ? 0 : 9;
+  });
+  EXPECT_EQ(run.status, 0);
+  const std::string conf = folder_ + "/prefix/korvanta.conf";
+  EXPECT_EQ(run.err, "prog: " + conf + " line 2: unknown key 'frei' in [drive_c], ignored; the keys are folder, "
+                     "free, format, fault\nprog: " + conf + " line 3: [drive_c] format 'huge' is not valid, "
+                     "ignored; format takes hard, 360k, 720k, 1200k or 1440k\n");
+
+  std::ofstream(conf) << "[drive_c]\n\nfolder = " << std::string(300, 'x') << "\n";
+  run = launch({}, "", {}, [](Machine&) { return 0; });
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "prog: " + conf + " line 3: longer than 200 characters (309)\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "frontends/window/window_frontend.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -165,6 +167,23 @@ TEST_F(WindowFixture, TheGraphicsModeShowsEveryPixelAsRenderRgbGivesIt) {
       }
     }
   }
+}
+
+// A picture waiting for a key says so in the title; once the waiting ends
+// (no more empty polls) the title is the kit's name again.
+TEST_F(WindowFixture, TheTitleSaysAKeyGoesOnWhileAPictureWaitsForOne) {
+  settle();
+  EXPECT_EQ(window->window_title(), "KORVANTA");
+  window->on_empty_poll(*machine);   // a text screen's wait: nothing said
+  settle();
+  EXPECT_EQ(window->window_title(), "KORVANTA");
+  ASSERT_TRUE(set_video_mode(*machine, kVideoModeVga640x480));
+  window->on_empty_poll(*machine);
+  settle();
+  EXPECT_EQ(window->window_title(), "KORVANTA - press a key to go on");
+  std::this_thread::sleep_for(kKeyWaitLinger + std::chrono::milliseconds(100));
+  settle();
+  EXPECT_EQ(window->window_title(), "KORVANTA");
 }
 
 TEST_F(WindowFixture, KeyEventsReachTheBiosBufferAndCtrlCPostsItsBreak) {

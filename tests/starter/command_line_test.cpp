@@ -44,8 +44,9 @@ constexpr LineCase kLines[] = {
     {"/M-1:5", false, 0, 0, 0, 0, error::kBadCommandLine},
     {"A:B 3", false, 10, 20, 0, 1, kNoError},
     // Beyond the listed cases: the edges of the range, an exponent, the
-    // blanks, tabs and line feeds before a number, a slash at the end, and a
-    // number too large for 32 bits, which is a bad value like any other.
+    // blanks, tabs and line feeds before a number, a slash at the end, and
+    // numbers beyond the signed 32-bit conversion, which fails itself with
+    // error 6 (the largest that converts is still 102).
     {"/M1:32767", false, 1, 32767, 1, 0, kNoError},
     {"/M32768:1", false, 0, 0, 0, 0, error::kBadCommandLine},
     {"/M0.5:1", false, 0, 0, 0, 0, error::kBadCommandLine},
@@ -53,11 +54,16 @@ constexpr LineCase kLines[] = {
     {"/M1E2:25D-1", false, 100, 2, 1, 0, kNoError},
     {"/M\t\n 8:+9", false, 8, 9, 1, 0, kNoError},
     {"/V/", true, 10, 20, 0, 1, kNoError},
-    {"/M99999999999:5", false, 0, 0, 0, 0, error::kBadCommandLine},
-    {"/M1E999:5", false, 0, 0, 0, 0, error::kBadCommandLine},
+    {"/M99999999999:5", false, 0, 0, 0, 0, error::kOutOfRange},
+    {"/M1E999:5", false, 0, 0, 0, 0, error::kOutOfRange},
+    {"/M5:-1E999", false, 0, 0, 0, 0, error::kOutOfRange},
+    {"/M2147483647:5", false, 0, 0, 0, 0, error::kBadCommandLine},
+    {"/M2147483648:5", false, 0, 0, 0, 0, error::kOutOfRange},
+    {"/M-2147483648:5", false, 0, 0, 0, 0, error::kBadCommandLine},
+    {"/M-2147483649:5", false, 0, 0, 0, 0, error::kOutOfRange},
 };
 
-TEST(CommandLine, EachCaseGivesItsValuesOrError102) {
+TEST(CommandLine, EachCaseGivesItsValuesOrItsError) {
   for (const LineCase& line : kLines) {
     SCOPED_TRACE(std::string("command text \"") + std::string(line.command) + "\"");
     HandOverBlock block;

@@ -1,6 +1,7 @@
 // The command interpreter, seen from DOS as Z:\COMMAND.COM. Started with
 // "/C command line" it runs that line and ends, as run_command needs it;
-// started without, it shows the prompt until EXIT.
+// with "/K command line" it runs that line and then shows the prompt, as
+// DOS's COMMAND /K does; started without, it shows the prompt until EXIT.
 #include <string>
 #include <string_view>
 
@@ -11,12 +12,15 @@
 
 namespace {
 
-// The command line after "/C" (either case), or nothing for the prompt.
-bool command_after_switch(std::string_view tail, std::string& line) {
+// The command line after "/C" or "/K" (either case) and the switch's
+// letter in upper case; 0 for the prompt alone.
+char command_after_switch(std::string_view tail, std::string& line) {
   while (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t')) tail.remove_prefix(1);
-  if (tail.size() < 2 || tail[0] != '/' || (tail[1] != 'C' && tail[1] != 'c')) return false;
+  if (tail.size() < 2 || tail[0] != '/') return 0;
+  const char letter = tail[1] == 'c' || tail[1] == 'k' ? static_cast<char>(tail[1] - 'a' + 'A') : tail[1];
+  if (letter != 'C' && letter != 'K') return 0;
   line = std::string(tail.substr(2));
-  return true;
+  return letter;
 }
 
 }  // namespace
@@ -27,11 +31,10 @@ int main(int argc, char** argv) {
     korvanta::KeyInput keys(machine);
     korvanta::Interpreter interpreter(machine, keys, korvanta::program_module_support());
     std::string line;
-    if (command_after_switch(tail, line)) {
-      interpreter.run_line(line);
-    } else {
-      interpreter.run_prompt();
-    }
+    const char run = command_after_switch(tail, line);
+    // An EXIT in the line given with /K ends it without a prompt.
+    const bool goes_on = run == 0 || interpreter.run_line(line);
+    if (run != 'C' && goes_on) interpreter.run_prompt();
     return interpreter.exit_code();
   });
 }

@@ -60,6 +60,7 @@ std::optional<std::vector<uint8_t>> title_picture_file(const TitleArt& art, cons
 // The content of one entry; nothing (and no error) for a module left out.
 std::optional<std::vector<uint8_t>> file_content(const ManifestEntry& entry, const DistInputs& inputs,
                                                  std::string& error) {
+  if (auto own = inputs.own_files.find(std::string(entry.name)); own != inputs.own_files.end()) return own->second;
   if (entry.name == kStarterName) return inputs.starter;
   if (entry.name == kModuleName) return inputs.module;
   if (entry.name == kOverlayName) return overlay_file(entry);

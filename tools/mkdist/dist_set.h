@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ uint64_t space_in_clusters(const std::vector<DistFile>& files, uint64_t cluster_
 struct DistInputs {
   std::vector<uint8_t> starter;                  // the starter as built, becomes KORVANTA.EXE
   std::optional<std::vector<uint8_t>> module;    // the packed demo main module, KORVANTA.OVL
+  std::map<std::string, std::vector<uint8_t>> own_files = {};   // by name, in place of what mkdist makes
 };
 
 // Every file of `manifest` that mkdist can make from `inputs`, in the

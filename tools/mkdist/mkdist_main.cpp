@@ -1,7 +1,8 @@
-// mkdist OUTDIR --starter FILE [--module FILE]: writes the seventeen files
-// of the KORVANTA distribution into OUTDIR. KORVANTA.EXE is the starter
-// FILE as built, KORVANTA.OVL the packed demo main module; everything else
-// mkdist makes itself. The set is checked against the installer's manifest
+// mkdist OUTDIR --starter FILE [--module FILE] [--title-1 FILE.png]
+// [--title-2 FILE.png] [--preview FOLDER]: writes the seventeen files of
+// the KORVANTA distribution into OUTDIR (own title pictures: own_titles.h).
+// KORVANTA.EXE is the starter FILE as built, KORVANTA.OVL the packed demo
+// main module; everything else mkdist makes itself. The set is checked against the installer's manifest
 // (whose KORVANTA.EXE size was measured from the same starter) before
 // anything is written; a set that fails is not written.
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "console/manifest.h"
 #include "tools/mkdist/dist_set.h"
+#include "tools/mkdist/own_titles.h"
 
 namespace korvanta {
 namespace {
@@ -22,12 +24,14 @@ struct Arguments {
   std::string folder;
   std::string starter_path;
   std::string module_path;
+  OwnTitleOptions titles;
 };
 
 std::optional<Arguments> parse_arguments(int argc, char** argv) {
   Arguments arguments;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
+    if (take_own_title_option(argc, argv, i, arguments.titles)) continue;
     if ((argument == "--starter" || argument == "--module") && i + 1 < argc) {
       (argument == "--starter" ? arguments.starter_path : arguments.module_path) = argv[++i];
     } else if (arguments.folder.empty() && !argument.starts_with("-")) {
@@ -70,6 +74,11 @@ int run(const Arguments& arguments) {
 
   const Manifest manifest = make_manifest(kDeliveredStarterBytes);
   std::string error;
+  std::vector<std::string> notes;
+  if (!make_own_titles(arguments.titles, manifest, inputs.own_files, notes, error)) {
+    std::fprintf(stderr, "mkdist: %s; nothing was written\n", error.c_str());
+    return 1;
+  }
   std::optional<std::vector<DistFile>> files = make_dist_set(manifest, inputs, error);
   if (!files) {
     std::fprintf(stderr, "mkdist: %s\n", error.c_str());
@@ -86,6 +95,11 @@ int run(const Arguments& arguments) {
     return 1;
   }
   std::printf("mkdist: %zu files written to %s\n", files->size(), arguments.folder.c_str());
+  for (const std::string& note : notes) std::printf("mkdist: %s\n", note.c_str());
+  if (!write_title_previews(arguments.titles, *files, error)) {
+    std::fprintf(stderr, "mkdist: %s\n", error.c_str());
+    return 1;
+  }
   return 0;
 }
 
@@ -95,7 +109,7 @@ int run(const Arguments& arguments) {
 int main(int argc, char** argv) {
   const std::optional<korvanta::Arguments> arguments = korvanta::parse_arguments(argc, argv);
   if (!arguments) {
-    std::fprintf(stderr, "usage: mkdist OUTDIR --starter FILE [--module FILE]\n");
+    std::fprintf(stderr, "usage: mkdist OUTDIR --starter FILE [--module FILE] %s\n", korvanta::kOwnTitleUsage);
     return 2;
   }
   return korvanta::run(*arguments);

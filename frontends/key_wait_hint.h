@@ -1,0 +1,46 @@
+// Says what the program waits for where its own screen cannot: a title
+// picture in the graphics mode carries no text, so while a program polls
+// for a key there, the terminal's title and the window's title say that a
+// key goes on. The DOS screens themselves stay as the programs draw them.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/machine.h"
+
+namespace korvanta {
+
+inline constexpr std::string_view kKeyWaitTitle = "KORVANTA - press a key to go on";
+inline constexpr std::string_view kPlainTitle = "KORVANTA";
+
+// A program polls many times a second while it waits; a wait counts as
+// over once no empty poll came for this long.
+inline constexpr std::chrono::milliseconds kKeyWaitLinger{300};
+
+// Told of each empty poll by the program's thread, asked by the frontend's.
+class KeyWaitWatch {
+ public:
+  void polled();
+  // True while the program waits for a key in the 640x480 graphics mode.
+  bool waiting_in_graphics(const Machine& machine) const;
+
+ private:
+  std::atomic<int64_t> last_poll_ms_{-1'000'000};
+};
+
+// The terminal's side: xterm's title sequences (OSC 2), the title before
+// saved on the terminal's title stack and put back afterwards.
+class TerminalTitleHint {
+ public:
+  // Appends what changes the title to `waiting`'s; nothing when it says so already.
+  void update(bool waiting, std::string& out);
+
+ private:
+  bool shown_ = false;
+};
+
+}  // namespace korvanta

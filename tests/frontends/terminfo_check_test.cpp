@@ -1,0 +1,54 @@
+#include "frontends/terminal/terminfo_check.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace korvanta {
+namespace {
+
+// Terminal descriptions compiled by ncurses' own tic into a folder of the
+// test's, so the entries are real terminfo files in both of its formats.
+class TerminfoCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "terminfo_XXXXXX";
+    folder_ = mkdtemp(pattern.data());
+    std::ofstream(folder_ + "/test.src")
+        << "nocup|a printing terminal,\n\tcols#80, bel=^G, cr=\\r,\n"
+           "withcup|an addressable terminal,\n\tcols#80, bel=^G, cup=\\E[%i%p1%d;%p2%dH,\n"
+           "widecup|an addressable terminal with 32-bit numbers,\n\tcolors#0x1000000, cup=\\E[%i%p1%d;%p2%dH,\n"
+           "cancelled|addressing cancelled,\n\tcup@, use=withcup,\n";
+    const std::string command = "tic -x -o '" + folder_ + "/db' '" + folder_ + "/test.src' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "tic (Debian: ncurses-bin) could not compile the entries";
+    variables_ = {{"TERMINFO", folder_ + "/db"}, {"HOME", folder_}};
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  bool addressable(std::string_view term) {
+    return terminal_has_cursor_addressing(term, [this](const char* name) -> const char* {
+      auto found = variables_.find(name);
+      return found == variables_.end() ? nullptr : found->second.c_str();
+    });
+  }
+
+  std::string folder_;
+  std::map<std::string, std::string> variables_;
+};
+
+TEST_F(TerminfoCheck, CursorAddressingComesFromTheEntryOrTheNamesThatHaveNone) {
+  struct Case { std::string_view term; bool addressable; };
+  constexpr Case kCases[] = {
+      {"", false},          {"dumb", false},     {"nocup", false},        {"cancelled", false},
+      {"withcup", true},    {"widecup", true},   {"no-such-terminal", true},   // unknown: an ANSI terminal
+      {"../db/n/nocup", true},                                             // no way out of the folders
+  };
+  for (const auto& item : kCases) EXPECT_EQ(addressable(item.term), item.addressable) << "TERM=" << item.term;
+}
+
+}  // namespace
+}  // namespace korvanta
