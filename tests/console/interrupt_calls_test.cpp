@@ -72,11 +72,11 @@ TEST(InterruptCalls, ACallLoadsAndStoresTheCells) {
   EXPECT_EQ(calls.get_register(2), 4660);
   EXPECT_EQ(calls.get_register(8), -4096) << "DS comes back as it went in";
 
-  calls.set_register(1, 0x1A00);
+  calls.set_register(1, function_ax(video_function::kDisplayCombination));
   calls.call_interrupt(0x10);
   EXPECT_EQ(calls.get_register(1) & 0xFF, 0x1A) << "a VGA answers 1Ah";
 
-  calls.set_register(1, 0x0100);
+  calls.set_register(1, function_ax(keyboard_function::kKeyAvailable));
   calls.call_interrupt(0x16);
   EXPECT_NE(calls.get_register(0) & 0x0040, 0) << "the flags land in cell 0: no key, ZF set";
 }

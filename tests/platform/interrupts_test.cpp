@@ -43,7 +43,7 @@ TEST(Interrupts, WhatAVectorLeadsToDecidesTheCall) {
   machine->write8(far(kScratchSegment, 0x10), kOpcodeIret);
   machine->set_vector(kVectorVideo, {kScratchSegment, 0x10});
   EXPECT_EQ(handler_kind(*machine, kVectorVideo), HandlerKind::return_at_once);
-  Registers registers = with_ax(0x1A00);
+  Registers registers = with_ax(function_ax(video_function::kDisplayCombination));
   call_interrupt(*machine, kVectorVideo, registers);
   EXPECT_EQ(registers.ax, 0x1A00);
 
@@ -77,7 +77,7 @@ TEST(Interrupts, DisplayCombinationAnswersOnlyOnAVga) {
     MachineSettings settings;
     settings.adapter = c.adapter;
     auto machine = make_machine(settings);
-    Registers registers = with_ax(0x1A00);
+    Registers registers = with_ax(function_ax(video_function::kDisplayCombination));
     call_interrupt(*machine, kVectorVideo, registers);
     EXPECT_EQ(registers.al(), c.al) << "adapter " << int(c.adapter);
     EXPECT_EQ(registers.bl(), c.bl) << "adapter " << int(c.adapter);
@@ -86,24 +86,24 @@ TEST(Interrupts, DisplayCombinationAnswersOnlyOnAVga) {
 
 TEST(Interrupts, VideoModeAndCursorGoThroughTheBios) {
   auto machine = make_machine();
-  Registers registers = with_ax(0x0012);
+  Registers registers = with_ax(function_ax(video_function::kSetMode, kVideoModeVga640x480));
   call_interrupt(*machine, kVectorVideo, registers);
-  registers = with_ax(0x0F00);
+  registers = with_ax(function_ax(video_function::kGetMode));
   call_interrupt(*machine, kVectorVideo, registers);
   EXPECT_EQ(registers.al(), 0x12);
   EXPECT_EQ(registers.ah(), 80);
 
-  registers = with_ax(0x0002);
+  registers = with_ax(function_ax(video_function::kSetMode, kVideoModeTextGrey80));
   call_interrupt(*machine, kVectorVideo, registers);
-  registers = with_ax(0x0200);
+  registers = with_ax(function_ax(video_function::kSetCursorPosition));
   registers.dx = 0x0C27;   // row 12, column 39
   call_interrupt(*machine, kVectorVideo, registers);
   EXPECT_EQ(cursor_position(*machine).row, 12);
   EXPECT_EQ(cursor_position(*machine).column, 39);
-  registers = with_ax(0x0100);
+  registers = with_ax(function_ax(video_function::kSetCursorShape));
   registers.cx = 0x2000;
   call_interrupt(*machine, kVectorVideo, registers);
-  registers = with_ax(0x0300);
+  registers = with_ax(function_ax(video_function::kGetCursorPosition));
   call_interrupt(*machine, kVectorVideo, registers);
   EXPECT_EQ(registers.dx, 0x0C27);
   EXPECT_EQ(registers.cx, 0x2000);
@@ -112,17 +112,17 @@ TEST(Interrupts, VideoModeAndCursorGoThroughTheBios) {
   MachineSettings ega;
   ega.adapter = Adapter::ega;
   auto old = make_machine(ega);
-  registers = with_ax(0x0012);
+  registers = with_ax(function_ax(video_function::kSetMode, kVideoModeVga640x480));
   call_interrupt(*old, kVectorVideo, registers);
   EXPECT_EQ(current_video_mode(*old), 3);
 }
 
 TEST(Interrupts, PaletteRegistersAndBorder) {
   auto machine = make_machine();
-  Registers registers = with_ax(0x1000);
+  Registers registers = with_ax(function_ax(video_function::kPalette, palette_function::kSetRegister));
   registers.bx = 0x3F01;   // register 1 shows colour table entry 63
   call_interrupt(*machine, kVectorVideo, registers);
-  registers = with_ax(0x1001);
+  registers = with_ax(function_ax(video_function::kPalette, palette_function::kSetBorder));
   registers.bx = 0x0400;   // border 4
   call_interrupt(*machine, kVectorVideo, registers);
   EXPECT_EQ(machine->state().vga.attribute_palette[1], 63);
@@ -130,12 +130,12 @@ TEST(Interrupts, PaletteRegistersAndBorder) {
 
   // All sixteen and the border from ES:DX, then read back.
   for (uint16_t i = 0; i < 17; ++i) machine->write8(far(kScratchSegment, i), static_cast<uint8_t>(i + 2));
-  registers = with_ax(0x1002);
+  registers = with_ax(function_ax(video_function::kPalette, palette_function::kSetAllRegisters));
   registers.es = kScratchSegment;
   call_interrupt(*machine, kVectorVideo, registers);
   EXPECT_EQ(machine->state().vga.attribute_palette[15], 17);
   EXPECT_EQ(machine->state().vga.border, 18);
-  registers = with_ax(0x1007);
+  registers = with_ax(function_ax(video_function::kPalette, palette_function::kGetRegister));
   registers.bx = 0x0003;
   call_interrupt(*machine, kVectorVideo, registers);
   EXPECT_EQ(registers.bh(), 5);
@@ -145,7 +145,7 @@ TEST(Interrupts, PaletteRegistersAndBorder) {
   cga.adapter = Adapter::cga;
   auto old = make_machine(cga);
   const uint8_t before = old->state().vga.attribute_palette[1];
-  registers = with_ax(0x1000);
+  registers = with_ax(function_ax(video_function::kPalette, palette_function::kSetRegister));
   registers.bx = 0x3F01;
   call_interrupt(*old, kVectorVideo, registers);
   EXPECT_EQ(old->state().vga.attribute_palette[1], before);
@@ -166,26 +166,26 @@ TEST(Interrupts, KeyboardReadAvailabilityAndShiftFlags) {
   auto machine = make_machine();
   ProcessContext context(*machine);
   Keyboard keyboard(*machine);
-  Registers registers = with_ax(0x0100);
+  Registers registers = with_ax(function_ax(keyboard_function::kKeyAvailable));
   call_interrupt(*machine, kVectorKeyboard, registers);
   EXPECT_NE(registers.flags & kFlagZero, 0) << "no key waits";
 
   ASSERT_TRUE(keyboard.push({'a', 0x1E}));
   ASSERT_TRUE(keyboard.push({0xE0, kScanUp}));
-  registers = with_ax(0x0100);
+  registers = with_ax(function_ax(keyboard_function::kKeyAvailable));
   call_interrupt(*machine, kVectorKeyboard, registers);
   EXPECT_EQ(registers.flags & kFlagZero, 0);
   EXPECT_EQ(registers.ax, 0x1E61);
-  registers = with_ax(0x0000);
+  registers = with_ax(function_ax(keyboard_function::kRead));
   call_interrupt(*machine, kVectorKeyboard, registers);
   EXPECT_EQ(registers.ax, 0x1E61) << "01h leaves the key, 00h takes it";
-  registers = with_ax(0x0000);
+  registers = with_ax(function_ax(keyboard_function::kRead));
   call_interrupt(*machine, kVectorKeyboard, registers);
   EXPECT_EQ(registers.ax, kScanUp << 8) << "the grey cursor key without its E0h";
   EXPECT_TRUE(keyboard.empty());
 
   keyboard.set_shift_flags(kShiftCtrl | kShiftLeft);
-  registers = with_ax(0x0200);
+  registers = with_ax(function_ax(keyboard_function::kShiftFlags));
   call_interrupt(*machine, kVectorKeyboard, registers);
   EXPECT_EQ(registers.al(), kShiftCtrl | kShiftLeft);
 }
@@ -195,7 +195,7 @@ TEST(Interrupts, TickCountFollowsTheClock) {
   settings.clock = ClockMode::virtual_time;
   auto machine = make_machine(settings);
   Clock(*machine).wait_until_pit(70000 * kPitTicksPerBiosTick);
-  Registers registers = with_ax(0x0000);
+  Registers registers = with_ax(function_ax(time_function::kReadTickCount));
   call_interrupt(*machine, kVectorTimeOfDay, registers);
   EXPECT_EQ((uint32_t{registers.cx} << 16) | registers.dx, 70000u);
   EXPECT_EQ(registers.al(), 0);
