@@ -1,37 +1,60 @@
-# Thin wrapper around CMake: `make`, `make test`, `make demo`.
+# Thin wrapper around CMake: `make`, `make demo`, `make test`, `make install`,
+# `make deb`.
 BUILD     ?= build
 ASAN      := $(BUILD)/asan
 FUZZ      := $(BUILD)/fuzz
+DEB       := $(BUILD)/deb
+# Seconds each fuzz target runs in `make test`; 0 skips fuzzing.
 FUZZ_SECONDS ?= 15
 JOBS      ?= $(shell nproc)
-GENERATOR := -G Ninja
+PREFIX    ?= /usr/local
+CONFIGURE := scripts/configure.sh
+# Further CMake options for the package's build; the window is its own package.
+DEB_OPTIONS ?= -DKORVANTA_WINDOW=ON
 
-.PHONY: all deps configure test unit-asan fuzz dist demo clean
+.PHONY: all deps configure test test-own test-asan fuzz dist demo install deb clean
 
+# The kit alone: build tools and run-time libraries, no test tools. A build
+# folder that `make test` configured keeps its tests.
 all: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
-	@scripts/ensure_deps.sh
+	@scripts/ensure_deps.sh build
 
 configure:
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@$(CONFIGURE) $(BUILD) keep -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -- \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
-# Every test: the full build's ctest, then the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
-test: all unit-asan fuzz
+# Every test, the quickest verdict first: the build's own tests, then the
+# whole journey again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then every fuzz target at once for FUZZ_SECONDS. The sanitizer and fuzz
+# builds are made meanwhile on the cores the first build leaves idle.
+test:
+	scripts/make_test.sh $(BUILD) $(JOBS) $(FUZZ_SECONDS)
+
+# The steps of `make test` one at a time.
+test-own:
+	@scripts/ensure_deps.sh build test
+	@$(CONFIGURE) $(BUILD) set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-unit-asan: deps
-	@test -f $(ASAN)/build.ninja || cmake -S . -B $(ASAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DKORVANTA_UNIT_TESTS_ONLY=ON
+test-asan:
+	@scripts/ensure_deps.sh build test
+	@$(CONFIGURE) $(ASAN) set -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON
 	cmake --build $(ASAN) -j $(JOBS)
-	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS) -L unit
+	ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	  ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
-# Each fuzz target for FUZZ_SECONDS under AddressSanitizer and UBSan.
-fuzz: deps
-	@test -f $(FUZZ)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_FUZZ=ON -DKORVANTA_UNIT_TESTS_ONLY=ON
+# Every fuzz target at once (at most one per core), each for FUZZ_SECONDS
+# under AddressSanitizer and UBSan, from the seeds in fuzz/corpus.
+fuzz:
+	@scripts/ensure_deps.sh build test
+	@CC=clang CXX=clang++ $(CONFIGURE) $(FUZZ) set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_FUZZ=ON \
+	  -DKORVANTA_UNIT_TESTS_ONLY=ON -DKORVANTA_WERROR=ON -DKORVANTA_WINDOW=OFF
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
-	scripts/run_fuzzers.sh $(FUZZ)/bin $(FUZZ_SECONDS)
+	scripts/run_fuzzers.sh $(FUZZ)/tests $(FUZZ_SECONDS) fuzz/corpus
 
 # The seventeen distribution files in $(BUILD)/dist (also part of all).
 dist: deps configure
@@ -39,6 +62,24 @@ dist: deps configure
 
 demo: all
 	scripts/demo.sh $(BUILD)
+
+# The programs, the sample distribution, the man pages and the docs under
+# $(DESTDIR)$(PREFIX); the programs are built for $(PREFIX).
+install: deps
+	@$(CONFIGURE) $(BUILD) keep -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -- \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# Debian packages of a build of their own for /usr, checked with lintian
+# and by an installation with the extracted programs.
+deb:
+	@scripts/ensure_deps.sh build deb
+	@$(CONFIGURE) $(DEB) set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	  $(DEB_OPTIONS)
+	cmake --build $(DEB) -j $(JOBS)
+	cd $(DEB) && cpack -G DEB
+	scripts/check_deb.sh $(DEB)
 
 clean:
 	rm -rf $(BUILD)

@@ -4,4 +4,4 @@
 set -euo pipefail
 build=${1:-build}
 seconds=${2:-5}
-"$build/bin/idle_key_wait" "$seconds"
+"$build/bench/idle_key_wait" "$seconds"

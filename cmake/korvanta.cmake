@@ -1,6 +1,9 @@
 # Shared compile settings and the helper that turns one folder into one library.
 
-set(KORVANTA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
+set(KORVANTA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+if(KORVANTA_WERROR)
+  list(APPEND KORVANTA_WARNINGS -Werror)
+endif()
 
 if(KORVANTA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)

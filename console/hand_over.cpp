@@ -20,6 +20,7 @@
 #include "platform/dos_critical.h"
 #include "platform/dos_exec.h"
 #include "platform/dos_files.h"
+#include "platform/kit_programs.h"
 #include "platform/startup_check.h"
 #include "platform/tone_queue.h"
 
@@ -159,9 +160,12 @@ void hand_over(Machine& machine, std::string_view module_name, const HandOverPar
   const ExecHooks& hooks = machine.exec_hooks();
   if (hooks.suspend) hooks.suspend();
 
+  // A module is a program of the kit: it alone gets the machine's descriptor.
+  pass_to_exec(machine.descriptor());
   fexecve(program.descriptor(), argv.data(), envp.data());
 
   const int host_error = errno;
+  keep_from_exec(machine.descriptor());
   if (hooks.resume) hooks.resume();
   drop_carried_files(carried);
   raise_error(error_from_exec_failure(host_error));

@@ -4,6 +4,7 @@
 
 #include "frontends/modules/window_module.h"
 #include "frontends/terminal/terminfo_check.h"
+#include "frontends/web/web_parts.h"
 
 namespace korvanta {
 namespace {
@@ -11,7 +12,8 @@ namespace {
 struct FrontendName { std::string_view name; FrontendKind kind; };
 constexpr FrontendName kFrontends[] = {{"headless", FrontendKind::headless},
                                        {"terminal", FrontendKind::terminal},
-                                       {"window", FrontendKind::window}};
+                                       {"window", FrontendKind::window},
+                                       {"web", FrontendKind::web}};
 
 std::string_view frontend_name(FrontendKind kind) {
   for (const auto& entry : kFrontends) {
@@ -39,7 +41,7 @@ std::string choose_frontend(std::string_view value, const VariableLookup& lookup
       }
     }
     if (!known) {
-      return "KORVANTA_FRONTEND must be headless, terminal or window, not '" + std::string(value) + "'";
+      return "KORVANTA_FRONTEND must be headless, terminal, window or web, not '" + std::string(value) + "'";
     }
   }
   if (!frontend_available(kind)) {
@@ -88,6 +90,7 @@ std::string choose_clock(std::string_view value, LaunchSettings& settings) {
 
 bool frontend_available(FrontendKind kind) {
   if (kind == FrontendKind::window) return window_module_present();
+  if (kind == FrontendKind::web) return web_parts().make_web_frontend != nullptr;
   return kind == FrontendKind::headless || kind == FrontendKind::terminal;
 }
 

@@ -15,6 +15,7 @@
 #include "frontends/config_file.h"
 #include "frontends/first_tone_notice.h"
 #include "frontends/headless/headless_frontend.h"
+#include "frontends/host/host_options.h"
 #include "frontends/headless/png_dump.h"
 #include "frontends/headless/wav_recorder.h"
 #include "frontends/launch_settings.h"
@@ -22,11 +23,13 @@
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/modules/host_module.h"
 #include "frontends/modules/window_start.h"
+#include "frontends/web/web_parts.h"
 #include "platform/cp437.h"
 #include "platform/dos_drives.h"
 #include "platform/session_end.h"
 #include "platform/startup_check.h"
 #include "platform/tone_queue.h"
+#include "platform/tools_folder.h"
 
 namespace korvanta {
 namespace {
@@ -91,6 +94,7 @@ std::string command_tail(int argc, char** argv) {
 
 int launch_program(int argc, char** argv, const ProgramImage& image,
                    const std::function<int(Machine&)>& body) {
+  if (std::optional<int> answered = answer_host_option(argc, argv, image.name)) return *answered;
   // An image that a hand-over runs from memory finds the modules through this.
   export_module_folder();
   LaunchSettings settings;
@@ -132,6 +136,9 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
       report(image, error);
       return kExitBadSetting;
     }
+    // Without the interpreter DOS has no COMSPEC; a program that needs it says why.
+    std::string missing = check_interpreter(*machine);
+    if (!missing.empty() && image.runs_commands) report(image, missing);
   }
 
   std::unique_ptr<WavRecorder> recorder;
@@ -182,7 +189,17 @@ int launch_program(int argc, char** argv, const ProgramImage& image,
     }
     start_sound_card();
   }
-  Frontend& frontend = terminal ? *terminal : window ? *window : static_cast<Frontend&>(headless);
+  // The page is the screen, the keyboard and the speaker of a web session.
+  std::unique_ptr<Frontend> web;
+  if (shown_on == FrontendKind::web && web_parts().make_web_frontend != nullptr) {
+    web = web_parts().make_web_frontend(*machine, leads_session(*machine), recorder.get(), error);
+    if (!web) {
+      report(image, error);
+      return kExitBadSetting;
+    }
+    if (auto* speaker = dynamic_cast<SpeakerSink*>(web.get())) machine->set_speaker_sink(speaker);
+  }
+  Frontend& frontend = terminal ? *terminal : window ? *window : web ? *web : static_cast<Frontend&>(headless);
   machine->set_frontend(&frontend);
 
   // The tone queue of a real clock plays from a thread of the session's

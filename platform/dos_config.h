@@ -17,14 +17,14 @@ namespace korvanta {
 using ConfigLookup =
     std::function<std::optional<std::string>(std::string_view section, std::string_view key)>;
 
-// One environment variable; nullopt when it is not set.
-
-
-// $KORVANTA_PREFIX, else $HOME/.local/share/korvanta; empty when neither
-// HOME nor the password database names a home folder.
+// The kit's data folder, which holds the default drive C:: $KORVANTA_PREFIX,
+// else $XDG_DATA_HOME/korvanta, else $HOME/.local/share/korvanta; empty when
+// neither HOME nor the password database names a home folder.
 std::string korvanta_prefix(const EnvironmentLookup& environment);
 
-// The configuration file in the prefix: korvanta.conf.
+// The configuration file: $KORVANTA_PREFIX/korvanta.conf, else
+// $XDG_CONFIG_HOME/korvanta/korvanta.conf, else
+// $HOME/.config/korvanta/korvanta.conf; empty as above.
 std::string config_file_path(const EnvironmentLookup& environment);
 
 }  // namespace korvanta

@@ -1,7 +1,11 @@
 #include "platform/dos_drive_settings.h"
 
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
 #include <charconv>
 #include <limits>
+#include <string>
 
 namespace korvanta {
 namespace {
@@ -55,6 +59,17 @@ bool parse_drive_fault(std::string_view text, DriveFault& fault) {
 
 bool parse_byte_count(std::string_view text, uint64_t& bytes) {
   return parse_number(text, bytes) && bytes <= uint64_t{std::numeric_limits<int64_t>::max()};
+}
+
+bool is_system_folder(std::string_view folder) {
+  for (std::string_view system : {"/proc", "/sys", "/dev"}) {
+    if (folder.starts_with(system) && (folder.size() == system.size() || folder[system.size()] == '/')) {
+      return true;
+    }
+  }
+  struct statfs file_system {};
+  if (statfs(std::string(folder).c_str(), &file_system) != 0) return false;
+  return file_system.f_type == PROC_SUPER_MAGIC || file_system.f_type == SYSFS_MAGIC;
 }
 
 bool parse_disk_format(std::string_view text, DiskFormat& format) {

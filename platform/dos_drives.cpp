@@ -13,6 +13,7 @@
 #include "platform/dos_drive_settings.h"
 #include "platform/dos_path.h"
 #include "platform/machine.h"
+#include "platform/tools_folder.h"
 
 namespace korvanta {
 namespace {
@@ -181,7 +182,12 @@ bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error
     }
     entry.kind = drive == kDriveZ ? DriveKind::tools : DriveKind::folder;
     std::string origin = folder.value ? folder.origin : "drive " + letter + ":";
-    if (!set_folder(entry, canonical(host_folder), origin, error)) return false;
+    const std::string resolved = canonical(host_folder);
+    if (drive != kDriveZ && is_system_folder(resolved)) {
+      error = origin + ": " + resolved + " is a folder of /proc, /sys or /dev, which no drive may map";
+      return false;
+    }
+    if (!set_folder(entry, resolved, origin, error)) return false;
   }
 
   // The start folder: inside the most specific mapped drive that holds it.
@@ -204,6 +210,10 @@ bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error
     return true;
   }
   if (!a_set && !start.empty()) {
+    if (is_system_folder(start)) {
+      error = "the start folder " + start + " is a folder of /proc, /sys or /dev, which no drive may map";
+      return false;
+    }
     DriveEntry& a = dos.drives[kDriveA];
     a.kind = DriveKind::folder;
     if (!set_folder(a, start, "the start folder", error)) return false;
@@ -221,11 +231,10 @@ bool setup_drives(Machine& machine, const ConfigLookup& config, std::string& err
   sources.environment = host_environment;
   char folder[PATH_MAX];
   if (getcwd(folder, sizeof folder) != nullptr) sources.start_folder = folder;
-  ssize_t length = readlink("/proc/self/exe", folder, sizeof folder - 1);
-  if (length > 0) {
-    std::string executable(folder, static_cast<size_t>(length));
-    sources.tools_folder = executable.substr(0, executable.rfind('/'));
-    if (sources.tools_folder.empty()) sources.tools_folder = "/";
+  // Z: holds the interpreter: beside this program, else in the installed bin folder.
+  if (std::string own_folder = program_folder(); !own_folder.empty()) {
+    bool found = false;
+    sources.tools_folder = choose_tools_folder(own_folder, installed_bin_folder(), found);
   }
   return setup_drives(machine.state().dos, sources, error);
 }

@@ -1,7 +1,7 @@
 #include "platform/dos_exec.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,13 +9,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/detail/dos_host_walk.h"
 #include "platform/dos_codes.h"
 #include "platform/dos_files.h"
-#include "platform/dos_folders.h"
+#include "platform/dos_path.h"
+#include "platform/kit_programs.h"
 
 extern char** environ;
 
@@ -41,57 +42,44 @@ uint16_t dos_code_of_spawn_error(int error) {
   }
 }
 
-// Starts the child with these arguments and environment; 0, or the host's
-// error number for a start that failed (and left no child to wait for).
-using StartChild = std::function<int(char* const* argv, char* const* envp, pid_t& child)>;
+// What a forked child execs: a program open as `descriptor`; a kit
+// program also gets the machine's descriptor and variable.
+struct ChildProgram {
+  int descriptor = -1;
+  bool kit = false;
+};
 
-uint16_t run_child(Machine& machine, std::string_view program_name, std::string_view tail,
-                   const StartChild& start, int& exit_status) {
-  exit_status = 0;
-  // The tail travels as one argument, so the child's command tail (its
-  // arguments joined by blanks) is exactly this one.
-  std::vector<std::string> arguments = {std::string(program_name)};
-  if (!tail.empty()) arguments.emplace_back(tail.substr(0, kCommandTailMostChars));
-  std::vector<std::string> variables = machine_environment(machine);
-  std::vector<char*> argv = exec_pointers(arguments);
-  std::vector<char*> envp = exec_pointers(variables);
-  // The child keeps its own command tail in the machine while it runs.
-  char (&command_tail)[sizeof ProgramArea::command_tail] = machine.state().program.command_tail;
-  std::array<char, sizeof command_tail> own_tail{};
-  std::memcpy(own_tail.data(), command_tail, own_tail.size());
-
-  // What this program has written so far comes before what the child writes.
-  std::fflush(nullptr);
-  pid_t child = 0;
-  if (int error = start(argv.data(), envp.data(), child); error != 0) {
-    return dos_code_of_spawn_error(error);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) {
-      status = 0;
-      break;
-    }
-  }
-  forget_handles_of(machine.state().dos, static_cast<int32_t>(child));
-  std::memcpy(command_tail, own_tail.data(), own_tail.size());
-  if (WIFEXITED(status)) {
-    exit_status = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    exit_status = kSignalStatusBase + WTERMSIG(status);
-  }
-  return dos_code::kOk;
+bool is_script(int descriptor) {
+  std::array<char, 2> start{};
+  return pread(descriptor, start.data(), start.size(), 0) == 2 && start[0] == '#' && start[1] == '!';
 }
 
-// Forks a child that execs the program open as `descriptor`. A pipe that
-// the exec closes tells whether it began: an exec that failed writes its
-// error number into it before the child ends.
-int fork_and_exec(int descriptor, char* const* argv, char* const* envp, pid_t& child) {
+// A guest's environment: this process's variables without the machine's.
+std::vector<std::string> guest_environment() {
+  const std::string prefix = std::string(kMachineFdVariable) + "=";
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::strncmp(*variable, prefix.c_str(), prefix.size()) != 0) variables.emplace_back(*variable);
+  }
+  return variables;
+}
+
+// Forks a child that execs the program by its descriptor, so what starts is
+// the file that was checked, whatever has become of its name since. A pipe
+// that the exec closes tells whether it began: an exec that failed writes
+// its error number into it before the child ends.
+int fork_and_exec(const ChildProgram& program, int machine_descriptor, char* const* argv,
+                  char* const* envp, pid_t& child) {
+  // A script's interpreter reads it through /dev/fd, so the descriptor must
+  // reach it; an ELF program is mapped by the exec itself.
+  const bool script = is_script(program.descriptor);
   std::array<int, 2> report{};
   if (pipe2(report.data(), O_CLOEXEC) != 0) return errno;
   child = fork();
   if (child == 0) {
-    fexecve(descriptor, argv, envp);
+    if (program.kit) pass_to_exec(machine_descriptor);
+    if (script) pass_to_exec(program.descriptor);
+    fexecve(program.descriptor, argv, envp);
     const int error = errno;
     [[maybe_unused]] const ssize_t said = write(report[1], &error, sizeof error);
     _exit(127);
@@ -113,15 +101,74 @@ int fork_and_exec(int descriptor, char* const* argv, char* const* envp, pid_t& c
   return exec_error;
 }
 
+uint16_t run_child(Machine& machine, std::string_view program_name, std::string_view tail,
+                   const ChildProgram& program, int& exit_status, int* stop_signal) {
+  exit_status = 0;
+  if (stop_signal != nullptr) *stop_signal = 0;
+  // The tail travels as one argument, so the child's command tail (its
+  // arguments joined by blanks) is exactly this one.
+  std::vector<std::string> arguments = {std::string(program_name)};
+  if (!tail.empty()) arguments.emplace_back(tail.substr(0, kCommandTailMostChars));
+  std::vector<std::string> variables = program.kit ? machine_environment(machine) : guest_environment();
+  std::vector<char*> argv = exec_pointers(arguments);
+  std::vector<char*> envp = exec_pointers(variables);
+  // The child keeps its own command tail in the machine while it runs.
+  char (&command_tail)[sizeof ProgramArea::command_tail] = machine.state().program.command_tail;
+  std::array<char, sizeof command_tail> own_tail{};
+  std::memcpy(own_tail.data(), command_tail, own_tail.size());
+
+  // What this program has written so far comes before what the child writes.
+  std::fflush(nullptr);
+  pid_t child = 0;
+  if (int error = fork_and_exec(program, machine.descriptor(), argv.data(), envp.data(), child);
+      error != 0) {
+    return dos_code_of_spawn_error(error);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      status = 0;
+      break;
+    }
+  }
+  forget_handles_of(machine.state().dos, static_cast<int32_t>(child));
+  std::memcpy(command_tail, own_tail.data(), own_tail.size());
+  if (WIFEXITED(status)) {
+    exit_status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    exit_status = kSignalStatusBase + WTERMSIG(status);
+    if (stop_signal != nullptr) *stop_signal = WTERMSIG(status);
+  }
+  return dos_code::kOk;
+}
+
+// Opens the program file a DOS path names, through the same no-follow walk
+// as every DOS call: a folder or leaf swapped for a link meanwhile is not
+// followed. Same codes as dos_host_path.
+uint16_t open_program(DosState& dos, std::string_view dos_path, detail::HostFd& program) {
+  DosPathParts parts;
+  if (uint16_t code = parse_dos_path(dos, dos_path, parts); code != dos_code::kOk) return code;
+  if (parts.device != DosDevice::none || parts.leaf.empty()) return dos_code::kAccessDenied;
+  detail::HostPlace place;
+  if (uint16_t code = detail::walk_to(dos, parts, place); code != dos_code::kOk) return code;
+  if (!place.exists) return dos_code::kFileNotFound;
+  // The tools drive's files may be links the build made; nothing else is followed.
+  const bool tools = dos.drives[parts.drive].kind == DriveKind::tools;
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (tools ? 0 : O_NOFOLLOW);
+  program = detail::HostFd(openat(place.folder.get(), place.leaf.c_str(), flags));
+  if (!program.valid()) {
+    return errno == EACCES || errno == EPERM ? dos_code::kAccessDenied : dos_code::kFileNotFound;
+  }
+  struct stat info {};
+  if (fstat(program.get(), &info) != 0 || !S_ISREG(info.st_mode)) return dos_code::kAccessDenied;
+  return dos_code::kOk;
+}
+
 }  // namespace
 
 std::vector<std::string> machine_environment(const Machine& machine) {
-  const std::string prefix = std::string(kMachineFdVariable) + "=";
-  std::vector<std::string> variables;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (std::strncmp(*variable, prefix.c_str(), prefix.size()) != 0) variables.emplace_back(*variable);
-  }
-  variables.push_back(prefix + std::to_string(machine.descriptor()));
+  std::vector<std::string> variables = guest_environment();
+  variables.push_back(std::string(kMachineFdVariable) + "=" + std::to_string(machine.descriptor()));
   return variables;
 }
 
@@ -133,26 +180,21 @@ std::vector<char*> exec_pointers(std::vector<std::string>& strings) {
 }
 
 uint16_t dos_execute(Machine& machine, std::string_view dos_path, std::string_view tail,
-                     int& exit_status) {
+                     int& exit_status, int* stop_signal) {
   exit_status = 0;
-  std::string host_path;
-  if (uint16_t code = dos_host_path(machine.state().dos, dos_path, host_path); code != dos_code::kOk) {
+  detail::HostFd program;
+  if (uint16_t code = open_program(machine.state().dos, dos_path, program); code != dos_code::kOk) {
     return code;
   }
-  return run_child(machine, host_path, tail,
-                   [&host_path](char* const* argv, char* const* envp, pid_t& child) {
-                     return posix_spawn(&child, host_path.c_str(), nullptr, nullptr, argv, envp);
-                   },
-                   exit_status);
+  const ChildProgram child{program.get(), is_kit_program(program.get())};
+  return run_child(machine, dos_path, tail, child, exit_status, stop_signal);
 }
 
 uint16_t dos_execute_image(Machine& machine, int program_descriptor, std::string_view program_name,
-                           std::string_view tail, int& exit_status) {
-  return run_child(machine, program_name, tail,
-                   [program_descriptor](char* const* argv, char* const* envp, pid_t& child) {
-                     return fork_and_exec(program_descriptor, argv, envp, child);
-                   },
-                   exit_status);
+                           std::string_view tail, int& exit_status, int* stop_signal) {
+  // A program module is the kit's own format: it always joins the machine.
+  return run_child(machine, program_name, tail, ChildProgram{program_descriptor, true}, exit_status,
+                   stop_signal);
 }
 
 }  // namespace korvanta

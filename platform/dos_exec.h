@@ -1,7 +1,9 @@
 // DOS's load and execute (function 4B00h) on this machine: the program a DOS
-// path names is a host program, started as a child process that joins the
-// same machine through KORVANTA_MACHINE_FD, with the standard input and
-// output of this one, and waited for.
+// path names is a host program, started from the descriptor the no-follow
+// walk opened as a child process with the standard input and output of this
+// one, and waited for. A program of the kit joins the same machine through
+// KORVANTA_MACHINE_FD; any other gets neither the variable nor the
+// descriptor.
 #pragma once
 
 #include <cstdint>
@@ -21,18 +23,21 @@ namespace korvanta {
 // remembered), 5 for a file the host will not run, 8 for too little memory,
 // 11 for a file that is no program. The DOS handles the child left open are
 // freed, and the machine's command tail is this program's again.
+// `stop_signal`, when given, receives the signal that ended the child, or 0.
 uint16_t dos_execute(Machine& machine, std::string_view dos_path, std::string_view tail,
-                     int& exit_status);
+                     int& exit_status, int* stop_signal = nullptr);
 
 // The same for a program this process holds open as `program_descriptor`
-// (a program module's image in a memory file): a forked child execs it by
-// the descriptor, with `program_name` as its first argument. Returns 0 with
+// (a program module's image in a memory file, always a kit program): a
+// forked child execs it by the descriptor, with `program_name` as its first
+// argument. Returns 0 with
 // the exit status, or 5, 8 or 11 as dos_execute.
 uint16_t dos_execute_image(Machine& machine, int program_descriptor, std::string_view program_name,
-                           std::string_view tail, int& exit_status);
+                           std::string_view tail, int& exit_status, int* stop_signal = nullptr);
 
 // The host environment for a program that joins this machine: this
-// process's variables with KORVANTA_MACHINE_FD naming the machine.
+// process's variables with KORVANTA_MACHINE_FD naming the machine. The
+// caller passes the descriptor itself (pass_to_exec) when it execs.
 std::vector<std::string> machine_environment(const Machine& machine);
 // The argv/envp form of `strings` for exec: pointers into them, then null.
 std::vector<char*> exec_pointers(std::vector<std::string>& strings);

@@ -5,8 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <map>
+#include <set>
+#include <utility>
+#include <string>
+#include <vector>
 
 #include "platform/detail/dos_faults.h"
 #include "platform/detail/dos_folder_cache.h"
@@ -64,8 +72,70 @@ bool settle_file(int fd) {
 
 bool owner_may_write(const struct stat& info) { return (info.st_mode & S_IWUSR) != 0; }
 
+// A file written beside its target under a name DOS cannot see, put in the
+// target's place only once it is whole. Process-local: the handle's
+// program owns it.
+struct Replacement {
+  detail::HostFd folder;
+  std::string temporary;    // the host name written; empty for an unnamed file
+  std::string target;       // the host name it replaces (or takes)
+  bool replaces = false;    // the target exists
+  uint64_t replaced_bytes = 0;
+};
+
+std::map<uint16_t, Replacement>& replacements() {
+  static std::map<uint16_t, Replacement> pending;
+  return pending;
+}
+
+// ".korvanta-copy.PID.N": a leading dot makes no DOS name, so DIR and every
+// DOS call pass it by and it never clashes with an 8.3 name.
+constexpr std::string_view kTemporaryPrefix = ".korvanta-copy.";
+
+std::string temporary_name() {
+  static uint32_t counter = 0;
+  return std::string(kTemporaryPrefix) + std::to_string(getpid()) + "." + std::to_string(++counter);
+}
+
+// Removes a temporary, keeping the folder's listing in step.
+void remove_temporary(int folder_fd, const std::string& name) {
+  const auto change = detail::begin_own_change(folder_fd);
+  if (unlinkat(folder_fd, name.c_str(), 0) == 0) detail::end_own_change(folder_fd, change, {}, name);
+}
+
+// Removes what a copy killed before it could clean up left in the folder:
+// temporaries of processes that no longer exist. Once per folder and
+// process: a killed copy's leftovers are there before this process begins.
+void remove_stale_temporaries(int folder_fd) {
+  struct stat folder_info {};
+  if (fstat(folder_fd, &folder_info) != 0) return;
+  static std::set<std::pair<dev_t, ino_t>> cleaned;
+  if (!cleaned.emplace(folder_info.st_dev, folder_info.st_ino).second) return;
+  const int copy = fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return;
+  DIR* folder = fdopendir(copy);
+  if (folder == nullptr) {
+    close(copy);
+    return;
+  }
+  // The copy shares its position with the walk's descriptor, which has read the folder.
+  rewinddir(folder);
+  std::vector<std::string> stale;
+  while (dirent* entry = readdir(folder)) {
+    std::string_view name = entry->d_name;
+    if (!name.starts_with(kTemporaryPrefix)) continue;
+    std::string_view rest = name.substr(kTemporaryPrefix.size());
+    int32_t pid = 0;
+    auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (error != std::errc{} || end == rest.data() || *end != '.') continue;
+    if (owner_gone(pid)) stale.emplace_back(name);
+  }
+  closedir(folder);
+  for (const auto& name : stale) remove_temporary(folder_fd, name);
+}
+
 uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access, bool create,
-                        bool read_only, uint16_t& handle) {
+                        bool read_only, uint16_t& handle, bool replace = false) {
   DosPathParts parts;
   if (uint16_t code = parse_dos_path(state, path, parts); code != dos_code::kOk) return code;
   int slot = free_slot(state);
@@ -128,6 +198,34 @@ uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access
   }
   if (protect) return detail::record_critical(state, parts.drive, critical_code::kWriteProtected);
   uint64_t old_size = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
+  if (replace) {
+    remove_stale_temporaries(place.folder.get());
+    Replacement pending;
+    pending.target = place.leaf;
+    pending.replaces = place.exists;
+    pending.replaced_bytes = old_size;
+    // A new name: an unnamed file in the folder, linked in once whole, so a
+    // kill leaves nothing behind. Where the file system has no unnamed files,
+    // and to replace a file, a temporary name.
+    int fd = place.exists ? -1 : openat(place.folder.get(), ".", O_TMPFILE | O_RDWR | O_NOCTTY, 0666);
+    if (fd < 0) {
+      pending.temporary = temporary_name();
+      const auto made = detail::begin_own_change(place.folder.get());
+      fd = openat(place.folder.get(), pending.temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | kFileFlags, 0666);
+      if (fd >= 0) detail::end_own_change(place.folder.get(), made, pending.temporary, {});
+    }
+    if (fd < 0) {
+      return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
+                                       dos_code::kPathNotFound);
+    }
+    settle_file(fd);
+    entry.access = DosAccess::read_write;
+    entry.host_fd = fd;
+    pending.folder = std::move(place.folder);
+    take_slot(state, slot, entry, handle);
+    replacements()[handle] = std::move(pending);
+    return dos_code::kOk;
+  }
   const auto change = detail::begin_own_change(place.folder.get());
   int fd = openat(place.folder.get(), place.leaf.c_str(), O_RDWR | O_CREAT | O_TRUNC | kFileFlags,
                   0666);
@@ -178,11 +276,73 @@ uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint
   return open_or_create(state, path, DosAccess::read_write, true, read_only, handle);
 }
 
+uint16_t dos_create_replacement(DosState& state, std::string_view path, uint16_t& handle) {
+  return open_or_create(state, path, DosAccess::read_write, true, false, handle, true);
+}
+
+uint16_t dos_commit_replacement(DosState& state, uint16_t handle) {
+  auto found = replacements().find(handle);
+  HandleEntry* entry = entry_of(state, handle);
+  if (found == replacements().end() || entry == nullptr) return dos_close(state, handle);
+  Replacement pending = std::move(found->second);
+  replacements().erase(found);
+  const uint8_t drive = entry->drive;
+  const int fd = entry->host_fd;
+  // Whole on the disk before it takes an old file's place, so that a crash
+  // leaves the old file or the new one, never an empty one. A new name has
+  // nothing to lose, and a sync per file would make COPY of many small files
+  // tens of times slower.
+  int error = 0;
+  if (pending.replaces && fsync(fd) != 0) error = errno;
+  if (error == EINVAL || error == EROFS) error = 0;   // a file system without a sync
+  const int folder = pending.folder.get();
+  const bool unnamed = pending.temporary.empty();
+  if (error == 0 && unnamed) {
+    // Linked in under its name by the descriptor's own link in /proc (or,
+    // without /proc, by the descriptor itself where the process may).
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const auto change = detail::begin_own_change(folder);
+    const bool linked =
+        linkat(AT_FDCWD, self.c_str(), folder, pending.target.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && linkat(fd, "", folder, pending.target.c_str(), AT_EMPTY_PATH) == 0);
+    if (linked) {
+      detail::end_own_change(folder, change, pending.target, {});
+    } else {
+      error = errno;
+    }
+  }
+  struct stat written {};
+  if (error != 0) fstat(fd, &written);
+  *entry = HandleEntry{};
+  entry->host_fd = -1;
+  if (close(fd) != 0 && error == 0 && errno == EIO) error = EIO;
+  if (error == 0 && !unnamed) {
+    const auto change = detail::begin_own_change(folder);
+    if (renameat(folder, pending.temporary.c_str(), folder, pending.target.c_str()) == 0) {
+      detail::end_own_change(folder, change, pending.target, pending.temporary);
+    } else {
+      error = errno;
+      fstatat(folder, pending.temporary.c_str(), &written, AT_SYMLINK_NOFOLLOW);
+    }
+  }
+  if (error != 0) {
+    detail::give_back_room(state.drives[drive], static_cast<uint64_t>(written.st_size));
+    if (!unnamed) remove_temporary(folder, pending.temporary);
+    return detail::dos_code_of_errno(state, drive, error, IoDirection::write, dos_code::kAccessDenied);
+  }
+  detail::give_back_room(state.drives[drive], pending.replaced_bytes);
+  return dos_code::kOk;
+}
+
 uint16_t dos_read(DosState& state, uint16_t handle, std::span<uint8_t> buffer, uint32_t& count) {
   count = 0;
   HandleEntry* entry = entry_of(state, handle);
   if (entry == nullptr) return dos_code::kInvalidHandle;
   if (entry->access == DosAccess::write) return dos_code::kAccessDenied;
+  // No printer and no serial line is attached: reading one is not ready either.
+  if (entry->device == DosDevice::aux || entry->device == DosDevice::printer) {
+    return detail::record_critical(state, entry->drive, critical_code::kNotReady);
+  }
   if (entry->device != DosDevice::none) return dos_code::kOk;
   if (entry->media_error) return detail::record_critical(state, entry->drive, critical_code::kReadFault);
   while (count < buffer.size()) {
@@ -295,6 +455,13 @@ uint16_t dos_close(DosState& state, uint16_t handle) {
   if (entry == nullptr) return dos_code::kInvalidHandle;
   int fd = entry->host_fd;
   uint8_t drive = entry->drive;
+  // A replacement closed without being committed was never whole: it goes.
+  if (auto found = replacements().find(handle); found != replacements().end()) {
+    struct stat written {};
+    if (fstat(fd, &written) == 0) detail::give_back_room(state.drives[drive], static_cast<uint64_t>(written.st_size));
+    if (!found->second.temporary.empty()) remove_temporary(found->second.folder.get(), found->second.temporary);
+    replacements().erase(found);
+  }
   *entry = HandleEntry{};
   entry->host_fd = -1;
   if (fd >= 0 && close(fd) != 0 && errno == EIO) {

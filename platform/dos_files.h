@@ -27,6 +27,20 @@ uint16_t dos_open(DosState& state, std::string_view path, DosAccess access, uint
 // read-only file or a folder: 5. A write-protected drive: critical error 0.
 uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint16_t& handle);
 
+// Creates a file that is to replace `path` (or become it, when missing), as
+// DOS's create would, but under a name DOS cannot see in the same folder;
+// the target stays as it was until dos_commit_replacement. Same checks and
+// codes as dos_create. Temporaries that a killed program left in that
+// folder are removed first.
+uint16_t dos_create_replacement(DosState& state, std::string_view path, uint16_t& handle);
+
+// Flushes the replacement to the disk (when it replaces a file), closes it
+// and renames it over its target: a hard link as target is replaced, not written through. On a
+// failure the temporary is removed and the target is left as it was. For
+// a handle of dos_create or a device, the same as dos_close. dos_close of a
+// replacement abandons it.
+uint16_t dos_commit_replacement(DosState& state, uint16_t handle);
+
 // Reads up to `buffer.size()` bytes at the handle's position; `count` is what
 // was read (0 at the end of the file). A write-only handle: 5.
 uint16_t dos_read(DosState& state, uint16_t handle, std::span<uint8_t> buffer, uint32_t& count);
@@ -51,7 +65,7 @@ uint16_t dos_close(DosState& state, uint16_t handle);
 // The device behind a handle (none for a file). The console device reads
 // nothing and accepts every write here: the caller shows what is written and
 // reads the keyboard. NUL swallows writes and reads nothing; the printer and
-// serial ports are not ready (critical error 2 on writing).
+// serial ports are not ready (critical error 2 on reading and writing).
 DosDevice dos_handle_device(const DosState& state, uint16_t handle);
 
 // Frees the handles a program that has ended left open (its descriptors went

@@ -13,6 +13,7 @@
 
 #include "platform/bios_layout.h"
 #include "platform/dos_environment.h"
+#include "platform/kit_programs.h"
 #include "platform/vga_palette.h"
 
 namespace korvanta {
@@ -56,8 +57,9 @@ Machine::Machine(MachineState* state, int descriptor, bool owner)
 Machine::~Machine() { munmap(state_, sizeof(MachineState)); }
 
 std::unique_ptr<Machine> Machine::create(const MachineSettings& settings, std::string& error) {
-  // The descriptor must survive exec (the hand-over), so no MFD_CLOEXEC.
-  int descriptor = memfd_create("korvanta-machine", 0);
+  // Closed on exec: only the exec of a kit program (a hand-over, a child
+  // that joins) passes it on.
+  int descriptor = memfd_create("korvanta-machine", MFD_CLOEXEC);
   if (descriptor < 0) {
     error = std::string("cannot make the machine's memory: ") + std::strerror(errno);
     return nullptr;
@@ -90,6 +92,7 @@ std::unique_ptr<Machine> Machine::attach(int descriptor, std::string& error) {
   }
   MachineState* state = map_state(descriptor, error);
   if (state == nullptr) return nullptr;
+  keep_from_exec(descriptor);
   if (state->magic != kMachineMagic || state->layout_version != kMachineLayoutVersion) {
     munmap(state, sizeof(MachineState));
     error = "the inherited machine was made by another build";

@@ -52,8 +52,8 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // The descriptor of the mapping; stays open across exec so a hand-over
-  // keeps the machine.
+  // The descriptor of the mapping; closed on exec but for the exec of a
+  // kit program (platform/kit_programs.h), so a hand-over keeps the machine.
   int descriptor() const { return descriptor_; }
   // True for the program that made the machine, false for one that attached.
   bool is_owner() const { return owner_; }

@@ -10,7 +10,7 @@ namespace korvanta {
 
 enum class Adapter : uint8_t { vga, ega, cga, hercules, mda };
 enum class ClockMode : uint8_t { real, virtual_time };
-enum class FrontendKind : uint8_t { headless, terminal, window };
+enum class FrontendKind : uint8_t { headless, terminal, window, web };
 
 struct MachineSettings {
   Adapter adapter = Adapter::vga;

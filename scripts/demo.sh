@@ -16,8 +16,28 @@ export KORVANTA_PREFIX="$prefix"
 export KORVANTA_DRIVE_A="$build/dist"
 unset KORVANTA_DRIVE_C KORVANTA_MACHINE_FD
 
-# A person at a terminal or in a window takes the journey with their own keys.
-if [ "${KORVANTA_FRONTEND:-}" = window ] || { [ -t 0 ] && [ -t 1 ]; }; then
+# In a browser one page follows the whole demo: the installer's session and
+# the prompt's serve the same address with the same token, and the page
+# picks the second up by itself.
+if [ "${KORVANTA_FRONTEND:-}" = web ]; then
+  if [ -z "${KORVANTA_WEB_TOKEN:-}" ]; then
+    KORVANTA_WEB_TOKEN=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+    export KORVANTA_WEB_TOKEN
+  fi
+  if [ -z "${KORVANTA_WEB_ADDRESS:-}" ]; then
+    # A port nothing listens at (bash's /dev/tcp connects where one does).
+    for _ in $(seq 50); do
+      port=$((20000 + RANDOM % 40000))
+      (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
+    done
+    export KORVANTA_WEB_ADDRESS="127.0.0.1:$port"
+  fi
+  echo "Open the address below in a browser; the same page shows the installer and then the prompt."
+fi
+
+# A person at a terminal, in a window or in a browser takes the journey
+# with their own keys.
+if [ "${KORVANTA_FRONTEND:-}" = window ] || [ "${KORVANTA_FRONTEND:-}" = web ] || { [ -t 0 ] && [ -t 1 ]; }; then
   (cd "$build/dist" && "$build/bin/installer")
   if [ ! -f "$prefix/drive_c/KORVANTA.BAT" ]; then
     echo "The installation did not finish; the demo ends here."

@@ -1,22 +1,53 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are
-# missing: with apt-get as root, otherwise by printing the one line to run.
+# ensure_deps.sh [build] [test] [deb]: installs the Debian packages that the
+# named targets need, when they are missing: with apt-get as root, otherwise
+# by printing the one line to run. No target named: build.
+#   build  building and running the kit (make, make demo, make install)
+#   test   the tests, the sanitizer build, the fuzzers and the benchmarks
+#   deb    making and checking the Debian packages (make deb)
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config make
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev libinih-dev libsixel-dev libvterm-dev
+build_packages=(
+  cmake ninja-build g++ pkg-config make
+  libpng-dev zlib1g-dev libinih-dev libsixel-dev
+  # The window and the sound card; the window's PC font.
+  libsdl2-dev console-data
   # Packs and unpacks the program modules (KORVANTA.EXE, KORVANTA.OVL).
   liblzma-dev
+  # The man pages, turned into roff at build time.
+  scdoc
+  # The web frontend's HTTP and WebSocket server.
+  libcivetweb-dev
+)
+test_packages=(
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   tmux
+  # An X server for the window's tests; man for rendering the man pages.
+  xvfb man-db
   # tic compiles the terminfo entries of the cursor-addressing tests.
   ncurses-bin
   # GNU time: the peak RSS in bench/installation.sh.
   time
-  # The window and the sound card; the window's PC font; an X server for its tests.
-  libsdl2-dev console-data xvfb
+  # The web frontend's browser tests: Debian's Chromium driven by node.
+  chromium nodejs
 )
+deb_packages=(
+  # CPack's DEB generator takes the dependencies from dpkg-shlibdeps.
+  dpkg-dev file lintian
+)
+
+[ $# -eq 0 ] && set -- build
+packages=()
+browser_tests=false
+for target in "$@"; do
+  case $target in
+    build) packages+=("${build_packages[@]}") ;;
+    test) packages+=("${test_packages[@]}"); browser_tests=true ;;
+    deb) packages+=("${deb_packages[@]}") ;;
+    *) echo "ensure_deps.sh: unknown target '$target' (build, test or deb)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,16 +55,38 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Debian's nodejs comes without npm (its own package); some nodejs builds
+# carry npm inside.
+if $browser_tests && ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
 
+# The browser tests' puppeteer-core, from the lockfile, without a browser
+# of its own (they use Debian's Chromium).
+install_browser_driver() {
+  $browser_tests || return 0
+  local folder
+  folder="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
+  if [ ! -f "$folder/node_modules/.package-lock.json" ] ||
+     [ "$folder/package-lock.json" -nt "$folder/node_modules/.package-lock.json" ]; then
+    echo "Installing the browser tests' node packages (npm ci in tests/web)"
+    (cd "$folder" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  install_browser_driver
+  exit 0
+fi
+
+# Other installs may hold the package lock for a while: wait for it.
+apt_options=(-o DPkg::Lock::Timeout=600)
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing missing packages: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  # Other builds may run apt at the same moment: wait for its lock.
-  apt-get -o DPkg::Lock::Timeout=600 update -qq
-  apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+  apt-get "${apt_options[@]}" update -qq
+  apt-get "${apt_options[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+  install_browser_driver
 else
   echo "Missing packages. Run this once, then try again:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  echo "  sudo apt-get ${apt_options[*]} install -y ${missing[*]}" >&2
   exit 1
 fi

@@ -1,6 +1,6 @@
 // Runs command lines the way the installer does: through the interpreter
 // that COMSPEC names, a child process on the same machine. Z: is the folder
-// of this test program, where the build puts the interpreter beside it.
+// of the built programs, where the interpreter lies.
 #include "console/command_runner.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +49,8 @@ void write_host(const fs::path& path, const std::string& bytes, fs::perms mode =
   fs::permissions(path, mode);
 }
 
-fs::path own_folder() {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  return fs::path(std::string(path, static_cast<size_t>(length))).parent_path();
-}
+// The folder of the built interpreter (build/bin), mapped as Z:.
+fs::path programs_folder() { return fs::path(KORVANTA_COMMAND_PROGRAM).parent_path(); }
 
 class CommandRunnerTest : public ::testing::Test {
  protected:
@@ -63,7 +59,7 @@ class CommandRunnerTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     base_ = pattern;
     for (const char* folder : {"a", "c/KORVANTA", "d"}) fs::create_directories(base_ / folder);
-    ASSERT_TRUE(fs::exists(own_folder() / "command")) << "the interpreter is built beside the tests";
+    ASSERT_TRUE(fs::exists(programs_folder() / "command")) << "the interpreter is built";
 
     MachineSettings settings;
     settings.clock = ClockMode::virtual_time;
@@ -74,7 +70,7 @@ class CommandRunnerTest : public ::testing::Test {
     map_drive_folder(dos, kDriveA, (base_ / "a").string(), DiskFormat::diskette_1200k);
     map_drive_folder(dos, kDriveC, (base_ / "c").string());
     map_drive_folder(dos, kDriveD, (base_ / "d").string());
-    map_drive_folder(dos, kDriveZ, own_folder().string());
+    map_drive_folder(dos, kDriveZ, programs_folder().string());
     dos.current_drive = kDriveA;
 
     for (int i = 0; i < 5000; ++i) program_bytes_ += static_cast<char>(i * 7 % 256);
@@ -82,8 +78,10 @@ class CommandRunnerTest : public ::testing::Test {
     write_host(base_ / "a/KORVANTA.BAT", "@ECHO OFF\r\nC:\r\nCD \\KORVANTA\r\nKORVANTA %1 %2\r\n");
     // Stand-ins for an interpreter: one that writes down its arguments, and
     // ones that end with a chosen status.
+    // (A script starts from its descriptor, so it names its folder itself.)
     write_host(base_ / "d/ARGS.COM",
-               "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"${0%/*}/args.txt\"\n",
+               "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" +
+                   (base_ / "d/args.txt").string() + "'\n",
                fs::perms(0755));
     write_host(base_ / "d/EXIT1.COM", "#!/bin/sh\nexit 1\n", fs::perms(0755));
     write_host(base_ / "d/EXIT3.COM", "#!/bin/sh\nexit 3\n", fs::perms(0755));

@@ -12,6 +12,7 @@
 
 #include "platform/bios_layout.h"
 #include "platform/dos_drives.h"
+#include "platform/kit_programs.h"
 #include "platform/machine.h"
 #include "tests/e2e/program_run.h"
 
@@ -212,6 +213,8 @@ TEST_F(HandOverRun, TheDemoModulePutsTheBreakVectorsBackFromTheBlock) {
     ASSERT_TRUE(machine) << error;
     map_drive_folder(machine->state().dos, kDriveA, drive_a_.string());
     machine->state().dos.current_drive = kDriveA;
+    // The probe is a kit program that joins the machine this test made.
+    pass_to_exec(machine->descriptor());
 
     ProgramRun result = run_program({KORVANTA_HAND_OVER_PROBE, {item.module_name}, "Enter Enter",
                                      {{"KORVANTA_PREFIX", prefix_.path()},

@@ -23,6 +23,7 @@
 #include "console/text_console.h"
 #include "frontends/launcher.h"
 #include "frontends/terminal/terminal_session.h"
+#include "platform/kit_programs.h"
 #include "platform/vga.h"
 
 namespace korvanta {
@@ -40,6 +41,7 @@ constexpr const char* kSecondImageVariable = "KORVANTA_TEST_SECOND_IMAGE";
 [[noreturn]] void hand_over(Machine& machine) {
   setenv(kMachineFdVariable, std::to_string(machine.descriptor()).c_str(), 1);
   setenv(kSecondImageVariable, "1", 1);
+  pass_to_exec(machine.descriptor());
   if (machine.exec_hooks().suspend) machine.exec_hooks().suspend();
   execl("/proc/self/exe", "frontends_tests", static_cast<char*>(nullptr));
   _exit(99);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <string>
@@ -151,6 +152,36 @@ TEST(DosDriveSettings, FaultsReadWithTheirWindows) {
     EXPECT_EQ(fault.first_open, c.first) << c.text;
     EXPECT_EQ(fault.last_open, c.last) << c.text;
   }
+}
+
+TEST_F(DosDrives, TheKernelsFoldersAreRefusedWithOneLine) {
+  struct Case { std::string variable, folder; };
+  const Case kCases[] = {
+      {"KORVANTA_DRIVE_C", "/proc"},     {"KORVANTA_DRIVE_D", "/proc/self"},
+      {"KORVANTA_DRIVE_C", "/sys/kernel"}, {"KORVANTA_DRIVE_E", "/dev"},
+      {"KORVANTA_DRIVE_C", "/dev/shm"},  {"KORVANTA_DRIVE_A", "/proc/1/../self"},
+  };
+  for (const auto& c : kCases) {
+    environment_ = {{"KORVANTA_PREFIX", prefix_}, {c.variable, c.folder}};
+    std::string error;
+    EXPECT_FALSE(setup(error)) << c.variable << "=" << c.folder;
+    EXPECT_NE(error.find(c.variable), std::string::npos) << error;
+    EXPECT_NE(error.find("/proc, /sys or /dev"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+  }
+  // A link to one is refused as the folder it leads to; the start folder too.
+  std::filesystem::create_directory_symlink("/proc", base_ + "/prozesse");
+  environment_ = {{"KORVANTA_PREFIX", prefix_}, {"KORVANTA_DRIVE_D", base_ + "/prozesse"}};
+  std::string error;
+  EXPECT_FALSE(setup(error));
+  EXPECT_NE(error.find("/proc "), std::string::npos) << error;
+  environment_ = {{"KORVANTA_PREFIX", prefix_}};
+  start_ = "/proc/self";
+  EXPECT_FALSE(setup(error));
+  EXPECT_NE(error.find("the start folder"), std::string::npos) << error;
+  EXPECT_TRUE(is_system_folder("/dev")) << "the folder itself";
+  EXPECT_FALSE(is_system_folder("/devices")) << "a name that only begins like one";
+  EXPECT_FALSE(is_system_folder(base_));
 }
 
 TEST_F(DosDrives, DriveZHoldsTheInterpreterAndRefusesWriting) {

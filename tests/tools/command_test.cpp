@@ -249,21 +249,16 @@ TEST_F(CommandInterpreter, FullDiskDeletesThePartialCopy) {
   }
 }
 
-TEST_F(CommandInterpreter, BatchFileHandsItsParametersToAChildOnTheSameMachine) {
-  // A host program: writes its arguments, each in brackets, and whether
-  // the machine's descriptor reached it.
+TEST_F(CommandInterpreter, BatchFileHandsItsParametersToAChild) {
+  // A host program: writes its arguments, each in brackets.
   write_file(source_ / "ZEIGE.COM",
-             "#!/bin/sh\n"
-             "d=$(dirname \"$0\")\n"
-             "printf '[%s]' \"$@\" > \"$d/args.txt\"\n"
-             "if [ -e \"/proc/self/fd/$KORVANTA_MACHINE_FD\" ]; then echo ja > \"$d/fd.txt\"; fi\n",
+             "#!/bin/sh\nprintf '[%s]' \"$@\" > '" + (source_ / "args.txt").string() + "'\n",
              fs::perms(0755));
   write_file(source_ / "LAUF.BAT", "@ECHO OFF\r\nREM > nicht.txt\r\nECHO Hallo %1\r\nZEIGE %1 %2\r\n");
   const RunResult batch = run({"/C", "LAUF eins zwei"});
   EXPECT_EQ(batch.status, 0);
   // The command tail as DOS gives it: all that followed the name, blank first.
   EXPECT_EQ(read_file(source_ / "args.txt"), "[ eins zwei]");
-  EXPECT_EQ(read_file(source_ / "fd.txt"), "ja\n");
   EXPECT_FALSE(fs::exists(source_ / "nicht.txt"));
   ASSERT_EQ(batch.screen.size(), 25u) << batch.transcript;
   EXPECT_EQ(trimmed(batch.screen[0]), "Hallo eins");
@@ -272,7 +267,8 @@ TEST_F(CommandInterpreter, BatchFileHandsItsParametersToAChildOnTheSameMachine) 
 TEST_F(CommandInterpreter, TypingKorvantaAtThePromptRunsTheBatchFileAndTheStarter) {
   write_file(target_ / "KORVANTA.BAT", read_file(source_ / "KORVANTA.BAT"));
   write_file(target_ / "KORVANTA" / "KORVANTA.EXE",
-             "#!/bin/sh\necho $* > \"$(dirname \"$0\")/gestartet.txt\"\n", fs::perms(0755));
+             "#!/bin/sh\necho $* > '" + (target_ / "KORVANTA" / "gestartet.txt").string() + "'\n",
+             fs::perms(0755));
   const RunResult prompt =
       run_in(target_, {}, "K O R V A N T A Space / V Enter E X I T Enter");
   EXPECT_EQ(read_file(target_ / "KORVANTA" / "gestartet.txt"), "/V\n");

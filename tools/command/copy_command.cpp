@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,10 @@
 #include "platform/dos_folders.h"
 #include "platform/dos_path.h"
 #include "tools/command/command_line.h"
+#include "tools/command/console_text.h"
 #include "tools/command/dos_messages.h"
 #include "tools/command/messages.h"
+#include "tools/command/stop_signals.h"
 
 namespace korvanta {
 namespace {
@@ -55,7 +59,7 @@ bool same_host_file(DosState& dos, std::string_view first, std::string_view seco
 
 class FileCopy {
  public:
-  FileCopy(DosState& dos, CommandOutput& screen) : dos_(dos), screen_(screen) {}
+  FileCopy(DosState& dos, CommandOutput& screen, KeyInput& keys) : dos_(dos), screen_(screen), keys_(keys) {}
 
   // One file onto `target`; false (with the reason on the screen) when it
   // was not copied, and then no partial copy is left behind.
@@ -80,16 +84,29 @@ class FileCopy {
   }
 
   bool copy_from(uint16_t input, std::string_view target) {
+    // Written beside the target and renamed over it only when whole, so a
+    // copy that fails or is stopped leaves the old file as it was.
     uint16_t output = 0;
-    if (uint16_t code = dos_create(dos_, target, false, output); code != dos_code::kOk) {
+    if (uint16_t code = dos_create_replacement(dos_, target, output); code != dos_code::kOk) {
       return fail(code);
     }
     const bool to_device = dos_handle_device(dos_, output) != DosDevice::none;
+    // From the console: what is typed up to Ctrl-Z, in one piece.
+    std::optional<std::string> typed;
+    if (dos_handle_device(dos_, input) == DosDevice::console) {
+      typed = read_console_text(keys_, screen_);
+      if (!typed) return discard(output, "");
+    }
     std::vector<uint8_t> buffer(kCopyChunkBytes);
     for (;;) {
+      if (StopSignals::caught() != 0) return discard(output, "");
       uint32_t got = 0;
-      if (uint16_t code = dos_read(dos_, input, buffer, got); code != dos_code::kOk) {
-        return discard(output, target, to_device, dos_failure_message(dos_, code));
+      if (typed) {
+        got = static_cast<uint32_t>(std::min(typed->size(), buffer.size()));
+        std::copy_n(typed->begin(), got, buffer.begin());
+        typed->erase(0, got);
+      } else if (uint16_t code = dos_read(dos_, input, buffer, got); code != dos_code::kOk) {
+        return discard(output, dos_failure_message(dos_, code));
       }
       if (got == 0) break;
       if (to_device && dos_handle_device(dos_, output) == DosDevice::console) {
@@ -98,25 +115,22 @@ class FileCopy {
       }
       uint32_t put = 0;
       const uint16_t code = dos_write(dos_, output, std::span(buffer.data(), got), put);
-      if (code != dos_code::kOk) return discard(output, target, to_device, dos_failure_message(dos_, code));
-      if (put < got) return discard(output, target, to_device, std::string(message::kDiskFull));
+      if (code != dos_code::kOk) return discard(output, dos_failure_message(dos_, code));
+      if (put < got) return discard(output, std::string(message::kDiskFull));
     }
+    if (StopSignals::caught() != 0) return discard(output, "");
     if (!to_device) keep_mode_and_date(input, output);
-    if (uint16_t code = dos_close(dos_, output); code != dos_code::kOk) {
-      return discard_closed(target, to_device, dos_failure_message(dos_, code));
+    if (uint16_t code = dos_commit_replacement(dos_, output); code != dos_code::kOk) {
+      screen_.line(dos_failure_message(dos_, code));
+      return false;
     }
     return true;
   }
 
-  bool discard(uint16_t output, std::string_view target, bool to_device, const std::string& why) {
+  // Closing a replacement that was not committed removes it again.
+  bool discard(uint16_t output, const std::string& why) {
     dos_close(dos_, output);
-    return discard_closed(target, to_device, why);
-  }
-
-  // A copy that stopped halfway is worse than none: it looks installed.
-  bool discard_closed(std::string_view target, bool to_device, const std::string& why) {
-    if (!to_device) dos_delete_file(dos_, target);
-    screen_.line(why);
+    if (!why.empty()) screen_.line(why);
     return false;
   }
 
@@ -132,6 +146,7 @@ class FileCopy {
 
   DosState& dos_;
   CommandOutput& screen_;
+  KeyInput& keys_;
 };
 
 void say_not_found(DosState& dos, uint16_t code, std::string_view source, CommandOutput& screen) {
@@ -146,7 +161,7 @@ void say_not_found(DosState& dos, uint16_t code, std::string_view source, Comman
 }  // namespace
 
 bool run_copy(DosState& dos, std::string_view source, std::string_view destination,
-              CommandOutput& report, CommandOutput& screen) {
+              CommandOutput& report, CommandOutput& screen, KeyInput& keys) {
   if (has_wildcard(destination)) {
     screen.line(message::kNoWildcards);
     report.line(count_line(0));
@@ -205,15 +220,21 @@ bool run_copy(DosState& dos, std::string_view source, std::string_view destinati
     return false;
   }
 
-  FileCopy file_copy(dos, screen);
+  FileCopy file_copy(dos, screen, keys);
   int copied = 0;
-  for (const auto& name : names) {
-    const std::string from = prefix + name;
-    if (several) report.line(to_upper_ascii(from));
-    const std::string to = into_folder ? target_folder + name : std::string(destination);
-    if (!file_copy.copy(from, to)) break;
-    ++copied;
+  int stopped_by = 0;
+  {
+    const StopSignals stop_signals;
+    for (const auto& name : names) {
+      const std::string from = prefix + name;
+      if (several) report.line(to_upper_ascii(from));
+      const std::string to = into_folder ? target_folder + name : std::string(destination);
+      if (!file_copy.copy(from, to)) break;
+      ++copied;
+    }
+    stopped_by = StopSignals::caught();
   }
+  if (stopped_by != 0) end_for_signal(stopped_by);
   report.line(count_line(copied));
   return copied == static_cast<int>(names.size());
 }

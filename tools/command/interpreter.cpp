@@ -1,12 +1,18 @@
 #include "tools/command/interpreter.h"
 
+#include <string.h>
+
+#include <cstdio>
 #include <memory>
 
 #include "platform/dos_codes.h"
 #include "platform/dos_environment.h"
 #include "platform/dos_exec.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/keyboard.h"
 #include "platform/video.h"
+#include "tools/command/batch_text.h"
 #include "tools/command/copy_command.h"
 #include "tools/command/dos_messages.h"
 #include "tools/command/folder_commands.h"
@@ -16,8 +22,9 @@
 namespace korvanta {
 namespace {
 
-constexpr char kCtrlZ = 0x1A;
-// A batch file is read whole; one bigger than this is no batch file.
+constexpr char kCtrlC = 0x03;
+constexpr uint16_t kCtrlBreakWord = 0x0000;   // the BIOS stores Ctrl-Break so
+// A batch file is read whole; one bigger than this (1 MiB) is refused whole.
 constexpr uint32_t kBatchMostBytes = 1 << 20;
 
 std::string_view without_leading_blanks(std::string_view text) {
@@ -122,7 +129,7 @@ bool Interpreter::run_internal(const CommandLine& command, CommandOutput& report
       }
       return true;
     case CommandKind::copy:
-      return run_copy(dos_, command.arguments[0], argument_or_empty(command, 1), report, screen_);
+      return run_copy(dos_, command.arguments[0], argument_or_empty(command, 1), report, screen_, keys_);
     case CommandKind::change_directory:
       return run_change_directory(dos_, argument_or_empty(command, 0), report, screen_);
     case CommandKind::dir: {
@@ -177,18 +184,32 @@ bool Interpreter::run_program(const CommandLine& command, Batch* batch) {
   }
   uint16_t code = dos_code::kBadFormat;
   int status = 0;
+  int stop_signal = 0;
+  const uint8_t mode = current_video_mode(machine_);
   if (found.kind == ProgramKind::host_executable) {
-    code = dos_execute(machine_, found.dos_path, command.tail, status);
+    code = dos_execute(machine_, found.dos_path, command.tail, status, &stop_signal);
   } else if (found.kind == ProgramKind::program_module && modules_.start) {
-    code = modules_.start(machine_, found.dos_path, command.tail, status);
+    code = modules_.start(machine_, found.dos_path, command.tail, status, &stop_signal);
   }
   if (code != dos_code::kOk) {
     screen_.line(exec_failure_message(dos_, code));
     exit_code_ = 1;
   } else {
+    if (stop_signal != 0) report_stopped_program(found.dos_path, stop_signal, mode);
     exit_code_ = status;
   }
   return true;
+}
+
+void Interpreter::report_stopped_program(const std::string& dos_path, int stop_signal, uint8_t mode) {
+  // The program could not put the display back itself: the prompt must be
+  // seen again, so the interpreter's text mode returns (which clears it).
+  if (current_video_mode(machine_) != mode) set_video_mode(machine_, mode);
+  const char* name = sigabbrev_np(stop_signal);
+  const char* description = sigdescr_np(stop_signal);
+  std::fprintf(stderr, "command: %s ended by signal %d (SIG%s, %s)\n", cp437_to_utf8(dos_path).c_str(),
+               stop_signal, name != nullptr ? name : "?", description != nullptr ? description : "unknown");
+  screen_.line(std::string(message::kProgramStopped) + std::string(message::kNameSeparator) + dos_path);
 }
 
 bool Interpreter::load_batch(const std::string& dos_path, std::string_view tail, Batch& batch) {
@@ -198,29 +219,30 @@ bool Interpreter::load_batch(const std::string& dos_path, std::string_view tail,
     screen_.line(dos_failure_message(dos_, code));
     return false;
   }
+  // Read whole or not at all: a batch file cut short would run a fragment
+  // of its last line.
   std::string text;
   std::vector<uint8_t> buffer(4096);
-  for (;;) {
+  uint32_t length_bytes = 0;
+  code = dos_file_length(dos_, handle, length_bytes);
+  bool too_big = length_bytes > kBatchMostBytes;
+  while (code == dos_code::kOk && !too_big) {
     uint32_t got = 0;
     code = dos_read(dos_, handle, buffer, got);
-    if (code != dos_code::kOk || got == 0 || text.size() > kBatchMostBytes) break;
+    if (code != dos_code::kOk || got == 0) break;
     text.append(reinterpret_cast<const char*>(buffer.data()), got);
+    too_big = text.size() > kBatchMostBytes;   // it grew while being read
   }
   dos_close(dos_, handle);
   if (code != dos_code::kOk) {
     screen_.line(dos_failure_message(dos_, code));
     return false;
   }
-  text = text.substr(0, text.find(kCtrlZ));
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    batch.lines.push_back(std::move(line));
-    start = end + 1;
+  if (too_big) {
+    screen_.line(std::string(message::kBatchTooBig) + std::string(message::kNameSeparator) + dos_path);
+    return false;
   }
+  batch.lines = batch_lines(text);
   batch.parameters = split_parameters(tail);
   batch.parameters.insert(batch.parameters.begin(), dos_path);
   return true;
@@ -234,6 +256,7 @@ bool Interpreter::run_batch(Batch batch) {
   for (;;) {
     chained_ = false;
     for (const auto& raw : current.lines) {
+      if (break_pending() && ask_end_of_batch()) return true;
       const std::string line = substitute_parameters(raw, current.parameters, environment);
       const CommandLine command = parse_command_line(line);
       const bool label = command.kind == CommandKind::rem && command.word == ":";
@@ -246,6 +269,37 @@ bool Interpreter::run_batch(Batch batch) {
     }
     if (!chained_) return true;
     current = std::move(next_batch_);
+  }
+}
+
+bool Interpreter::break_pending() {
+  Keyboard keyboard(machine_);
+  const auto is_break_key = [](KeyStroke key) {
+    return key.character == kCtrlC || key.word() == kCtrlBreakWord;
+  };
+  // A break the frontend posted, or, as DOS looks at the next key, a Ctrl-C
+  // that a terminal stored as a character.
+  const bool posted = keyboard.take_break() != 0;
+  const std::optional<KeyStroke> next = keyboard.peek();
+  if (!posted && !(next && is_break_key(*next))) return false;
+  // The break key leaves the buffer, and what was typed before it with it:
+  // the person asked to stop.
+  while (std::optional<KeyStroke> key = keyboard.pop()) {
+    if (is_break_key(*key)) break;
+  }
+  return true;
+}
+
+bool Interpreter::ask_end_of_batch() {
+  screen_.write("^C\r\n");
+  screen_.write(message::kEndBatchQuestion);
+  for (;;) {
+    const std::string key = keys_.read_key();
+    if (key.size() != 1) continue;
+    const char answer = key[0] == 'j' ? 'J' : key[0] == 'n' ? 'N' : key[0];
+    if (answer != 'J' && answer != 'N') continue;
+    screen_.write(std::string(1, answer) + "\r\n");
+    return answer == 'J';
   }
 }
 

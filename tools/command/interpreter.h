@@ -2,6 +2,7 @@
 // after /C, typed at the prompt, or read from batch files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,16 @@ class Interpreter {
   bool run_parsed(const CommandLine& command, Batch* batch);
   bool run_internal(const CommandLine& command, CommandOutput& report);
   bool run_program(const CommandLine& command, Batch* batch);
+  // Says on the screen and on stderr that a signal ended the program, with
+  // the display back in the interpreter's mode `mode`.
+  void report_stopped_program(const std::string& dos_path, int stop_signal, uint8_t mode);
   bool run_batch(Batch batch);
+  // True when Ctrl-C or Ctrl-Break was pressed since the last look (the
+  // frontend posted a break, or a Ctrl-C is the next key); the break key is
+  // taken from the buffer.
+  bool break_pending();
+  // "Stapelverarbeitung abbrechen (J/N)?" until J or N: true for J.
+  bool ask_end_of_batch();
   bool load_batch(const std::string& dos_path, std::string_view tail, Batch& batch);
   std::string prompt_text() const;
   std::string environment_value(std::string_view name) const;

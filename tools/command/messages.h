@@ -34,6 +34,12 @@ inline constexpr std::string_view kNoInputRedirection =
     "Eingabeumleitung (<) wird f\x81r Programme nicht unterst\x81tzt";  // ü ü
 inline constexpr std::string_view kProgramFailed = "Programm kann nicht ausgef\x81hrt werden";  // ü
 inline constexpr std::string_view kNotEnoughMemory = "Nicht gen\x81gend Arbeitsspeicher";  // ü
+// Ctrl-C or Ctrl-Break while a batch file runs.
+inline constexpr std::string_view kEndBatchQuestion = "Stapelverarbeitung abbrechen (J/N)?";
+// A batch file over the 1 MiB the interpreter reads: "Stapeldatei zu groß - LAUF.BAT".
+inline constexpr std::string_view kBatchTooBig = "Stapeldatei zu gro\xE1";  // ß
+// A program that a signal ended: "Programm abgebrochen - C:\KORVANTA\KORVANTA.EXE".
+inline constexpr std::string_view kProgramStopped = "Programm abgebrochen";
 
 // COPY.
 inline constexpr std::string_view kOneFileCopied = "        1 Datei(en) kopiert";

@@ -48,7 +48,7 @@ uint16_t dos_code_of_refusal(uint16_t error_number) {
 // DOS weighs a module against the machine it has; the "87" variable is a
 // program runtime's override, not the loader's.
 uint16_t start_module(Machine& machine, const std::string& dos_path, std::string_view tail,
-                      int& exit_status) {
+                      int& exit_status, int* stop_signal) {
   exit_status = 0;
   std::optional<ModuleProgram> program;
   try {
@@ -56,7 +56,7 @@ uint16_t start_module(Machine& machine, const std::string& dos_path, std::string
   } catch (const ErrorRaised& refused) {
     return dos_code_of_refusal(refused.number);
   }
-  return dos_execute_image(machine, program->descriptor(), dos_path, tail, exit_status);
+  return dos_execute_image(machine, program->descriptor(), dos_path, tail, exit_status, stop_signal);
 }
 
 }  // namespace

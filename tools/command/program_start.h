@@ -35,9 +35,9 @@ struct ModuleSupport {
   // Runs the module `dos_path` names with the command tail and waits for
   // it, as dos_execute runs a host program: 0 with its exit status, or the
   // DOS code of a start that failed (11 a module this machine refuses, 8 one
-  // that needs more memory than is free).
+  // that needs more memory than is free); `stop_signal` as dos_execute's.
   std::function<uint16_t(Machine& machine, const std::string& dos_path, std::string_view tail,
-                         int& exit_status)>
+                         int& exit_status, int* stop_signal)>
       start;
 };
 

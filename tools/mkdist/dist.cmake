@@ -9,7 +9,7 @@ endif()
 
 add_executable(mkdist ${CMAKE_CURRENT_LIST_DIR}/mkdist_main.cpp)
 target_compile_options(mkdist PRIVATE ${KORVANTA_WARNINGS})
-target_link_libraries(mkdist PRIVATE mkdist_core)
+target_link_libraries(mkdist PRIVATE mkdist_core host_options)
 
 if(NOT TARGET starter_module_exe)
   message(STATUS "dist: no starter module (target starter_module_exe); no distribution is made")

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/manifest.h"
+#include "frontends/host/host_options.h"
 #include "tools/mkdist/dist_set.h"
 #include "tools/mkdist/own_titles.h"
 
@@ -107,6 +108,7 @@ int run(const Arguments& arguments) {
 }  // namespace korvanta
 
 int main(int argc, char** argv) {
+  if (std::optional<int> answered = korvanta::answer_host_option(argc, argv, "mkdist")) return *answered;
   const std::optional<korvanta::Arguments> arguments = korvanta::parse_arguments(argc, argv);
   if (!arguments) {
     std::fprintf(stderr, "usage: mkdist OUTDIR --starter FILE [--module FILE] %s\n", korvanta::kOwnTitleUsage);

@@ -1,0 +1,23 @@
+# cmake -DOUTPUT=file.cpp -DFILES="a|b" -P embed_files.cmake
+# Writes the files' bytes into a C++ source as embedded_page_files(), so the
+# program carries its page and reads nothing from disk at run time.
+set(body "// Made by cmake/embed_files.cmake from frontends/web/page; do not edit.\n")
+string(APPEND body "#include \"frontends/web/page_assets.h\"\n\nnamespace korvanta {\nnamespace {\n")
+string(REPLACE "|" ";" FILES "${FILES}")
+set(entries "")
+set(index 0)
+foreach(file IN LISTS FILES)
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" hex_length)
+  math(EXPR size "${hex_length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  get_filename_component(name ${file} NAME)
+  string(APPEND body "constexpr char kFile${index}[] = {${bytes} 0};\n")
+  string(APPEND entries "    {\"${name}\", {kFile${index}, ${size}}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "constexpr EmbeddedFile kFiles[] = {\n${entries}};\n}  // namespace\n\n")
+string(APPEND body "std::span<const EmbeddedFile> embedded_page_files() { return kFiles; }\n\n}  // namespace korvanta\n")
+file(WRITE ${OUTPUT}.new "${body}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)

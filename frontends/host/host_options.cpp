@@ -1,0 +1,121 @@
+#include "frontends/host/host_options.h"
+
+#include <string>
+
+#include "korvanta_version.h"
+#include "platform/dos_config.h"
+
+namespace korvanta {
+namespace {
+
+struct ProgramHelp {
+  std::string_view name;
+  std::string_view usage;        // the first line after "Usage: "
+  std::string_view description;  // what it is and how it is started
+  bool runs_on_machine;          // a DOS program: the machine's settings matter
+};
+
+constexpr ProgramHelp kPrograms[] = {
+    {"korvanta", "korvanta [/V] [/M first:second]",
+     "The starter of the KORVANTA kit (KORVANTA.EXE). Run it in an installed KORVANTA\n"
+     "folder (C:\\KORVANTA after an installation): it checks the machine and the\n"
+     "installed files, shows the two title pictures and hands over to the main\n"
+     "module KORVANTA.OVL. /V skips the VGA check; /M passes two numbers to the\n"
+     "main module.\n",
+     true},
+    {"installer", "installer",
+     "The installer of the KORVANTA kit. Run it in the folder that holds the\n"
+     "seventeen distribution files (the diskette, drive A:): it verifies them,\n"
+     "asks for a hard disk (C: to F:), checks its free space and copies the kit\n"
+     "into \\KORVANTA on it, with KORVANTA.BAT in the drive's root folder.\n",
+     true},
+    {"command", "command [/C command line]",
+     "The command interpreter of the kit's emulated DOS (Z:\\COMMAND.COM). Without\n"
+     "/C it shows the prompt until EXIT; typing KORVANTA at C:\\> after an\n"
+     "installation starts the kit. With /C it runs that one line and ends.\n",
+     true},
+    {"mkdist", "mkdist FOLDER --starter FILE [--module FILE]",
+     "Writes the seventeen files of the KORVANTA distribution into FOLDER, with the\n"
+     "starter program FILE as KORVANTA.EXE and the packed main module FILE as\n"
+     "KORVANTA.OVL; the set is checked against the installer's manifest before\n"
+     "anything is written.\n",
+     false},
+};
+
+constexpr std::string_view kMachineHelp =
+    "\n"
+    "Every argument but a sole --help or --version goes to the program's DOS\n"
+    "command line unchanged.\n"
+    "\n"
+    "Settings (environment variables; see korvanta.conf(5) and man korvanta):\n"
+    "  KORVANTA_FRONTEND   terminal, window or headless (keys from stdin as tmux\n"
+    "                      key names, screens on stdout); default: terminal on a\n"
+    "                      terminal, else headless\n"
+    "  KORVANTA_CLOCK      real or virtual\n"
+    "  KORVANTA_MACHINE    the emulated PC, as adapter=vga,mouse=yes,...\n"
+    "  KORVANTA_DRIVE_<L>  the host folder of drive <L>:, or none\n"
+    "  KORVANTA_PREFIX     one folder for the data and the configuration file\n"
+    "  KORVANTA_DUMP, KORVANTA_WAV  screens and the speaker written to files\n"
+    "\n";
+
+const ProgramHelp* find_program(std::string_view name) {
+  for (const auto& program : kPrograms) {
+    if (program.name == name) return &program;
+  }
+  return nullptr;
+}
+
+void put(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
+
+std::string or_unknown(std::string path) { return path.empty() ? "(no home folder)" : path; }
+
+}  // namespace
+
+std::optional<HostOption> host_option(int argc, char** argv) {
+  if (argc != 2 || argv[1] == nullptr) return std::nullopt;
+  const std::string_view argument = argv[1];
+  if (argument == "--help") return HostOption::help;
+  if (argument == "--version") return HostOption::version;
+  return std::nullopt;
+}
+
+void write_host_answer(std::FILE* out, std::string_view program, HostOption option,
+                       const EnvironmentLookup& environment) {
+  if (option == HostOption::version) {
+    std::fprintf(out, "%.*s (KORVANTA delivery kit) %s\n", static_cast<int>(program.size()),
+                 program.data(), kKorvantaVersion);
+    return;
+  }
+  const ProgramHelp* help = find_program(program);
+  if (help == nullptr) {
+    std::fprintf(out, "%.*s (KORVANTA delivery kit)\n", static_cast<int>(program.size()), program.data());
+    return;
+  }
+  put(out, "Usage: ");
+  put(out, help->usage);
+  put(out, "\n\n");
+  put(out, help->description);
+  if (help->runs_on_machine) {
+    put(out, kMachineHelp);
+    const std::string data = or_unknown(korvanta_prefix(environment));
+    std::fprintf(out,
+                 "Drives: C: is the folder drive_c in the data folder unless KORVANTA_DRIVE_C\n"
+                 "says otherwise; the start folder is A: unless it lies inside a drive; Z:\n"
+                 "holds the command interpreter.\n"
+                 "  data folder:        %s\n"
+                 "  configuration file: %s\n",
+                 data.c_str(), or_unknown(config_file_path(environment)).c_str());
+  } else {
+    put(out, "\nOptions --help and --version are answered only as the sole argument.\n");
+  }
+  std::fprintf(out, "\nSee the man page %.*s(1).\n", static_cast<int>(program.size()), program.data());
+}
+
+std::optional<int> answer_host_option(int argc, char** argv, std::string_view program) {
+  const std::optional<HostOption> option = host_option(argc, argv);
+  if (!option) return std::nullopt;
+  write_host_answer(stdout, program, *option, host_environment);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace korvanta

@@ -1,0 +1,25 @@
+// What a build with civetweb adds to the frontends: the web frontend. The
+// launcher reaches it only through this pointer, null in a build without
+// civetweb (CMake links one of two definitions of web_parts()).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/frontend.h"
+#include "platform/machine.h"
+#include "platform/speaker.h"
+
+namespace korvanta {
+
+struct WebParts {
+  // The web frontend for a process of the session (the server for the
+  // leading process, which also plays the speaker to the page and hands
+  // every tone to `also`); null with `error` set when it cannot start.
+  std::unique_ptr<Frontend> (*make_web_frontend)(Machine& machine, bool leads_session, SpeakerSink* also,
+                                                 std::string& error) = nullptr;
+};
+
+const WebParts& web_parts();
+
+}  // namespace korvanta

@@ -1,0 +1,127 @@
+// The kit as `cmake --install` (and `make install`) lays it out under a
+// DESTDIR: the programs, the sample distribution, the man pages and the
+// docs; an installation run with the installed programs only, from a copy
+// of the installed distribution; and an installer copied away from its
+// interpreter.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/e2e/installer_run.h"
+
+namespace korvanta::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "D U R C H G E F Ü H R T"
+const std::string kSuccessBand =
+    "  I N S T A L L A T I O N   E R F O L G R E I C H   D U R C H G E F \xC3\x9C H R T";
+const std::string kDiskettePrompt = "Diskette nicht eingelegt !              Zugriff wiederholen [j/n]";
+
+// One installation of the build under a DESTDIR of its own, shared by the
+// tests of this file.
+class InstalledKit : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    destdir_ = new TempFolder;
+    const std::string command = "DESTDIR='" + destdir_->path() + "' '" KORVANTA_CMAKE "' --install '" +
+                                KORVANTA_BUILD_FOLDER "' >'" + destdir_->path() + "/install.log' 2>&1";
+    install_status_ = std::system(command.c_str());
+  }
+  static void TearDownTestSuite() {
+    delete destdir_;
+    destdir_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(WIFEXITED(install_status_) && WEXITSTATUS(install_status_) == 0)
+        << read_file(destdir_->path() + "/install.log");
+  }
+
+  static std::string root() { return destdir_->path() + KORVANTA_INSTALL_PREFIX; }
+
+  // Runs `program` in `folder` with `keys`, drive C: under `prefix`.
+  static ProgramRun run_in(const std::string& folder, const std::string& program, const std::string& keys,
+                           const std::string& prefix, std::vector<std::string> arguments = {}) {
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    ProgramRun run = run_program({program, std::move(arguments), keys, {{"KORVANTA_PREFIX", prefix}}});
+    fs::current_path(before);
+    return run;
+  }
+
+  static TempFolder* destdir_;
+  static int install_status_;
+};
+
+TempFolder* InstalledKit::destdir_ = nullptr;
+int InstalledKit::install_status_ = -1;
+
+TEST_F(InstalledKit, LaysOutProgramsDistributionManPagesAndDocs) {
+  for (const char* program : {"korvanta", "installer", "command", "mkdist"}) {
+    const fs::path path = fs::path(root()) / "bin" / program;
+    EXPECT_TRUE(fs::is_regular_file(path)) << path;
+    EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_exec, fs::perms::none) << path;
+  }
+  for (const SourceFile& file : source_files()) {
+    EXPECT_TRUE(fs::is_regular_file(root() + "/share/korvanta/dist/" + file.name)) << file.name;
+  }
+  for (const char* page : {"man1/korvanta.1.gz", "man1/installer.1.gz", "man1/command.1.gz",
+                           "man1/mkdist.1.gz", "man5/korvanta.conf.5.gz"}) {
+    EXPECT_TRUE(fs::is_regular_file(root() + "/share/man/" + page)) << page;
+  }
+  EXPECT_TRUE(fs::is_regular_file(root() + "/share/doc/korvanta/README.md"));
+  EXPECT_TRUE(fs::is_regular_file(root() + "/share/doc/korvanta/settings.md"));
+  // Nothing of the tests is installed.
+  EXPECT_FALSE(fs::exists(root() + "/bin/console_probe"));
+  EXPECT_FALSE(fs::exists(root() + "/bin/e2e_tests"));
+}
+
+TEST_F(InstalledKit, InstallsTheKitWithTheInstalledProgramsFromACopyOfTheDistribution) {
+  TempFolder work;
+  const std::string diskette = work.path() + "/diskette";
+  fs::copy(root() + "/share/korvanta/dist", diskette);
+  ProgramRun run = run_in(diskette, root() + "/bin/installer", "c Enter x", work.path() + "/prefix");
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> rows = last_rows(run);
+  ASSERT_EQ(rows.size(), 25u) << run.out;
+  EXPECT_EQ(rows[9], framed(kSuccessBand, 2));
+  const std::string drive_c = work.path() + "/prefix/drive_c";
+  EXPECT_TRUE(fs::is_regular_file(drive_c + "/KORVANTA.BAT"));
+  for (const SourceFile& file : source_files()) {
+    if (file.into_root) continue;
+    EXPECT_EQ(fs::file_size(drive_c + "/KORVANTA/" + file.name), fs::file_size(diskette + "/" + file.name))
+        << file.name;
+  }
+}
+
+TEST_F(InstalledKit, AnInstallerWithoutItsInterpreterSaysWhatIsMissingAndWhere) {
+  TempFolder work;
+  const std::string lonely = work.path() + "/alone";
+  fs::create_directories(lonely);
+  fs::copy_file(root() + "/bin/installer", lonely + "/installer");
+  const std::string diskette = work.path() + "/diskette";
+  fs::copy(root() + "/share/korvanta/dist", diskette);
+  if (fs::exists(fs::path(KORVANTA_INSTALLED_BIN) / "command")) {
+    GTEST_SKIP() << "this machine has the kit installed in " KORVANTA_INSTALLED_BIN;
+  }
+  // The first copy step cannot start the interpreter: the diskette prompt;
+  // n ends the installation on the end screen.
+  ProgramRun run = run_in(diskette, lonely + "/installer", "c Enter n x", work.path() + "/prefix");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "installer: the command interpreter 'command' is missing: looked for it in " + lonely +
+                         " and in " KORVANTA_INSTALLED_BIN "; COMSPEC is left unset, so no DOS command can run\n");
+  bool prompted = false;
+  for (const TranscriptPoint& point : transcript_points(run.out)) {
+    for (const std::string& row : point.lines) prompted |= row.find(kDiskettePrompt) != std::string::npos;
+  }
+  EXPECT_TRUE(prompted) << run.out;
+  EXPECT_FALSE(fs::exists(work.path() + "/prefix/drive_c/KORVANTA.BAT"));
+}
+
+}  // namespace
+}  // namespace korvanta::e2e

@@ -1,0 +1,117 @@
+// A program that dies in the graphics mode: the installed starter hands
+// over to the demo main module, which waits for a key over the second title
+// picture; killed there, it cannot put the display back, so the
+// interpreter that started it does, and says what happened.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/program_run.h"
+
+namespace korvanta::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Only a guard against a hang, never a measure of speed.
+constexpr auto kGiveUp = std::chrono::seconds(60);
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The first child of `parent`, or 0.
+pid_t child_of(pid_t parent) {
+  DIR* processes = opendir("/proc");
+  if (processes == nullptr) return 0;
+  pid_t found = 0;
+  while (dirent* entry = readdir(processes)) {
+    const std::string stat = read_text(std::string("/proc/") + entry->d_name + "/stat");
+    const size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) continue;
+    std::istringstream rest(stat.substr(name_end + 1));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent) found = static_cast<pid_t>(std::stoi(entry->d_name));
+  }
+  closedir(processes);
+  return found;
+}
+
+// True while `pid` sits in a read of its standard input: waiting for a key.
+bool reads_stdin(pid_t pid) { return read_text("/proc/" + std::to_string(pid) + "/syscall").starts_with("0 0x0 "); }
+
+TEST(StoppedProgram, AModuleKilledInTheGraphicsModeLeavesThePromptReadable) {
+  TempFolder folder;
+  const std::string installed = folder.path() + "/c/KORVANTA";
+  fs::create_directories(installed);
+  for (const auto& file : fs::directory_iterator(KORVANTA_DIST_FOLDER)) {
+    fs::copy_file(file.path(), installed + "/" + file.path().filename().string());
+  }
+  const std::string out_file = folder.path() + "/out.txt";
+  const std::string err_file = folder.path() + "/err.txt";
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  const pid_t interpreter = fork();
+  if (interpreter == 0) {
+    const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(keys[0], 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        chdir(installed.c_str()) != 0) {
+      _exit(126);
+    }
+    close(keys[1]);
+    const std::string prefix = "KORVANTA_PREFIX=" + folder.path() + "/prefix";
+    const std::string drive = "KORVANTA_DRIVE_C=" + folder.path() + "/c";
+    const char* env[] = {prefix.c_str(), drive.c_str(), "KORVANTA_FRONTEND=headless", "KORVANTA_CLOCK=virtual",
+                         "PATH=/usr/bin:/bin", nullptr};
+    execle(KORVANTA_COMMAND_PROGRAM, "command", "/C", "KORVANTA.EXE", static_cast<char*>(nullptr), env);
+    _exit(127);
+  }
+  close(keys[0]);
+  ASSERT_GT(interpreter, 0);
+
+  // The key input stays open and empty: the module waits over its picture.
+  pid_t program = 0;
+  const auto until = std::chrono::steady_clock::now() + kGiveUp;
+  while (std::chrono::steady_clock::now() < until) {
+    program = child_of(interpreter);
+    if (program > 0 && read_text(out_file).find("(graphics mode 12h") != std::string::npos &&
+        reads_stdin(program)) {
+      break;
+    }
+    program = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GT(program, 0) << "the module waited for a key in the graphics mode:\n" << read_text(out_file);
+  ASSERT_EQ(kill(program, SIGKILL), 0);
+  close(keys[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(interpreter, &status, 0), interpreter);
+
+  const std::vector<TranscriptPoint> points = transcript_points(read_text(out_file));
+  ASSERT_FALSE(points.empty());
+  const TranscriptPoint& end = points.back();
+  ASSERT_EQ(end.lines.size(), 25u) << "the end shows the text screen: " << end.head << "\n"
+                                   << (end.lines.empty() ? "" : end.lines[0]);
+  EXPECT_TRUE(end.lines[0].starts_with("Programm abgebrochen - KORVANTA.EXE")) << end.lines[0];
+  EXPECT_NE(read_text(err_file).find("ended by signal 9 (SIGKILL"), std::string::npos) << read_text(err_file);
+}
+
+}  // namespace
+}  // namespace korvanta::e2e
