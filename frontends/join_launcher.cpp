@@ -12,6 +12,7 @@
 
 #include "frontends/attached_frontend.h"
 #include "frontends/headless/headless_frontend.h"
+#include "frontends/headless/png_dump.h"
 #include "frontends/headless/wav_recorder.h"
 #include "frontends/module_image/image_reader.h"
 #include "platform/cp437.h"
@@ -79,6 +80,8 @@ int join_program(int argc, char** argv, const ProgramImage& image, const std::fu
     machine->set_speaker_sink(recorder.get());
   }
   Transcript transcript(stdout, variable("KORVANTA_DUMP"));
+  // A picture point loads the PNG module then, as the leading process does.
+  transcript.set_graphics_dump(write_graphics_png);
   HeadlessFrontend headless(STDIN_FILENO, transcript);
   AttachedFrontend attached;
   Frontend& frontend = machine->settings().frontend == FrontendKind::headless ? static_cast<Frontend&>(headless)

@@ -9,7 +9,7 @@ set -euo pipefail
 
 build_packages=(
   cmake ninja-build g++ pkg-config make
-  libpng-dev zlib1g-dev libinih-dev libsixel-dev
+  libpng-dev zlib1g-dev libsixel-dev
   # The window and the sound card; the window's PC font.
   libsdl2-dev console-data
   # Packs and unpacks the program modules (KORVANTA.EXE, KORVANTA.OVL).
