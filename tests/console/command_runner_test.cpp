@@ -22,6 +22,9 @@
 #include "platform/dos_environment.h"
 #include "platform/session_end.h"
 #include "platform/video.h"
+#include "tests/support/test_machine.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
@@ -29,15 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint8_t kDriveD = 3;
-
-int raised(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const ErrorRaised& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 std::string read_host(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -55,17 +49,11 @@ fs::path programs_folder() { return fs::path(KORVANTA_COMMAND_PROGRAM).parent_pa
 class CommandRunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/korvanta-command-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base_ = pattern;
+    base_ = folder_.path();
     for (const char* folder : {"a", "c/KORVANTA", "d"}) fs::create_directories(base_ / folder);
     ASSERT_TRUE(fs::exists(programs_folder() / "command")) << "the interpreter is built";
 
-    MachineSettings settings;
-    settings.clock = ClockMode::virtual_time;
-    std::string error;
-    machine_ = Machine::create(settings, error);
-    ASSERT_TRUE(machine_) << error;
+    machine_ = make_test_machine();
     DosState& dos = machine_->state().dos;
     map_drive_folder(dos, kDriveA, (base_ / "a").string(), DiskFormat::diskette_1200k);
     map_drive_folder(dos, kDriveC, (base_ / "c").string());
@@ -89,19 +77,16 @@ class CommandRunnerTest : public ::testing::Test {
 
     console_.emplace(*machine_, [](std::string_view) { return std::optional<std::string>{}; });
   }
-  void TearDown() override {
-    console_.reset();
-    std::error_code ignored;
-    fs::remove_all(base_, ignored);
-  }
+  void TearDown() override { console_.reset(); }
 
   void use_interpreter(std::optional<std::string_view> comspec) {
     ASSERT_TRUE(set_dos_environment_value(*machine_, kComspecVariable, comspec));
   }
   int run(std::string_view line) {
-    return raised([&] { console_->commands.run_command(line); });
+    return raised_error([&] { console_->commands.run_command(line); });
   }
 
+  TempFolder folder_{"korvanta-command"};
   fs::path base_;
   std::string program_bytes_;
   std::unique_ptr<Machine> machine_;
@@ -159,11 +144,9 @@ TEST_F(CommandRunnerTest, TheInterpreterIsFoundThroughComspec) {
 TEST_F(CommandRunnerTest, AMachineWithoutComspecRaisesFive) {
   MachineSettings settings;
   ASSERT_EQ(apply_machine_overrides("comspec=none", settings), "");
-  std::string error;
-  auto bare = Machine::create(settings, error);
-  ASSERT_TRUE(bare) << error;
+  auto bare = make_test_machine(settings);
   Console console(*bare, [](std::string_view) { return std::optional<std::string>{}; });
-  EXPECT_EQ(raised([&] { console.commands.run_command("COPY A B"); }), 5);
+  EXPECT_EQ(raised_error([&] { console.commands.run_command("COPY A B"); }), 5);
 }
 
 TEST_F(CommandRunnerTest, TheTailIsSlashCAndTheLine) {

@@ -15,39 +15,15 @@
 #include "platform/keyboard.h"
 #include "platform/runtime_vectors.h"
 #include "tests/platform/dos_test_drive.h"
+#include "tests/support/scripted_frontend.h"
 
 namespace korvanta {
 namespace {
 
-struct ScriptedKey {
-  KeyStroke stroke;
-  uint8_t break_vector;   // 0, 23h for Ctrl-C, 1Bh for Ctrl-Break
-};
-
-constexpr ScriptedKey kCtrlC{{0x03, 0x2E}, kVectorCtrlC};
-constexpr ScriptedKey kCtrlBreak{{0x00, 0x00}, kVectorCtrlBreak};
-constexpr ScriptedKey kLetterX{{'x', 0x2D}, 0};
-
-// Hands over one key per empty poll as the headless frontend does: a break
-// key also marks its break.
-class ScriptFrontend : public Frontend {
- public:
-  explicit ScriptFrontend(std::deque<ScriptedKey> keys) : keys_(std::move(keys)) {}
-  void present(const Machine&) override {}
-  bool on_empty_poll(Machine& machine) override {
-    if (keys_.empty()) return false;
-    Keyboard keyboard(machine);
-    keyboard.push(keys_.front().stroke);
-    if (keys_.front().break_vector != 0) keyboard.post_break(keys_.front().break_vector);
-    keys_.pop_front();
-    return true;
-  }
-  void on_pause(Machine&, uint64_t) override {}
-  void on_program_end(Machine&) override {}
-
- private:
-  std::deque<ScriptedKey> keys_;
-};
+// A break key only marks its break, as the headless frontend hands it over.
+constexpr ScriptedKey kCtrlC{{0x03, 0x2E}, 0, kVectorCtrlC};
+constexpr ScriptedKey kCtrlBreak{{0x00, 0x00}, 0, kVectorCtrlBreak};
+constexpr ScriptedKey kLetterX{{'x', 0x2D}};
 
 class ConsoleTest : public DosDriveTest {
  protected:
@@ -66,7 +42,8 @@ class ConsoleTest : public DosDriveTest {
   // Runs a program that opens a file and reads keys until an "x"; returns
   // the keys it saw, and whether it got past its loop.
   std::vector<std::string> run_program(std::deque<ScriptedKey> keys, bool swallow_breaks) {
-    ScriptFrontend frontend(std::move(keys));
+    ScriptedFrontend frontend;
+    frontend.keys = std::move(keys);
     machine_->set_frontend(&frontend);
     Console console(*machine_, [](std::string_view) { return std::optional<std::string>{}; });
     EXPECT_TRUE(is_runtime_handler(machine_->vector(kVectorDivideError))) << "taken at the start";

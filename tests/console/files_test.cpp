@@ -10,22 +10,13 @@
 #include "console/error.h"
 #include "platform/dos_folders.h"
 #include "tests/platform/dos_test_drive.h"
+#include "tests/support/expect_error.h"
 
 namespace korvanta {
 namespace {
 
 constexpr std::string_view kTenBytes = "0123456789";
 constexpr std::string_view kThirtyBytes = "abcdefghijklmnopqrstuvwxyzABCD";
-
-// The error number an operation raised; 0 when it raised none.
-int raised(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const ErrorRaised& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 class FilesTest : public DosDriveTest {
  protected:
@@ -66,7 +57,7 @@ TEST_F(FilesTest, OpeningRaisesTheNumbersOfItsFailures) {
       {"ten.dat", FileMode::input, 0},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(raised([&] { files().open_file(1, c.name, c.mode); }), c.error) << "'" << c.name << "'";
+    EXPECT_EQ(raised_error([&] { files().open_file(1, c.name, c.mode); }), c.error) << "'" << c.name << "'";
     EXPECT_EQ(files().is_open(1), c.error == 0) << "'" << c.name << "'";
     files().close_file(1);
     EXPECT_FALSE(handles_in_use()) << "'" << c.name << "'";
@@ -83,12 +74,12 @@ TEST_F(FilesTest, BinaryModeCreatesAMissingFileEmptyUnderItsUpperCaseName) {
 
 TEST_F(FilesTest, ANumberInUseIsRefusedAndClosingAFreeNumberIsIgnored) {
   files().open_file(1, "TEN.DAT", FileMode::input);
-  EXPECT_EQ(raised([&] { files().open_file(1, "THIRTY.DAT", FileMode::input); }), 55);
-  EXPECT_EQ(raised([&] { files().close_file(2); }), 0);
+  EXPECT_EQ(raised_error([&] { files().open_file(1, "THIRTY.DAT", FileMode::input); }), 55);
+  EXPECT_EQ(raised_error([&] { files().close_file(2); }), 0);
   files().close_file(1);
-  EXPECT_EQ(raised([&] { files().close_file(1); }), 0);
-  EXPECT_EQ(raised([&] { files().open_file(1, "THIRTY.DAT", FileMode::binary); }), 0);
-  EXPECT_EQ(raised([&] { files().open_file(0, "TEN.DAT", FileMode::input); }), 52);
+  EXPECT_EQ(raised_error([&] { files().close_file(1); }), 0);
+  EXPECT_EQ(raised_error([&] { files().open_file(1, "THIRTY.DAT", FileMode::binary); }), 0);
+  EXPECT_EQ(raised_error([&] { files().open_file(0, "TEN.DAT", FileMode::input); }), 52);
 }
 
 TEST_F(FilesTest, ReadsAreShortAtTheEndWithoutAnError) {
@@ -132,7 +123,7 @@ TEST_F(FilesTest, ByteAccessNeedsAnOpenBinaryFileAndValuesInRange) {
       {"seek to 2^32", [&] { files().seek_file(2, 4294967296); }, 6},
       {"seek to 2^32-1", [&] { files().seek_file(2, 4294967295); }, 0},
   };
-  for (const Case& c : kCases) EXPECT_EQ(raised(c.operation), c.error) << c.what;
+  for (const Case& c : kCases) EXPECT_EQ(raised_error(c.operation), c.error) << c.what;
 }
 
 TEST_F(FilesTest, ClosingAllFreesEveryNumberAndHandle) {
@@ -153,27 +144,27 @@ TEST_F(FilesTest, FilesCarriedOverGoOnWhereTheyWere) {
   DosFiles module_files(*machine_);   // the module that takes the program's place
   module_files.adopt_carried_files(carried);
   EXPECT_EQ(module_files.read_bytes(1, 4), kThirtyBytes.substr(4, 4));
-  EXPECT_EQ(raised([&] { module_files.read_bytes(3, 1); }), 54) << "still an input file";
-  EXPECT_EQ(raised([&] { module_files.open_file(3, "TEN.DAT", FileMode::input); }), 55);
+  EXPECT_EQ(raised_error([&] { module_files.read_bytes(3, 1); }), 54) << "still an input file";
+  EXPECT_EQ(raised_error([&] { module_files.open_file(3, "TEN.DAT", FileMode::input); }), 55);
   module_files.close_all_files();
   EXPECT_FALSE(handles_in_use());
 }
 
 TEST_F(FilesTest, DirectoryFailuresAreFiveAndSeventySix) {
-  EXPECT_EQ(raised([&] { files().make_directory("C:\\KORVANTA"); }), 5) << "an existing folder";
-  EXPECT_EQ(raised([&] { files().make_directory("C:\\A\\B"); }), 5) << "a missing parent";
-  EXPECT_EQ(raised([&] { files().make_directory("Q:\\NEU"); }), 5) << "a drive that is not mapped";
-  EXPECT_EQ(raised([&] { files().make_directory("C:\\NEU"); }), 0);
+  EXPECT_EQ(raised_error([&] { files().make_directory("C:\\KORVANTA"); }), 5) << "an existing folder";
+  EXPECT_EQ(raised_error([&] { files().make_directory("C:\\A\\B"); }), 5) << "a missing parent";
+  EXPECT_EQ(raised_error([&] { files().make_directory("Q:\\NEU"); }), 5) << "a drive that is not mapped";
+  EXPECT_EQ(raised_error([&] { files().make_directory("C:\\NEU"); }), 0);
   EXPECT_TRUE(exists_c("NEU"));
 
-  EXPECT_EQ(raised([&] { files().change_directory("C:\\FEHLT"); }), 76);
-  EXPECT_EQ(raised([&] { files().change_directory("Q:\\"); }), 76);
-  EXPECT_EQ(raised([&] { files().change_directory("C:\\TEN.DAT"); }), 76);
-  EXPECT_EQ(raised([&] { files().change_directory("\\KORVANTA"); }), 0);
+  EXPECT_EQ(raised_error([&] { files().change_directory("C:\\FEHLT"); }), 76);
+  EXPECT_EQ(raised_error([&] { files().change_directory("Q:\\"); }), 76);
+  EXPECT_EQ(raised_error([&] { files().change_directory("C:\\TEN.DAT"); }), 76);
+  EXPECT_EQ(raised_error([&] { files().change_directory("\\KORVANTA"); }), 0);
   EXPECT_EQ(dos_current_folder(dos(), kDriveC), "KORVANTA");
   // The name is now relative to C:\KORVANTA.
   write_c("KORVANTA/INNEN.DAT", "x");
-  EXPECT_EQ(raised([&] { files().open_file(1, "INNEN.DAT", FileMode::input); }), 0);
+  EXPECT_EQ(raised_error([&] { files().open_file(1, "INNEN.DAT", FileMode::input); }), 0);
 }
 
 TEST_F(FilesTest, DriveFaultsReachTheProgramAsTheirErrorNumbers) {
@@ -196,10 +187,10 @@ TEST_F(FilesTest, DriveFaultsReachTheProgramAsTheirErrorNumbers) {
   };
   for (const Case& c : kCases) {
     dos().drives[kDriveC].fault = DriveFault{c.fault, false, 0, 0};
-    EXPECT_EQ(raised([&] { files().open_file(1, c.name, c.mode); }), c.open_error) << c.what;
+    EXPECT_EQ(raised_error([&] { files().open_file(1, c.name, c.mode); }), c.open_error) << c.what;
     EXPECT_EQ(files().is_open(1), c.open_error == 0) << c.what;
     if (files().is_open(1) && c.mode == FileMode::binary) {
-      EXPECT_EQ(raised([&] { files().read_bytes(1, 4); }), c.read_error) << c.what;
+      EXPECT_EQ(raised_error([&] { files().read_bytes(1, 4); }), c.read_error) << c.what;
     }
     files().close_file(1);
     EXPECT_FALSE(handles_in_use()) << c.what;
@@ -210,8 +201,8 @@ TEST_F(FilesTest, DriveFaultsReachTheProgramAsTheirErrorNumbers) {
 
 TEST_F(FilesTest, DirectoryOperationsOnAFaultyDriveKeepTheirNumbers) {
   dos().drives[kDriveC].fault = DriveFault{FaultKind::not_ready, false, 0, 0};
-  EXPECT_EQ(raised([&] { files().make_directory("C:\\NEU"); }), 5);
-  EXPECT_EQ(raised([&] { files().change_directory("C:\\KORVANTA"); }), 76);
+  EXPECT_EQ(raised_error([&] { files().make_directory("C:\\NEU"); }), 5);
+  EXPECT_EQ(raised_error([&] { files().change_directory("C:\\KORVANTA"); }), 76);
 }
 
 }  // namespace

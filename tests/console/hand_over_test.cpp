@@ -21,6 +21,10 @@
 #include "console/text_console.h"
 #include "platform/dos_drives.h"
 #include "platform/startup_check.h"
+#include "tests/support/test_machine.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/screen_reader.h"
 
 namespace korvanta {
 namespace {
@@ -46,23 +50,14 @@ class HandOverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MachineSettings settings;
-    settings.clock = ClockMode::virtual_time;
     settings.coprocessor = false;
-    std::string error;
-    machine_ = Machine::create(settings, error);
-    ASSERT_TRUE(machine_) << error;
-    char pattern[] = "/tmp/korvanta-hand-over-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    machine_ = make_test_machine(settings);
+    folder_ = temp_.string();
     map_drive_folder(machine_->state().dos, kDriveC, folder_);
     machine_->state().dos.current_drive = kDriveC;
     machine_->set_exec_hooks({[this] { events_.push_back("suspend"); },
                               [this] { events_.push_back("resume"); }});
     for (int i = 0; i < kHandOverBlockBytes; ++i) machine_->state().hand_over_block[i] = static_cast<uint8_t>(i + 1);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
 
   void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -85,12 +80,7 @@ class HandOverTest : public ::testing::Test {
                           events_.push_back("files");
                           return std::vector<CarriedFile>{{1, 5, 0, 7, 0, {}}};
                         }};
-    try {
-      hand_over(*machine_, name, parts);
-    } catch (const ErrorRaised& raised) {
-      return raised.number;
-    }
-    return 0;
+    return raised_error([&] { hand_over(*machine_, name, parts); });
   }
 
   bool any_handle_open() const {
@@ -101,6 +91,7 @@ class HandOverTest : public ::testing::Test {
   }
 
   std::unique_ptr<Machine> machine_;
+  TempFolder temp_{"korvanta-hand-over"};
   std::string folder_;
   std::vector<std::string> events_;
 };
@@ -159,11 +150,7 @@ TEST_F(HandOverTest, RefusesBeforeAnythingOfTheProgramIsGivenUp) {
 
 TEST_F(HandOverTest, TheMachinesCoprocessorCountsUnless87SaysOtherwise) {
   machine_.reset();
-  MachineSettings settings;
-  settings.clock = ClockMode::virtual_time;
-  std::string error;
-  machine_ = Machine::create(settings, error);
-  ASSERT_TRUE(machine_) << error;
+  machine_ = make_test_machine();
   map_drive_folder(machine_->state().dos, kDriveC, folder_);
   machine_->state().dos.current_drive = kDriveC;
   write_file("KORVANTA.OVL", module_bytes([](ModuleHeader& h) { h.flags = 1; h.data_bytes = 70000; }));
@@ -198,12 +185,7 @@ TEST_F(HandOverTest, NotEnoughMemoryIsFatalThoughATrapIsArmed) {
     hand_over(*machine_, "KORVANTA.OVL", {});
   });
   EXPECT_FALSE(trapped);
-  std::string row;
-  for (int column = 0; column < 10; ++column) {
-    row += static_cast<char>(machine_->read8(Machine::linear(kSegmentTextColour,
-                                                               static_cast<uint16_t>(2 * (80 + column)))));
-  }
-  EXPECT_EQ(row, "Error 258 ");
+  EXPECT_EQ(screen_text(*machine_, 2, 1, 10), "Error 258 ");
 }
 
 // A file that passes every check but that the host cannot start: the exec
@@ -221,12 +203,8 @@ TEST_F(HandOverTest, AnExecTheHostRefusesGivesTheProgramBack) {
 // and nothing of the running program touched.
 TEST_F(HandOverTest, AModulesProgramIsReadyForAnExecByDescriptor) {
   write_file("KORVANTA.OVL", module_bytes([](ModuleHeader& h) { h.runtime_id += 1; }));
-  try {
-    ModuleProgram refused(*machine_, "KORVANTA.OVL", false);
-    ADD_FAILURE() << "a module of another runtime was accepted";
-  } catch (const ErrorRaised& raised) {
-    EXPECT_EQ(raised.number, error::kModuleHeaderMismatch);
-  }
+  expect_error(error::kModuleHeaderMismatch, [&] { ModuleProgram refused(*machine_, "KORVANTA.OVL", false); },
+               "a module of another runtime");
   EXPECT_FALSE(any_handle_open());
 
   const std::vector<uint8_t> file = module_bytes();

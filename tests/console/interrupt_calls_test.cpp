@@ -9,23 +9,14 @@
 #include "console/program_data.h"
 #include "platform/function_numbers.h"
 #include "platform/process_context.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
 
-int raised(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const ErrorRaised& error) {
-    return error.number;
-  }
-  return 0;
-}
-
 std::unique_ptr<Machine> make_machine(MachineSettings settings = {}) {
-  std::string error;
-  auto machine = Machine::create(settings, error);
-  EXPECT_TRUE(machine) << error;
+  auto machine = make_test_machine(settings);
   return machine;
 }
 
@@ -40,7 +31,7 @@ TEST(InterruptCalls, RegisterCellsHoldSixteenBitsReadBackSigned) {
   };
   for (const Case& c : kCases) {
     calls.set_register(2, 0);
-    EXPECT_EQ(raised([&] { calls.set_register(2, c.stored); }), c.error) << "value " << c.stored;
+    EXPECT_EQ(raised_error([&] { calls.set_register(2, c.stored); }), c.error) << "value " << c.stored;
     EXPECT_EQ(calls.get_register(2), c.read_back) << "value " << c.stored;
   }
   // Storing what was read back gives the same bits.
@@ -48,13 +39,13 @@ TEST(InterruptCalls, RegisterCellsHoldSixteenBitsReadBackSigned) {
   calls.set_register(4, calls.get_register(3));
   EXPECT_EQ(calls.get_register(4), -16);
 
-  EXPECT_EQ(raised([&] { calls.set_register(0, 1); }), 5) << "the flags are not set by the program";
-  EXPECT_EQ(raised([&] { calls.set_register(10, 1); }), 5);
-  EXPECT_EQ(raised([&] { calls.get_register(10); }), 5);
-  EXPECT_EQ(raised([&] { calls.get_register(-1); }), 5);
+  EXPECT_EQ(raised_error([&] { calls.set_register(0, 1); }), 5) << "the flags are not set by the program";
+  EXPECT_EQ(raised_error([&] { calls.set_register(10, 1); }), 5);
+  EXPECT_EQ(raised_error([&] { calls.get_register(10); }), 5);
+  EXPECT_EQ(raised_error([&] { calls.get_register(-1); }), 5);
   EXPECT_EQ(calls.get_register(0), 0) << "every cell starts at 0";
-  EXPECT_EQ(raised([&] { calls.call_interrupt(256); }), 5);
-  EXPECT_EQ(raised([&] { calls.call_interrupt(-1); }), 5);
+  EXPECT_EQ(raised_error([&] { calls.call_interrupt(256); }), 5);
+  EXPECT_EQ(raised_error([&] { calls.call_interrupt(-1); }), 5);
 }
 
 TEST(InterruptCalls, ACallLoadsAndStoresTheCells) {
@@ -98,9 +89,9 @@ TEST(InterruptCalls, PeekReadsTheProgramsDataUnlessTold) {
   calls.set_peek_segment(std::nullopt);
   EXPECT_EQ(calls.peek_byte(handler), 0xCF);
 
-  EXPECT_EQ(raised([&] { calls.set_peek_segment(65536); }), 6);
-  EXPECT_EQ(raised([&] { calls.peek_byte(-32769); }), 6);
-  EXPECT_EQ(raised([&] { calls.peek_byte(65536); }), 6);
+  EXPECT_EQ(raised_error([&] { calls.set_peek_segment(65536); }), 6);
+  EXPECT_EQ(raised_error([&] { calls.peek_byte(-32769); }), 6);
+  EXPECT_EQ(raised_error([&] { calls.peek_byte(65536); }), 6);
 }
 
 TEST(InterruptCalls, TheMouseVectorLeadsToCodeOnlyWithADriver) {

@@ -9,39 +9,16 @@
 #include "platform/frontend.h"
 #include "platform/session_end.h"
 #include "platform/tone_queue.h"
-#include "tests/support/virtual_machine.h"
+#include "tests/support/test_machine.h"
+#include "tests/support/scripted_frontend.h"
 
 namespace korvanta {
 namespace {
 
-// Hands over the scripted keys one per empty poll, then reports the end of
-// input (or, with `endless`, keeps saying more may come).
-class ScriptFrontend : public Frontend {
- public:
-  explicit ScriptFrontend(std::deque<KeyStroke> keys, bool endless = false)
-      : keys_(std::move(keys)), endless_(endless) {}
-  void present(const Machine&) override {}
-  bool on_empty_poll(Machine& machine) override {
-    ++empty_polls;
-    if (keys_.empty()) return endless_;
-    Keyboard(machine).push(keys_.front());
-    keys_.pop_front();
-    return true;
-  }
-  void on_pause(Machine&, uint64_t) override {}
-  void on_program_end(Machine&) override {}
-
-  int empty_polls = 0;
-
- private:
-  std::deque<KeyStroke> keys_;
-  bool endless_;
-};
-
 class KeyInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    machine_ = make_virtual_machine();
+    machine_ = make_test_machine();
     ASSERT_TRUE(machine_);
   }
   std::unique_ptr<Machine> machine_;
@@ -113,7 +90,8 @@ TEST_F(KeyInputTest, ModifierHeldMeansCtrlOrAlt) {
 }
 
 TEST_F(KeyInputTest, TheFrontendHandsOverAKeyWhenTheBufferIsEmpty) {
-  ScriptFrontend frontend({{'j', 0x24}, {0, kScanF1}});
+  ScriptedFrontend frontend;
+  frontend.keys = {KeyStroke{'j', 0x24}, KeyStroke{0, kScanF1}};
   machine_->set_frontend(&frontend);
   KeyInput keys(*machine_);
   Keyboard(*machine_).push({'a', 0x1E});
@@ -125,7 +103,8 @@ TEST_F(KeyInputTest, TheFrontendHandsOverAKeyWhenTheBufferIsEmpty) {
 }
 
 TEST_F(KeyInputTest, EndOfTheKeyScriptEndsTheSession) {
-  ScriptFrontend frontend({{'y', 0x15}});
+  ScriptedFrontend frontend;
+  frontend.keys = {KeyStroke{'y', 0x15}};
   machine_->set_frontend(&frontend);
   KeyInput keys(*machine_);
   EXPECT_EQ(keys.read_key(), "y");
@@ -142,7 +121,8 @@ TEST_F(KeyInputTest, EndOfTheKeyScriptEndsTheSession) {
 TEST_F(KeyInputTest, AKeyWaitLetsABackgroundTunePlayOut) {
   // A frontend that has no key yet but may have one later, as a person at
   // a terminal: the program's poll loop must let the clock run.
-  ScriptFrontend frontend({}, true);
+  ScriptedFrontend frontend;
+  frontend.endless = true;
   machine_->set_frontend(&frontend);
   KeyInput keys(*machine_);
   Sound sound(*machine_);
@@ -158,9 +138,7 @@ TEST_F(KeyInputTest, AKeyWaitLetsABackgroundTunePlayOut) {
 }
 
 TEST(KeyInputRealClock, AnIdleKeyWaitSleepsToTheNextTickEvenWithABreakPending) {
-  std::string error;
-  auto machine = Machine::create(MachineSettings{}, error);
-  ASSERT_TRUE(machine) << error;
+  auto machine = make_test_machine();
   KeyInput keys(*machine);
   Clock clock(*machine);
   // A Ctrl-C nobody has taken yet must not keep waking the wait.

@@ -9,32 +9,17 @@
 #include "console/error.h"
 #include "platform/clock.h"
 #include "platform/frontend.h"
-#include "tests/support/virtual_machine.h"
+#include "tests/support/test_machine.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/scripted_frontend.h"
 
 namespace korvanta {
 namespace {
 
-// Records the pauses it is told about, and the clock at that moment.
-class PauseFrontend : public Frontend {
- public:
-  void present(const Machine&) override {}
-  bool on_empty_poll(Machine&) override { return true; }
-  void on_pause(Machine& machine, uint64_t pause_bios_ticks) override {
-    announced.push_back({pause_bios_ticks, Clock(machine).bios_ticks()});
-  }
-  void on_program_end(Machine&) override {}
-
-  struct Announced {
-    uint64_t pause_ticks;
-    uint64_t at_bios_tick;
-  };
-  std::vector<Announced> announced;
-};
-
 class PauseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    machine_ = make_virtual_machine();
+    machine_ = make_test_machine();
     ASSERT_TRUE(machine_);
   }
   std::unique_ptr<Machine> machine_;
@@ -59,20 +44,16 @@ TEST(PauseTicks, ExactHalvesGoToTheEvenNeighbour) {
 }
 
 TEST_F(PauseTest, OutsideZeroToOneDayIsErrorFiveAndWaitsForNothing) {
-  PauseFrontend frontend;
+  ScriptedFrontend frontend;
+  frontend.endless = true;
   machine_->set_frontend(&frontend);
   const double bad[] = {-0.001, -1, 86400.001, 1e300, std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
   for (double seconds : bad) {
-    try {
-      pause_seconds(*machine_, seconds);
-      ADD_FAILURE() << "no error for " << seconds;
-    } catch (const ErrorRaised& raised) {
-      EXPECT_EQ(raised.number, error::kInvalidArgument) << seconds;
-    }
+    expect_error(error::kInvalidArgument, [&] { pause_seconds(*machine_, seconds); }, std::to_string(seconds));
   }
   EXPECT_EQ(Clock(*machine_).pit_ticks(), 0u);
-  EXPECT_TRUE(frontend.announced.empty());
+  EXPECT_TRUE(frontend.pauses.empty());
 }
 
 TEST_F(PauseTest, PauseCountsTickChangesSoTheFirstTickIsPartial) {
@@ -94,18 +75,19 @@ TEST_F(PauseTest, ZeroSecondsReturnsAtOnce) {
 }
 
 TEST_F(PauseTest, PausesOfOneSecondOrMoreAreAnnouncedBeforeTheyBegin) {
-  PauseFrontend frontend;
+  ScriptedFrontend frontend;
+  frontend.endless = true;
   machine_->set_frontend(&frontend);
   pause_seconds(*machine_, 0.1);    // ends at tick 2
   pause_seconds(*machine_, 0.99);   // 18 ticks, but shorter than a second: ends at 20
   pause_seconds(*machine_, 1);      // 18
   pause_seconds(*machine_, 5);      // 91
   pause_seconds(*machine_, 0);
-  ASSERT_EQ(frontend.announced.size(), 2u);
-  EXPECT_EQ(frontend.announced[0].pause_ticks, 18u);
-  EXPECT_EQ(frontend.announced[0].at_bios_tick, 20u);
-  EXPECT_EQ(frontend.announced[1].pause_ticks, 91u);
-  EXPECT_EQ(frontend.announced[1].at_bios_tick, 38u);
+  ASSERT_EQ(frontend.pauses.size(), 2u);
+  EXPECT_EQ(frontend.pauses[0].pause_ticks, 18u);
+  EXPECT_EQ(frontend.pauses[0].at_bios_tick, 20u);
+  EXPECT_EQ(frontend.pauses[1].pause_ticks, 91u);
+  EXPECT_EQ(frontend.pauses[1].at_bios_tick, 38u);
   EXPECT_EQ(Clock(*machine_).bios_ticks(), 129u);
 }
 

@@ -11,63 +11,31 @@
 #include "console/text_console.h"
 #include "platform/frontend.h"
 #include "platform/tone_queue.h"
+#include "tests/support/test_machine.h"
+#include "tests/support/scripted_frontend.h"
 
 namespace korvanta {
 namespace {
-
-// Row and column counted from 1, read back from the colour text memory.
-uint32_t cell_address(int row, int column) {
-  return Machine::linear(kSegmentTextColour,
-                         static_cast<uint16_t>(2 * ((row - 1) * kTextColumns + column - 1)));
-}
-
-std::string screen_row(const Machine& machine, int row) {
-  std::string text;
-  for (int column = 1; column <= kTextColumns; ++column) {
-    text += static_cast<char>(machine.read8(cell_address(row, column)));
-  }
-  return text;
-}
 
 std::string padded_row(std::string_view text) {
   return std::string(text) + std::string(kTextColumns - text.size(), ' ');
 }
 
-// Records the program's end as the frontend sees it, with the second row of
-// the screen at that moment.
-class RecordingFrontend : public Frontend {
- public:
-  explicit RecordingFrontend(std::vector<std::string>& events) : events_(events) {}
-  void present(const Machine&) override {}
-  bool on_empty_poll(Machine&) override { return false; }
-  void on_pause(Machine&, uint64_t) override {}
-  void on_program_end(Machine& machine) override {
-    events_.push_back("frontend");
-    row_two_at_end = screen_row(machine, 2);
-    if (on_end) on_end();
-  }
-  std::string row_two_at_end;
-  std::function<void()> on_end;
-
- private:
-  std::vector<std::string>& events_;
-};
-
 // One program on a fresh machine, with hooks and a frontend that record
 // the program's end.
 struct TestProgram {
   TestProgram() {
-    MachineSettings settings;
-    settings.clock = ClockMode::virtual_time;
-    std::string error;
-    machine = Machine::create(settings, error);
-    EXPECT_TRUE(machine) << error;
+    machine = make_test_machine();
     console = std::make_unique<TextConsole>(
         *machine, [](std::string_view) { return std::optional<std::string>(); });
     ProgramEndHooks hooks{[this] { events.push_back("tones"); },
                           [this] { events.push_back("files"); },
                           [this] { events.push_back("vectors"); }};
     control = std::make_unique<ProgramControl>(*machine, *console, std::move(hooks));
+    frontend.on_end = [this](Machine&) {
+      events.push_back("frontend");
+      if (on_end) on_end();
+    };
     machine->set_frontend(&frontend);
   }
   ~TestProgram() { machine->set_frontend(nullptr); }
@@ -75,7 +43,9 @@ struct TestProgram {
   TestProgram& operator=(const TestProgram&) = delete;
 
   std::vector<std::string> events;
-  RecordingFrontend frontend{events};
+  // The frontend writes the program's end into `events` and keeps the screen then.
+  ScriptedFrontend frontend;
+  std::function<void()> on_end;
   std::unique_ptr<Machine> machine;
   std::unique_ptr<TextConsole> console;
   std::unique_ptr<ProgramControl> control;
@@ -148,7 +118,7 @@ TEST(ProgramControl, ErrorsNoTrapCanTakeEndTheProgramWithTheFatalLine) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(script.trap_entries, fatal.trap_entries);
     EXPECT_LT(last_step, 3) << "the sequence went on after the fatal error";
-    EXPECT_EQ(screen_row(*fresh.machine, 2), padded_row(fatal.fatal_line));
+    EXPECT_EQ(screen_text(*fresh.machine, 2), padded_row(fatal.fatal_line));
   }
 }
 
@@ -162,12 +132,12 @@ TEST(ProgramControl, UntrappedErrorWritesItsLineInGreyOnBlackAfterANewline) {
   EXPECT_EQ(status, 0);
 
   const std::string_view line = "Error 53  an Stelle : 0 ";
-  EXPECT_EQ(screen_row(*p.machine, 1), padded_row("Pr\x81" "fe"));
-  EXPECT_EQ(screen_row(*p.machine, 2), padded_row(line));
+  EXPECT_EQ(screen_text(*p.machine, 1), padded_row("Pr\x81" "fe"));
+  EXPECT_EQ(screen_text(*p.machine, 2), padded_row(line));
   for (int column = 1; column <= static_cast<int>(line.size()); ++column) {
-    EXPECT_EQ(p.machine->read8(cell_address(2, column) + 1), 0x07) << "column " << column;
+    EXPECT_EQ(p.machine->read8(text_cell_address(2, column) + 1), 0x07) << "column " << column;
   }
-  EXPECT_EQ(p.machine->read8(cell_address(1, 1) + 1), 0x1E);
+  EXPECT_EQ(p.machine->read8(text_cell_address(1, 1) + 1), 0x1E);
   // The program never switched modes, so its last screen stands with the
   // cursor after the line.
   EXPECT_EQ(p.machine->bda16(kBdaCursorPosition), (1 << 8) | line.size());
@@ -177,7 +147,7 @@ TEST(ProgramControl, FatalLineInTheGraphicsModeUsesTheBrightestColour) {
   TestProgram p;
   p.console->set_display_mode(DisplayMode::vga_graphics);
   uint8_t attribute_at_end = 0;
-  p.frontend.on_end = [&] { attribute_at_end = p.console->attribute(); };
+  p.on_end = [&] { attribute_at_end = p.console->attribute(); };
   p.control->run(1, [](int) { raise_error(101); });
   EXPECT_EQ(attribute_at_end, 0x0F);
 }
@@ -215,7 +185,7 @@ TEST(ProgramControl, TrapSeesNumberAndLabelOfEachFailingStep) {
     EXPECT_EQ(seen[i].label, kSteps[i].label);
   }
   EXPECT_EQ(number_after_resume, std::vector<uint16_t>(kStepCount - 1, 0));
-  EXPECT_EQ(screen_row(*p.machine, 2), padded_row("")) << "no fatal line on a trapped run";
+  EXPECT_EQ(screen_text(*p.machine, 2), padded_row("")) << "no fatal line on a trapped run";
 }
 
 TEST(ProgramControl, ProgramEndRunsItsStepsInOrderWithTheScreenStillStanding) {
@@ -227,17 +197,17 @@ TEST(ProgramControl, ProgramEndRunsItsStepsInOrderWithTheScreenStillStanding) {
 
   EXPECT_EQ(status, 0);
   EXPECT_EQ(p.events, (std::vector<std::string>{"tones", "files", "frontend", "vectors"}));
-  EXPECT_EQ(p.frontend.row_two_at_end, padded_row("Fertig"));
+  EXPECT_EQ(p.frontend.end.value().row(2), padded_row("Fertig"));
   // The restore came after the frontend's last look: back in mode 3, cleared.
   EXPECT_EQ(p.machine->bda8(kBdaVideoMode), kVideoModeTextColour80);
-  EXPECT_EQ(screen_row(*p.machine, 2), padded_row(""));
+  EXPECT_EQ(screen_text(*p.machine, 2), padded_row(""));
 }
 
 TEST(ProgramControl, FatalErrorDrainsTonesBeforeItsLineAndThenEndsAsUsual) {
   TestProgram p;
   p.control->run(1, [](int) { raise_error(53); });
   EXPECT_EQ(p.events, (std::vector<std::string>{"tones", "tones", "files", "frontend", "vectors"}));
-  EXPECT_EQ(p.frontend.row_two_at_end, padded_row("Error 53  an Stelle : 0 "));
+  EXPECT_EQ(p.frontend.end.value().row(2), padded_row("Error 53  an Stelle : 0 "));
 }
 
 TEST(ProgramControl, SequenceEndReachedNormallyEndsTheProgram) {

@@ -8,7 +8,8 @@
 #include "platform/clock.h"
 #include "platform/speaker.h"
 #include "platform/tone_queue.h"
-#include "tests/support/virtual_machine.h"
+#include "tests/support/test_machine.h"
+#include "tests/support/expect_error.h"
 
 namespace korvanta {
 namespace {
@@ -47,7 +48,7 @@ std::vector<Played> signal_tune_from(uint64_t start_sound_ticks) {
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    machine_ = make_virtual_machine();
+    machine_ = make_test_machine();
     ASSERT_TRUE(machine_);
     machine_->set_speaker_sink(&sink_);
   }
@@ -135,12 +136,7 @@ TEST_F(SoundTest, ABadTuneRaisesErrorFiveAndQueuesNothing) {
   const char* bad[] = {"MBT120L64CDEX", "MBT31C", "MBL65C", "MBT120L64C4", "MFC", "CDEFO5C"};
   Sound sound(*machine_);
   for (const char* text : bad) {
-    try {
-      sound.play_tune(text);
-      ADD_FAILURE() << "no error for " << text;
-    } catch (const ErrorRaised& raised) {
-      EXPECT_EQ(raised.number, error::kInvalidArgument) << text;
-    }
+    expect_error(error::kInvalidArgument, [&] { sound.play_tune(text); }, text);
     EXPECT_EQ(ToneQueue(*machine_).size(), 0u) << text;
     EXPECT_FALSE(sound.tune_settings().background) << "settings changed by " << text;
     EXPECT_EQ(sound.tune_settings().tempo_beats_per_minute, 120u) << text;

@@ -7,6 +7,9 @@
 #include "console/error.h"
 #include "platform/vga_palette.h"
 #include "platform/video.h"
+#include "tests/support/test_machine.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/screen_reader.h"
 
 namespace korvanta {
 namespace {
@@ -22,9 +25,7 @@ EnvironmentLookup lookup_in(Environment environment) {
 }
 
 std::unique_ptr<Machine> make_machine(MachineSettings settings = {}) {
-  std::string error;
-  auto machine = Machine::create(settings, error);
-  EXPECT_TRUE(machine) << error;
+  auto machine = make_test_machine(settings);
   return machine;
 }
 
@@ -34,43 +35,20 @@ MachineSettings with_adapter(Adapter adapter) {
   return settings;
 }
 
-// Expects the error number `number` from `operation`.
-template <typename Operation>
-void expect_error(uint16_t number, Operation operation, const std::string& what) {
-  try {
-    operation();
-    ADD_FAILURE() << what << ": no error raised";
-  } catch (const ErrorRaised& raised) {
-    EXPECT_EQ(raised.number, number) << what;
-  }
-}
-
 class TextConsoleTest : public ::testing::Test {
  protected:
   explicit TextConsoleTest(MachineSettings settings = {})
       : machine_(make_machine(settings)), console_(*machine_, lookup_in({})) {}
 
   // Row 1-25 as 80 characters, read back from the text memory.
-  std::string row_text(int row) const {
-    std::string text;
-    for (int column = 0; column < 80; ++column) {
-      text += static_cast<char>(read_text_cell(*machine_, row - 1, column).character);
-    }
-    return text;
-  }
+  std::string row_text(int row) const { return screen_text(*machine_, row); }
   uint8_t character_at(int row, int column) const {
-    return read_text_cell(*machine_, row - 1, column - 1).character;
+    return static_cast<uint8_t>(screen_text(*machine_, row, column, 1)[0]);
   }
-  uint8_t attribute_at(int row, int column) const {
-    return read_text_cell(*machine_, row - 1, column - 1).attribute;
-  }
+  uint8_t attribute_at(int row, int column) const { return screen_attribute(*machine_, row, column); }
   // Fills rows 1-25 with 'A' to 'Y', one letter a row, behind the console's back.
   void fill_rows_with_letters() {
-    for (int row = 0; row < 25; ++row) {
-      for (int column = 0; column < 80; ++column) {
-        write_text_cell(*machine_, row, column, {static_cast<uint8_t>('A' + row), 0x07});
-      }
-    }
+    for (int row = 1; row <= 25; ++row) put_screen_text(*machine_, row, 1, letter_row(row), 0x07);
   }
   static std::string letter_row(int row) { return std::string(80, static_cast<char>('A' + row - 1)); }
   void expect_cursor(int row, int column, const std::string& what) const {

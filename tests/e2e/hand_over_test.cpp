@@ -15,6 +15,7 @@
 #include "platform/kit_programs.h"
 #include "platform/machine.h"
 #include "tests/e2e/program_run.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta::e2e {
 namespace {
@@ -206,11 +207,7 @@ struct VectorCase {
 TEST_F(HandOverRun, TheDemoModulePutsTheBreakVectorsBackFromTheBlock) {
   for (const VectorCase& item : {VectorCase{"KORVANTA.OVL", true}, VectorCase{"HANDTEST.OVL", false}}) {
     SCOPED_TRACE(item.module_name);
-    MachineSettings settings;
-    settings.clock = ClockMode::virtual_time;
-    std::string error;
-    std::unique_ptr<Machine> machine = Machine::create(settings, error);
-    ASSERT_TRUE(machine) << error;
+    std::unique_ptr<Machine> machine = make_test_machine();
     map_drive_folder(machine->state().dos, kDriveA, drive_a_.string());
     machine->state().dos.current_drive = kDriveA;
     // The probe is a kit program that joins the machine this test made.

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace korvanta::e2e {
 
 struct ProgramStart {
@@ -37,13 +39,11 @@ std::vector<TranscriptPoint> transcript_points(const std::string& out);
 // The number of characters (code points) of a UTF-8 line.
 std::size_t utf8_length(const std::string& line);
 
-// A temporary folder, removed with the object.
-class TempFolder {
+// The shared temporary folder, its path as text for children's
+// environments and command lines.
+class TempFolder : public korvanta::TempFolder {
  public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
+  TempFolder() : korvanta::TempFolder("korvanta-e2e"), path_(string()) {}
   const std::string& path() const { return path_; }
 
  private:

@@ -13,6 +13,7 @@
 
 #include "frontends/headless/wav_recorder.h"
 #include "platform/pc_constants.h"
+#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
@@ -83,15 +84,9 @@ std::vector<HeardTone> heard_tones(const std::vector<int16_t>& samples, double r
 }
 
 struct SoundCardFixture : ::testing::Test {
-  void SetUp() override {
-    folder = ::testing::TempDir() + "sound_card_" + std::to_string(getpid());
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override {
-    unsetenv("SDL_AUDIODRIVER");
-    std::filesystem::remove_all(folder);
-  }
-  std::string folder;
+  void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+  TempFolder temp_folder{"korvanta-sound-card"};
+  std::string folder = temp_folder.string();
 };
 
 TEST_F(SoundCardFixture, TheSignalTuneSoundsAsTheWavRecordingHasIt) {

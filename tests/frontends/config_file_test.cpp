@@ -9,6 +9,7 @@
 
 #include "platform/dos_drives.h"
 #include "platform/dos_state.h"
+#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
@@ -92,11 +93,9 @@ TEST(ConfigFile, EachSettingKeepsItsLineAndInlineCommentsAreCut) {
 class ConfigFileOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/korvanta-conf-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = temp_.string();
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  TempFolder temp_{"korvanta-conf"};
   std::string folder_;
 };
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
+#include "tests/support/test_machine.h"
+#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
@@ -19,16 +21,13 @@ struct Heard : SpeakerSink {
 // stderr caught in a file for the test's span.
 class CaughtStderr {
  public:
-  CaughtStderr() : path_(::testing::TempDir() + "notice_" + std::to_string(getpid())) {
+  CaughtStderr() : path_((folder_ / "stderr").string()) {
     const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     saved_ = dup(STDERR_FILENO);
     dup2(fd, STDERR_FILENO);
     close(fd);
   }
-  ~CaughtStderr() {
-    restore();
-    unlink(path_.c_str());
-  }
+  ~CaughtStderr() { restore(); }
   std::string text() {
     restore();
     std::ifstream in(path_);
@@ -44,6 +43,7 @@ class CaughtStderr {
     close(saved_);
     saved_ = -1;
   }
+  TempFolder folder_{"korvanta-notice"};
   std::string path_;
   int saved_ = -1;
 };
@@ -51,9 +51,7 @@ class CaughtStderr {
 // A session that only keeps silent says nothing; the first tone brings the
 // line, once, also when a hand-over's new image makes its own notice.
 TEST(FirstToneNotice, OneLineASessionAtItsFirstTone) {
-  std::string error;
-  auto machine = Machine::create({}, error);
-  ASSERT_TRUE(machine) << error;
+  auto machine = make_test_machine();
   Heard heard;
   CaughtStderr caught;
   {

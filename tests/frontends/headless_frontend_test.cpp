@@ -8,6 +8,8 @@
 
 #include "platform/keyboard.h"
 #include "platform/session_end.h"
+#include "tests/support/test_machine.h"
+#include "tests/support/screen_reader.h"
 
 namespace korvanta {
 namespace {
@@ -16,9 +18,7 @@ namespace {
 class HeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    machine_ = Machine::create({}, error);
-    ASSERT_TRUE(machine_) << error;
+    machine_ = make_test_machine();
     ASSERT_EQ(pipe(keys_), 0);
     out_ = open_memstream(&buffer_, &size_);
     transcript_ = std::make_unique<Transcript>(out_, "");
@@ -57,7 +57,7 @@ class HeadlessTest : public ::testing::Test {
 
 TEST_F(HeadlessTest, EachEmptyPollHandsOverOneKeyAfterAPointOfTheScreen) {
   script("x F1\n");
-  machine_->write8(Machine::linear(kSegmentTextColour, 0), 'A');
+  machine_->write8(text_cell_address(1, 1), 'A');
   Keyboard keyboard(*machine_);
 
   ASSERT_TRUE(frontend_->on_empty_poll(*machine_));

@@ -5,14 +5,13 @@
 #include <thread>
 
 #include "platform/video.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
 
 TEST(KeyWaitHint, AWaitCountsInTheGraphicsModeWhilePollsComeAndEndsWithoutThem) {
-  std::string error;
-  auto machine = Machine::create({}, error);
-  ASSERT_TRUE(machine) << error;
+  auto machine = make_test_machine();
   KeyWaitWatch watch;
   EXPECT_FALSE(watch.waiting_in_graphics(*machine));
   watch.polled();

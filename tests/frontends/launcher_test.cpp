@@ -19,6 +19,7 @@
 #include "platform/machine.h"
 #include "platform/tone_queue.h"
 #include "platform/session_end.h"
+#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
@@ -45,10 +46,8 @@ struct RunResult {
 class LauncherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "launcher_XXXXXX";
-    folder_ = mkdtemp(pattern.data());
+    folder_ = temp_.string();
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   RunResult launch(std::vector<std::pair<std::string, std::string>> environment, std::string_view keys,
              std::vector<std::string> arguments, const std::function<int(Machine&)>& body) {
@@ -87,6 +86,7 @@ class LauncherTest : public ::testing::Test {
     return {WEXITSTATUS(status), file_text(out), file_text(err)};
   }
 
+  TempFolder temp_{"korvanta-launcher"};
   std::string folder_;
 };
 

@@ -14,6 +14,8 @@
 #include "frontends/modules/png_module.h"
 #include "frontends/terminal/sixel_renderer.h"
 #include "platform/video.h"
+#include "tests/support/test_machine.h"
+#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
@@ -28,8 +30,6 @@ std::string built_module(const char* file_name) { return find_module(file_name);
 
 struct HostModuleFixture : ::testing::Test {
   void SetUp() override {
-    folder = ::testing::TempDir() + "host_module_" + std::to_string(getpid());
-    std::filesystem::create_directories(folder);
     const char* named = std::getenv(kModuleDirVariable);
     if (named != nullptr) kept = named;
   }
@@ -39,7 +39,6 @@ struct HostModuleFixture : ::testing::Test {
     } else {
       unsetenv(kModuleDirVariable);
     }
-    std::filesystem::remove_all(folder);
   }
 
   // Runs `body` in a child (a module once loaded stays loaded), with
@@ -65,7 +64,8 @@ struct HostModuleFixture : ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::string folder;
+  TempFolder temp_folder{"korvanta-host-module"};
+  std::string folder = temp_folder.string();
   std::optional<std::string> kept;
 };
 
@@ -149,9 +149,8 @@ TEST_F(HostModuleFixture, WithoutTheModulesAWindowFallsBackAndPicturesStillShow)
 
   // A sixel terminal gets the picture as half blocks instead.
   const int shown = in_child([] {
-    std::string error;
-    auto machine = Machine::create(MachineSettings{}, error);
-    if (!machine || !set_video_mode(*machine, kVideoModeVga640x480)) return 3;
+    auto machine = make_test_machine();
+    if (!set_video_mode(*machine, kVideoModeVga640x480)) return 3;
     SixelRenderer renderer(ColourDepth::kTrueColour);
     std::string out;
     renderer.render(capture_graphics_frame(machine->state().vga), {{80, 25}, 0, 0}, out);

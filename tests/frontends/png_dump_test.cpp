@@ -14,6 +14,8 @@
 
 #include "frontends/headless/transcript.h"
 #include "platform/video.h"
+#include "tests/support/test_machine.h"
+#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
@@ -42,13 +44,9 @@ Picture read_png(const std::string& path) {
 class PngDumpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    machine_ = Machine::create({}, error);
-    ASSERT_TRUE(machine_) << error;
+    machine_ = make_test_machine();
     ASSERT_TRUE(set_video_mode(*machine_, 0x12));
-    char pattern[] = "/tmp/korvanta-png-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = temp_.string();
     // Pixel (0,0) colour 1; pixels 8-15 of row 0 colour 8; pixel (639,479)
     // colour 15; pixel (1,1) colour 6, which the palette shows as brown.
     VgaState& vga = machine_->state().vga;
@@ -58,9 +56,9 @@ class PngDumpTest : public ::testing::Test {
     vga.planes[1][80] = 0x40;
     vga.planes[2][80] = 0x40;
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   std::unique_ptr<Machine> machine_;
+  TempFolder temp_{"korvanta-png"};
   std::string folder_;
 };
 

@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "frontends/terminal/terminal_frontend.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
 
 struct DeliveryFixture : ::testing::Test {
   void SetUp() override {
-    std::string error;
-    machine = Machine::create(MachineSettings{}, error);
-    ASSERT_TRUE(machine) << error;
+    machine = make_test_machine();
   }
 
   // Decodes `bytes` and delivers every event.

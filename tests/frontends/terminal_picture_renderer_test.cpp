@@ -14,6 +14,7 @@
 #include "platform/vga.h"
 #include "platform/video.h"
 #include "tests/frontends/terminal_vterm.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -36,9 +37,7 @@ bool near(Rgb a, Rgb b) {
 
 struct PictureFixture : ::testing::Test {
   void SetUp() override {
-    std::string error;
-    machine = Machine::create(MachineSettings{}, error);
-    ASSERT_TRUE(machine) << error;
+    machine = make_test_machine();
     ASSERT_TRUE(set_video_mode(*machine, kVideoModeVga640x480));
   }
   VgaState& vga() { return machine->state().vga; }

@@ -25,6 +25,7 @@
 #include "frontends/terminal/terminal_session.h"
 #include "platform/kit_programs.h"
 #include "platform/vga.h"
+#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
@@ -110,8 +111,6 @@ struct PtyFixture : ::testing::Test {
     winsize size{30, 100, 0, 0};
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0) << std::strerror(errno);
     ASSERT_EQ(tcgetattr(slave, &before), 0);
-    prefix = ::testing::TempDir() + "terminal_restore_" + std::to_string(getpid());
-    std::filesystem::create_directories(prefix);
   }
   void TearDown() override {
     if (child > 0 && waitpid(child, nullptr, WNOHANG) == 0) {
@@ -120,7 +119,6 @@ struct PtyFixture : ::testing::Test {
     }
     close(master);
     close(slave);
-    std::filesystem::remove_all(prefix);
   }
 
   void start() {
@@ -205,7 +203,8 @@ struct PtyFixture : ::testing::Test {
 
   int master = -1, slave = -1;
   termios before{};
-  std::string prefix;
+  TempFolder temp_folder{"korvanta-terminal-restore"};
+  std::string prefix = temp_folder.string();
   pid_t child = -1;
   std::string output;
   std::map<std::string_view, size_t> answered;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace korvanta {
 namespace {
 
@@ -21,9 +23,8 @@ std::vector<std::string> lines_of(const std::string& path) {
 }
 
 TEST(TerminalStats, EachLineHoldsTheFramesSinceTheLastAndAFullRedrawDrawsEveryCell) {
-  const std::string name = "korvanta_terminal_stats_" + std::to_string(getpid()) + ".txt";
-  const std::string path = (std::filesystem::temp_directory_path() / name).string();
-  std::filesystem::remove(path);
+  const TempFolder folder("korvanta-stats");
+  const std::string path = (folder / "stats.txt").string();
   TerminalStats stats(path, ColourDepth::kTrueColour);
   stats.count_frame(120, nullptr, TerminalSize{});   // a picture or the size notice
   TextScreen screen;
@@ -45,7 +46,6 @@ TEST(TerminalStats, EachLineHoldsTheFramesSinceTheLastAndAFullRedrawDrawsEveryCe
   // At least one byte for each of the 2000 glyphs.
   EXPECT_GE(full, static_cast<unsigned long long>(kTextCells));
   EXPECT_EQ(lines[1], "frames=0 text_frames=0 bytes=0 full_redraw_bytes=0");
-  std::filesystem::remove(path);
 }
 
 TEST(TerminalStats, OnlyASetVariableCounts) {

@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/video.h"
 #include "tests/frontends/terminal_vterm.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -22,9 +23,7 @@ std::optional<std::string> no_environment(std::string_view) { return std::nullop
 
 struct RendererFixture : ::testing::Test {
   void SetUp() override {
-    std::string error;
-    machine = Machine::create(MachineSettings{}, error);
-    ASSERT_TRUE(machine) << error;
+    machine = make_test_machine();
     console.emplace(*machine, no_environment);
   }
 

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "tests/support/temp_folder.h"
+
 namespace korvanta {
 namespace {
 
@@ -16,8 +18,7 @@ namespace {
 class TerminfoCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "terminfo_XXXXXX";
-    folder_ = mkdtemp(pattern.data());
+    folder_ = temp_.string();
     std::ofstream(folder_ + "/test.src")
         << "nocup|a printing terminal,\n\tcols#80, bel=^G, cr=\\r,\n"
            "withcup|an addressable terminal,\n\tcols#80, bel=^G, cup=\\E[%i%p1%d;%p2%dH,\n"
@@ -27,7 +28,6 @@ class TerminfoCheck : public ::testing::Test {
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "tic (Debian: ncurses-bin) could not compile the entries";
     variables_ = {{"TERMINFO", folder_ + "/db"}, {"HOME", folder_}};
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   bool addressable(std::string_view term) {
     return terminal_has_cursor_addressing(term, [this](const char* name) -> const char* {
@@ -36,6 +36,7 @@ class TerminfoCheck : public ::testing::Test {
     });
   }
 
+  TempFolder temp_{"korvanta-terminfo"};
   std::string folder_;
   std::map<std::string, std::string> variables_;
 };

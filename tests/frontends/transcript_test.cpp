@@ -11,6 +11,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/support/test_machine.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/screen_reader.h"
+
 namespace korvanta {
 namespace {
 
@@ -33,33 +37,24 @@ std::string blanks(std::size_t count) { return std::string(count, ' '); }
 class TranscriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    machine_ = Machine::create({}, error);
-    ASSERT_TRUE(machine_) << error;
+    machine_ = make_test_machine();
     out_ = open_memstream(&buffer_, &size_);
     ASSERT_NE(out_, nullptr);
   }
   void TearDown() override {
     std::fclose(out_);
     std::free(buffer_);
-    if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
   // Puts code page 437 text into the screen memory at row, column (1-based).
   void put(int row, int column, std::string_view text, uint8_t attribute, uint16_t segment = kSegmentTextColour) {
-    for (char c : text) {
-      uint32_t at = Machine::linear(segment, static_cast<uint16_t>(((row - 1) * 80 + column - 1) * 2));
-      machine_->write8(at, static_cast<uint8_t>(c));
-      machine_->write8(at + 1, attribute);
-      ++column;
-    }
+    put_screen_text(*machine_, row, column, text, attribute, segment);
   }
   std::vector<std::string> output() {
     std::fflush(out_);
     return lines_of(std::string(buffer_, size_));
   }
   std::string make_folder() {
-    std::string pattern = ::testing::TempDir() + "transcript_XXXXXX";
-    folder_ = mkdtemp(pattern.data());
+    folder_ = temp_.string();
     return folder_;
   }
 
@@ -67,6 +62,7 @@ class TranscriptTest : public ::testing::Test {
   std::FILE* out_ = nullptr;
   char* buffer_ = nullptr;
   std::size_t size_ = 0;
+  TempFolder temp_{"korvanta-transcript"};
   std::string folder_;
 };
 

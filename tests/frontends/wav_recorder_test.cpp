@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/pc_constants.h"
+#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
@@ -71,17 +72,16 @@ uint64_t sample(uint64_t count) { return wav_sample_for_pit(tenths(count)); }
 class WavTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "wav_XXXXXX";
-    folder_ = mkdtemp(pattern.data());
+    folder_ = temp_.string();
     path_ = folder_ + "/speaker.wav";
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
   std::unique_ptr<WavRecorder> open(bool start_new) {
     std::string error;
     auto recorder = WavRecorder::open(path_, start_new, error);
     EXPECT_TRUE(recorder) << error;
     return recorder;
   }
+  TempFolder temp_{"korvanta-wav"};
   std::string folder_;
   std::string path_;
 };

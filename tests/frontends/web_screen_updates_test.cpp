@@ -6,7 +6,7 @@
 
 #include "platform/vga.h"
 #include "platform/video.h"
-#include "tests/support/virtual_machine.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -52,7 +52,7 @@ std::string types_of(const std::vector<Record>& records) {
 
 struct UpdatesFixture : ::testing::Test {
   void SetUp() override {
-    machine = make_virtual_machine();
+    machine = make_test_machine();
     ASSERT_TRUE(machine);
     ASSERT_TRUE(set_video_mode(*machine, 3));
   }

@@ -5,17 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
 
 struct FontFixture : ::testing::Test {
-  void SetUp() override {
-    folder = ::testing::TempDir() + "window_font_" + std::to_string(getpid());
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
   std::string write(const std::string& name, const std::string& bytes) {
     const std::string path = folder + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
@@ -34,7 +29,8 @@ struct FontFixture : ::testing::Test {
     return bytes;
   }
 
-  std::string folder;
+  TempFolder temp_folder{"korvanta-window-font"};
+  std::string folder = temp_folder.string();
 };
 
 // What code page 437 puts where: the Debian console font holds the PC's

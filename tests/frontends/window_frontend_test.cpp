@@ -14,6 +14,7 @@
 #include "platform/vga.h"
 #include "platform/video.h"
 #include "tests/frontends/window_test_display.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -46,9 +47,8 @@ struct WindowFixture : ::testing::Test {
     if (!no_display_reason.empty()) GTEST_SKIP() << "no X server: " << no_display_reason;
     glyphs = font_file_glyphs();
     ASSERT_FALSE(glyphs.empty()) << "the console font (Debian: console-data) is missing";
+    machine = make_test_machine();
     std::string error;
-    machine = Machine::create(MachineSettings{}, error);
-    ASSERT_TRUE(machine) << error;
     auto font = load_code_page_font(error);
     ASSERT_TRUE(font) << error;
     window = WindowFrontend::open(*machine, *font, WindowOptions{.scale = kScale}, error);

@@ -15,6 +15,7 @@
 #include "frontends/launcher.h"
 #include "platform/tone_queue.h"
 #include "tests/frontends/window_test_display.h"
+#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
@@ -32,12 +33,6 @@ std::size_t sounding_samples(const std::string& bytes, std::size_t skip) {
 }
 
 struct WindowLaunchFixture : ::testing::Test {
-  void SetUp() override {
-    folder = ::testing::TempDir() + "window_launch_" + std::to_string(getpid());
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
   // Runs launch_program in a child with the window frontend and the given
   // variables; returns its exit status, its stderr in `err`.
   int launch(const std::vector<std::pair<std::string, std::string>>& environment,
@@ -68,7 +63,8 @@ struct WindowLaunchFixture : ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::string folder;
+  TempFolder temp_folder{"korvanta-window-launch"};
+  std::string folder = temp_folder.string();
 };
 
 TEST_F(WindowLaunchFixture, WithoutADisplayTheWindowFailsWithOnePlainLine) {

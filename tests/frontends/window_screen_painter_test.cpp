@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/video.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -21,11 +22,9 @@ CodePageFont test_font() {
 
 struct PainterFixture : ::testing::Test {
   void make(Adapter adapter = Adapter::vga) {
-    std::string error;
     MachineSettings settings;
     settings.adapter = adapter;
-    machine = Machine::create(settings, error);
-    ASSERT_TRUE(machine) << error;
+    machine = make_test_machine(settings);
   }
   void SetUp() override { make(); }
 

@@ -6,6 +6,7 @@
 
 #include "platform/vga.h"
 #include "platform/video.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -25,9 +26,7 @@ CodePageFont numbered_font() {
 
 struct TextDamageFixture : ::testing::Test {
   void SetUp() override {
-    std::string error;
-    machine = Machine::create(MachineSettings{}, error);
-    ASSERT_TRUE(machine) << error;
+    machine = make_test_machine();
     for (int column = 0; column < kTextColumns; ++column) {
       write_text_cell(*machine, 4, column, {static_cast<uint8_t>('A' + column % 26), 0x1E});
     }

@@ -48,7 +48,7 @@ TEST(CopySteps, OnDriveDEachStepRunsItsLineAtItsRowAndReportsIt) {
   installer.write_source_set();
   fs::create_directories(installer.base / "d");
   map_drive_folder(installer.machine->state().dos, kDriveD, (installer.base / "d").string());
-  installer.type({testing::key('d'), testing::enter(), testing::key('x')});
+  installer.type({key('d'), enter(), key('x')});
   ASSERT_TRUE(installer.run());
   ASSERT_EQ(installer.commands.size(), 17u);
 
@@ -70,12 +70,12 @@ TEST(CopySteps, OnDriveDEachStepRunsItsLineAtItsRowAndReportsIt) {
     }
   }
   // When step 11 runs, rows 9 to 12 are blank and only KORV_001.DAT shows.
-  const testing::Screen& eleventh = installer.commands[10].screen;
+  const Screen& eleventh = installer.commands[10].screen;
   for (int row = 9; row <= 12; ++row) EXPECT_EQ(eleventh.row(row), testing::kSideRow) << row;
   EXPECT_EQ(eleventh.row(13), side_row(progress(kSteps[9], 'D'), 1));
   for (int row = 14; row <= 20; ++row) EXPECT_EQ(eleventh.row(row), testing::kSideRow) << row;
 
-  const testing::Screen& end = installer.end_screen();
+  const Screen& end = installer.end_screen();
   for (size_t index = 9; index < 17; ++index) {
     EXPECT_EQ(end.row(kSteps[index].row), side_row(progress(kSteps[index], 'D'), 1)) << kSteps[index].name;
   }
@@ -88,10 +88,10 @@ TEST(CopySteps, OnDriveDEachStepRunsItsLineAtItsRowAndReportsIt) {
 TEST(CopySteps, TheSuccessScreenLeavesTheTargetsRootCurrent) {
   InstallerMachine installer;
   installer.write_source_set();
-  installer.type({testing::key('c'), testing::enter(), testing::key('x')});
+  installer.type({key('c'), enter(), key('x')});
   ASSERT_TRUE(installer.run());
   EXPECT_EQ(installer.exit_status, 0);
-  const testing::Screen& end = installer.end_screen();
+  const Screen& end = installer.end_screen();
   EXPECT_EQ(end.row(9), side_row(std::string(78, ' '), 2));
   // "... D U R C H G E F Ü H R T"
   EXPECT_EQ(end.row(10),
@@ -109,7 +109,7 @@ TEST(CopySteps, TheSuccessScreenLeavesTheTargetsRootCurrent) {
     const fs::path copy = entry.destination == Destination::root_directory
                               ? installer.target() / std::string(entry.name)
                               : installer.target() / "KORVANTA" / std::string(entry.name);
-    EXPECT_EQ(testing::read_host(copy), testing::read_host(installer.source() / std::string(entry.name))) << entry.name;
+    EXPECT_EQ(read_host_file(copy), read_host_file(installer.source() / std::string(entry.name))) << entry.name;
   }
 }
 
@@ -127,10 +127,10 @@ TEST(CopySteps, ACopyThatDidNotFitEndsWithTheDiskFullMessage) {
     }
     installer.copy_as_named(line);
   };
-  installer.type({testing::key('c'), testing::enter(), testing::key('x')});
+  installer.type({key('c'), enter(), key('x')});
   ASSERT_TRUE(installer.run());
   EXPECT_EQ(installer.commands.size(), 2u);
-  const testing::Screen& end = installer.end_screen();
+  const Screen& end = installer.end_screen();
   // "... genügend ..."
   EXPECT_EQ(end.row(22), side_row("Festplatte hat nicht gen\x81gend freien Speicherplatz. Programm abgebrochen !", 3));
   // The step was not reported as copied.
@@ -146,38 +146,38 @@ TEST(CopySteps, ACopyRefusedWithRoomLeftAsksToRepeatTheStep) {
     if (index == 4) return;
     installer.copy_as_named(line);
   };
-  installer.type({testing::key('c'), testing::enter(), testing::key('j'), testing::key('x')});
+  installer.type({key('c'), enter(), key('j'), key('x')});
   ASSERT_TRUE(installer.run());
   ASSERT_EQ(installer.frontend.waits.size(), 4u);
-  const testing::Screen& prompt = installer.frontend.waits[2];
+  const Screen& prompt = installer.frontend.waits[2];
   EXPECT_EQ(prompt.row(22), side_row("Diskette nicht eingelegt !              Zugriff wiederholen [j/n]", 3));
   EXPECT_EQ(prompt.row(15), testing::kSideRow);   // DEMO.EXE not reported
   ASSERT_EQ(installer.commands.size(), 18u);
   EXPECT_EQ(installer.commands[4].line, "COPY DEMO.EXE C:\\KORVANTA> NUL");
   EXPECT_EQ(installer.commands[4].cursor_row, 15);
-  EXPECT_EQ(testing::read_host(installer.target() / "KORVANTA/DEMO.EXE"),
-            testing::read_host(installer.source() / "DEMO.EXE"));
+  EXPECT_EQ(read_host_file(installer.target() / "KORVANTA/DEMO.EXE"),
+            read_host_file(installer.source() / "DEMO.EXE"));
 }
 
 TEST(CopySteps, AFileWhereTheFolderShouldBeIsLeftAlone) {
   InstallerMachine installer;
   installer.write_source_set();
-  testing::write_host(installer.target() / "KORVANTA", "a file of the user's");
-  installer.type({testing::key('c'), testing::enter(), testing::enter(), testing::key('x')});
+  write_host_file(installer.target() / "KORVANTA", "a file of the user's");
+  installer.type({key('c'), enter(), enter(), key('x')});
   ASSERT_TRUE(installer.run());
   ASSERT_EQ(installer.frontend.waits.size(), 4u);
   EXPECT_EQ(installer.frontend.waits[2].row(22),
             side_row("Verzeichnis besteht bereits! [ENTER] = Weiter     [ESC] = Programmabbruch", 3));
   EXPECT_TRUE(installer.commands.empty());
   EXPECT_EQ(installer.end_screen().row(22), side_row("Programm abgebrochen !", 3));
-  EXPECT_EQ(testing::read_host(installer.target() / "KORVANTA"), "a file of the user's");
+  EXPECT_EQ(read_host_file(installer.target() / "KORVANTA"), "a file of the user's");
 }
 
 TEST(CopySteps, AnExistingFolderIsCopiedIntoWithoutTheFolderLine) {
   InstallerMachine installer;
   installer.write_source_set();
   fs::create_directories(installer.target() / "KORVANTA");
-  installer.type({testing::key('c'), testing::enter(), testing::enter(), testing::key('x')});
+  installer.type({key('c'), enter(), enter(), key('x')});
   ASSERT_TRUE(installer.run());
   ASSERT_EQ(installer.commands.size(), 17u);
   // The dialog's row is cleared again before the copies; no folder line.

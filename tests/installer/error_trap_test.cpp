@@ -14,7 +14,6 @@ namespace korvanta {
 namespace {
 
 using testing::InstallerMachine;
-using testing::ScriptedKey;
 using testing::side_row;
 namespace fs = std::filesystem;
 
@@ -35,15 +34,15 @@ struct CopyErrorCase {
 
 TEST(ErrorTrap, AnErrorInACopyStepBringsTheDiskettePromptUnlessItIsFullOrNotFound) {
   const CopyErrorCase kCases[] = {
-      {error::kDiskFull, {testing::key('x')}, kDiskFull},
-      {error::kDriveNotReady, {testing::key('n'), testing::key('x')}, kDiskettePrompt},
-      {error::kFileNotFound, {testing::key('N'), testing::key('x')}, kDiskettePrompt},
-      {error::kMediaError, {testing::key('n'), testing::key('x')}, kDiskettePrompt},
-      {error::kDamagedFile, {testing::key('n'), testing::key('x')}, kDiskettePrompt},
-      {error::kInvalidArgument, {testing::key('n'), testing::key('x')}, kDiskettePrompt},
-      {error::kDeviceIo, {testing::key('n'), testing::key('x')}, kDiskettePrompt},
+      {error::kDiskFull, {key('x')}, kDiskFull},
+      {error::kDriveNotReady, {key('n'), key('x')}, kDiskettePrompt},
+      {error::kFileNotFound, {key('N'), key('x')}, kDiskettePrompt},
+      {error::kMediaError, {key('n'), key('x')}, kDiskettePrompt},
+      {error::kDamagedFile, {key('n'), key('x')}, kDiskettePrompt},
+      {error::kInvalidArgument, {key('n'), key('x')}, kDiskettePrompt},
+      {error::kDeviceIo, {key('n'), key('x')}, kDiskettePrompt},
       // ESC in the drive-not-found dialog ends with the dialog standing.
-      {error::kPathNotFound, {testing::escape(), testing::key('x')}, kDriveNotFound},
+      {error::kPathNotFound, {escape(), key('x')}, kDriveNotFound},
   };
   for (const CopyErrorCase& item : kCases) {
     SCOPED_TRACE(item.number);
@@ -53,12 +52,12 @@ TEST(ErrorTrap, AnErrorInACopyStepBringsTheDiskettePromptUnlessItIsFullOrNotFoun
       if (index == 3) raise_error(item.number);
       installer.copy_as_named(line);
     };
-    installer.type({testing::key('c'), testing::enter()});
+    installer.type({key('c'), enter()});
     for (const auto& key : item.keys) installer.frontend.keys.push_back(key);
     ASSERT_TRUE(installer.run());
     EXPECT_TRUE(installer.frontend.keys.empty());
     EXPECT_EQ(installer.commands.size(), 3u);
-    const testing::Screen& end = installer.end_screen();
+    const Screen& end = installer.end_screen();
     EXPECT_EQ(end.row(22), side_row(item.message, 3));
     // Steps 1 and 2 were reported, step 3 was not.
     EXPECT_EQ(end.row(13).substr(0, 21), "\xBA  Datei KORVANTA.OVL");
@@ -79,13 +78,13 @@ TEST(ErrorTrap, PathNotFoundInACopyStepRestartsFromTheVerificationOnEnter) {
   installer.frontend.on_wait = [&](Machine& machine) {
     source_opens.push_back(machine.state().dos.drives[kDriveA].open_count);
   };
-  installer.type({testing::key('c'), testing::enter(), testing::enter(), testing::escape(), testing::key('x')});
+  installer.type({key('c'), enter(), enter(), escape(), key('x')});
   ASSERT_TRUE(installer.run());
   ASSERT_EQ(installer.frontend.waits.size(), 5u);
   EXPECT_EQ(installer.frontend.waits[2].row(22), side_row(kDriveNotFound, 3));
   // The whole screen was drawn anew and every file verified again before
   // the drive prompt came back.
-  const testing::Screen& again = installer.frontend.waits[3];
+  const Screen& again = installer.frontend.waits[3];
   EXPECT_EQ(again.row(7), side_row(kDrivePrompt, 3));
   for (int row = 9; row <= 20; ++row) EXPECT_EQ(again.row(row), testing::kSideRow) << row;
   ASSERT_EQ(source_opens.size(), 5u);
@@ -108,7 +107,7 @@ TEST(ErrorTrap, AFailureDuringVerificationEndsWithItsMessage) {
        },
        "Datei DEMO-2.KOR nicht gefunden !"},
       {"KORVANTA.TXT of the wrong size",
-       [](InstallerMachine& m) { testing::write_host(m.source() / "KORVANTA.TXT", "short"); },
+       [](InstallerMachine& m) { write_host_file(m.source() / "KORVANTA.TXT", "short"); },
        "Datei KORVANTA.TXT ist besch\x84" "digt !"},
       {"the diskette not ready at the first open",
        [](InstallerMachine& m) {
@@ -126,11 +125,11 @@ TEST(ErrorTrap, AFailureDuringVerificationEndsWithItsMessage) {
     InstallerMachine installer;
     installer.write_source_set();
     item.damage(installer);
-    installer.type({testing::key('x')});
+    installer.type({key('x')});
     ASSERT_TRUE(installer.run());
     // Nothing was asked before the end screen.
     EXPECT_EQ(installer.frontend.waits.size(), 1u);
-    const testing::Screen& end = installer.end_screen();
+    const Screen& end = installer.end_screen();
     EXPECT_EQ(end.row(22), side_row(item.message, 3));
     EXPECT_EQ(end.colours(22, 3, static_cast<int>(item.message.size())), std::string(item.message.size(), '\x1E'));
     EXPECT_EQ(end.row(7), testing::kSideRow);
@@ -144,10 +143,10 @@ TEST(ErrorTrap, AnUnnamedErrorThatComesBackRestartsThreeTimesThenStops) {
   installer.write_source_set();
   // Its text check opens it for reading and writing, which DOS refuses.
   chmod((installer.source() / "KORVANTA.DAT").c_str(), 0444);
-  installer.type({testing::key('x')});
+  installer.type({key('x')});
   ASSERT_TRUE(installer.run());
   EXPECT_EQ(installer.frontend.waits.size(), 1u);
-  const testing::Screen& end = installer.end_screen();
+  const Screen& end = installer.end_screen();
   EXPECT_EQ(end.row(22), side_row("Programm abgebrochen !", 3));
   EXPECT_EQ(end.row(1), testing::kTopRow);
   // The first entry and three restarts: four entries, four tunes; four
@@ -162,9 +161,9 @@ TEST(ErrorTrap, AnUnnamedErrorThatComesBackRestartsThreeTimesThenStops) {
 TEST(ErrorTrap, EveryRestartOfTheDriveChoiceVerifiesTheWholeSetAgain) {
   InstallerMachine installer;
   installer.write_source_set();
-  installer.type({testing::key('d'), testing::enter(), testing::key('d'), testing::enter(), testing::key('d'),
-                  testing::enter(), testing::key('d'), testing::enter(), testing::key('d'), testing::escape(),
-                  testing::key('x')});
+  installer.type({key('d'), enter(), key('d'), enter(), key('d'),
+                  enter(), key('d'), enter(), key('d'), escape(),
+                  key('x')});
   ASSERT_TRUE(installer.run());
   EXPECT_TRUE(installer.frontend.keys.empty());
   EXPECT_EQ(installer.end_screen().row(22), side_row(kDriveNotFound, 3));

@@ -10,7 +10,6 @@ namespace korvanta {
 namespace {
 
 using testing::InstallerMachine;
-using testing::Screen;
 using testing::side_row;
 namespace fs = std::filesystem;
 
@@ -44,7 +43,7 @@ void expect_rows(const Screen& screen, const std::vector<std::string>& expected)
 TEST(InstallerScreens, TheDrivePromptStandsOnTheMainScreen) {
   InstallerMachine installer;
   installer.write_source_set();
-  installer.type({testing::escape(), testing::key('x')});
+  installer.type({escape(), key('x')});
   ASSERT_TRUE(installer.run());
   ASSERT_GE(installer.frontend.waits.size(), 1u);
   const Screen& prompt = installer.frontend.waits[0];
@@ -66,7 +65,7 @@ TEST(InstallerScreens, TheIntroductionPageHoldsTheDriveLetterAtItsPlaces) {
   installer.write_source_set();
   fs::create_directories(installer.base / "d");
   map_drive_folder(installer.machine->state().dos, kDriveD, (installer.base / "d").string());
-  installer.type({testing::key('d'), testing::escape(), testing::key('x')});
+  installer.type({key('d'), escape(), key('x')});
   ASSERT_TRUE(installer.run());
   ASSERT_GE(installer.frontend.waits.size(), 2u);
   const Screen& page = installer.frontend.waits[1];
@@ -110,7 +109,7 @@ TEST(InstallerScreens, TheIntroductionPageHoldsTheDriveLetterAtItsPlaces) {
 TEST(InstallerScreens, ClearingLeavesTheFrameAndTheStatusLine) {
   InstallerMachine installer;
   installer.write_source_set();
-  installer.type({testing::key('c'), testing::enter(), testing::key('x')});
+  installer.type({key('c'), enter(), key('x')});
   ASSERT_TRUE(installer.run());
   ASSERT_FALSE(installer.commands.empty());
   // When the first copy runs: the work area and the message row are blank

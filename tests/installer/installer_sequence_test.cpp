@@ -10,8 +10,8 @@ namespace korvanta {
 namespace {
 
 using testing::InstallerMachine;
-using testing::ScriptedKey;
 using testing::side_row;
+using testing::text_at;
 namespace fs = std::filesystem;
 
 void set_free_bytes(InstallerMachine& installer, uint64_t bytes) {
@@ -32,25 +32,25 @@ TEST(InstallerSequence, EveryEndPassesTheEndScreenAndRestoresTheBreakVectors) {
   const std::string kHint = "G\x81ltige Festplatten sind C:, D:, E: und F:";   // Gültige
   const std::string kWithEsc = kHint + std::string(8, ' ') + "[ESC] = Programmabbruch";
   const EndCase kCases[] = {
-      {"ESC at the drive prompt", [](InstallerMachine&) {}, {testing::escape(), testing::key('x')}, kWithEsc, false},
+      {"ESC at the drive prompt", [](InstallerMachine&) {}, {escape(), key('x')}, kWithEsc, false},
       {"an unknown drive, then ESC", [](InstallerMachine&) {},
-       {testing::key('f'), testing::escape(), testing::key('x')},
+       {key('f'), escape(), key('x')},
        "Festplatte nicht gefunden !  [ENTER] = Neustart   [ESC] = Programmabbruch", false},
       {"ESC after the introduction page", [](InstallerMachine&) {},
-       {testing::key('c'), testing::escape(), testing::key('x')},
+       {key('c'), escape(), key('x')},
        "[ENTER] = Start des Installationsprogramms        [ESC] = Programmabbruch", false},
       {"one cluster short of 850000 free bytes", [](InstallerMachine& m) { set_free_bytes(m, 849984); },
-       {testing::key('c'), testing::key('x')}, "Programm abgebrochen !", false},
+       {key('c'), key('x')}, "Programm abgebrochen !", false},
       {"a missing file", [](InstallerMachine& m) { fs::remove(m.source() / "KORVANTA.EXE"); },
-       {testing::key('x')}, "Datei KORVANTA.EXE nicht gefunden !", false},
+       {key('x')}, "Datei KORVANTA.EXE nicht gefunden !", false},
       {"N at the diskette prompt",
        [](InstallerMachine& m) { m.on_command = [](const std::string&, int) { raise_error(error::kDriveNotReady); }; },
-       {testing::key('c'), testing::enter(), testing::key('n'), testing::key('x')},
+       {key('c'), enter(), key('n'), key('x')},
        "Diskette nicht eingelegt !              Zugriff wiederholen [j/n]", true},
       {"ESC in the folder-exists dialog", [](InstallerMachine& m) { fs::create_directories(m.target() / "KORVANTA"); },
-       {testing::key('c'), testing::enter(), testing::escape(), testing::key('x')},
+       {key('c'), enter(), escape(), key('x')},
        "Verzeichnis besteht bereits! [ENTER] = Weiter     [ESC] = Programmabbruch", true},
-      {"success", [](InstallerMachine&) {}, {testing::key('c'), testing::enter(), testing::key('x')},
+      {"success", [](InstallerMachine&) {}, {key('c'), enter(), key('x')},
        " Starten Sie das KORVANTA Programm durch Eingabe von C:\\>KORVANTA", true},
   };
   for (const EndCase& item : kCases) {
@@ -62,7 +62,7 @@ TEST(InstallerSequence, EveryEndPassesTheEndScreenAndRestoresTheBreakVectors) {
     ASSERT_TRUE(installer.run());
     EXPECT_TRUE(installer.frontend.keys.empty());
     EXPECT_EQ(installer.exit_status, 0);
-    const testing::Screen& end = installer.end_screen();
+    const Screen& end = installer.end_screen();
     EXPECT_EQ(testing::text_at(end, 22, 3), item.message);
     EXPECT_EQ(end.row(23), testing::kJunctionRow);
     EXPECT_EQ(end.row(24), testing::kPressAnyKeyRow);
@@ -86,9 +86,9 @@ TEST(InstallerSequence, TooLittleRoomShowsTheNotEnoughSpaceScreen) {
   InstallerMachine installer;
   installer.write_source_set();
   set_free_bytes(installer, 849984);   // 53124 clusters of 16 bytes
-  installer.type({testing::key('c'), testing::key('x')});
+  installer.type({key('c'), key('x')});
   ASSERT_TRUE(installer.run());
-  const testing::Screen& end = installer.end_screen();
+  const Screen& end = installer.end_screen();
   EXPECT_EQ(end.row(9), side_row(std::string(78, ' '), 2));
   // "Nicht genügend ..."
   EXPECT_EQ(end.row(10), side_row("           Nicht gen\x81gend freier Speicherplatz auf Festplatte C:              ", 2));
@@ -108,10 +108,10 @@ TEST(InstallerSequence, ExactlyEnoughRoomIsAccepted) {
   InstallerMachine installer;
   installer.write_source_set();
   set_free_bytes(installer, 850000);
-  installer.type({testing::key('c'), testing::escape(), testing::key('x')});
+  installer.type({key('c'), escape(), key('x')});
   ASSERT_TRUE(installer.run());
   ASSERT_EQ(installer.frontend.waits.size(), 3u);
-  const testing::Screen& page = installer.frontend.waits[1];
+  const Screen& page = installer.frontend.waits[1];
   std::string status = side_row("Installation f\x81r C:\\KORVANTA", 3);
   status.replace(34, 36, " 850000 Bytes frei auf Festplatte C:");
   EXPECT_EQ(page.row(7), status);

@@ -1,9 +1,8 @@
-// A machine for the installer's in-process tests: a virtual clock, drive
-// A: (a 1.2 MB diskette) on a temporary folder holding the source set and
-// current, C: (a hard disk) on another, a frontend that hands over
-// scripted keys (with their Ctrl and Alt state) and keeps the screen at
-// each key wait and at the end, a speaker that records every tone, and a
-// stand-in for the command interpreter that copies on the host.
+// A machine for the installer's in-process tests: the shared test machine
+// with drive A: (a 1.2 MB diskette) on a temporary folder holding the
+// source set and current, C: (a hard disk) on another, the scripted
+// frontend, a speaker that records every tone, and a stand-in for the
+// command interpreter that copies on the host.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,87 +31,14 @@
 #include "platform/pc_constants.h"
 #include "platform/session_end.h"
 #include "platform/speaker.h"
+#include "tests/support/scripted_frontend.h"
+#include "tests/support/screen_reader.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta::testing {
 
 namespace fs = std::filesystem;
-
-// The text screen as the program left it: code page 437 bytes and
-// attribute bytes, 80 to a row.
-struct Screen {
-  std::vector<std::string> rows;
-  std::vector<std::string> attributes;
-  int cursor_row = 0;      // 1-based
-  int cursor_column = 0;
-  const std::string& row(int number) const { return rows.at(static_cast<size_t>(number - 1)); }
-  // The attribute bytes of `row` from `column` for `count` cells.
-  std::string colours(int row_number, int column, int count) const {
-    return attributes.at(static_cast<size_t>(row_number - 1)).substr(static_cast<size_t>(column - 1), static_cast<size_t>(count));
-  }
-};
-
-inline Screen screen_of(const Machine& machine) {
-  Screen screen;
-  for (int row = 0; row < kTextRows; ++row) {
-    std::string text, attributes;
-    for (int column = 0; column < kTextColumns; ++column) {
-      const uint32_t cell = Machine::linear(kSegmentTextColour, static_cast<uint16_t>(2 * (row * kTextColumns + column)));
-      text += static_cast<char>(machine.read8(cell));
-      attributes += static_cast<char>(machine.read8(cell + 1));
-    }
-    screen.rows.push_back(text);
-    screen.attributes.push_back(attributes);
-  }
-  screen.cursor_column = machine.bda8(kBdaCursorPosition) + 1;
-  screen.cursor_row = machine.bda8(kBdaCursorPosition + 1) + 1;
-  return screen;
-}
-
-// One key as a person types it.
-struct ScriptedKey {
-  KeyStroke stroke;
-  uint8_t shift_flags = 0;      // Ctrl or Alt held while it is the latest key
-  uint8_t break_vector = 0;     // 23h for Ctrl-C, 1Bh for Ctrl-Break
-};
-
-inline ScriptedKey key(char character) { return {{static_cast<uint8_t>(character), 0x1E}}; }
-inline ScriptedKey enter() { return {{'\r', kScanEnter}}; }
-inline ScriptedKey escape() { return {{0x1B, kScanEscape}}; }
-inline ScriptedKey f1() { return {{0, kScanF1}}; }
-inline ScriptedKey cursor_up() { return {{0xE0, kScanUp}}; }
-// Ctrl with a letter gives the control character; Alt gives none.
-inline ScriptedKey ctrl(char letter) { return {{static_cast<uint8_t>(letter & 0x1F), 0x2E}, kShiftCtrl}; }
-inline ScriptedKey alt(char) { return {{0, 0x2E}, kShiftAlt}; }
-inline ScriptedKey ctrl_enter() { return {{'\n', kScanEnter}, kShiftCtrl}; }
-inline ScriptedKey ctrl_c() { return {{0x03, 0x2E}, kShiftCtrl, kVectorCtrlC}; }
-inline ScriptedKey ctrl_break() { return {{0, kScanCtrlBreak}, kShiftCtrl, kVectorCtrlBreak}; }
-
-// Hands over one scripted key each time the program polls an empty buffer,
-// after keeping the screen as it is then (the program waits for a key);
-// with none left it says no key can come.
-class ScriptedFrontend : public Frontend {
- public:
-  void present(const Machine&) override {}
-  bool on_empty_poll(Machine& machine) override {
-    if (keys.empty()) return false;
-    waits.push_back(screen_of(machine));
-    if (on_wait) on_wait(machine);
-    const ScriptedKey next = keys.front();
-    keys.pop_front();
-    Keyboard keyboard(machine);
-    keyboard.set_shift_flags(next.shift_flags);
-    keyboard.push(next.stroke);
-    if (next.break_vector != 0) keyboard.post_break(next.break_vector);
-    return true;
-  }
-  void on_pause(Machine&, uint64_t) override {}
-  void on_program_end(Machine& machine) override { end = screen_of(machine); }
-
-  std::deque<ScriptedKey> keys;
-  std::function<void(Machine&)> on_wait;   // called at each key wait, before the key
-  std::vector<Screen> waits;      // the screen at each key handed over
-  std::optional<Screen> end;      // the screen when the program ended
-};
 
 class ToneRecorder : public SpeakerSink {
  public:
@@ -141,15 +67,6 @@ inline std::vector<ToneRecorder::Tone> signal_tunes(int times) {
   return tones;
 }
 
-inline std::string read_host(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_host(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // The content a source file needs: its check text at its offset, the rest
 // a pattern that differs from file to file, `size_bytes` in all.
 inline std::string source_file(const ManifestEntry& entry) {
@@ -171,36 +88,19 @@ class InstallerMachine {
  public:
   static constexpr uint32_t kStarterBytes = 66009;
 
-  explicit InstallerMachine(MachineSettings settings = {}) {
-    settings.clock = ClockMode::virtual_time;
-    std::string error;
-    machine = Machine::create(settings, error);
-    if (!machine) throw std::runtime_error(error);
-    char pattern[] = "/tmp/korvanta-installer-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
-    base = pattern;
-    fs::create_directories(source());
-    fs::create_directories(target());
-    DosState& dos = machine->state().dos;
-    map_drive_folder(dos, kDriveA, source().string(), DiskFormat::diskette_1200k);
-    map_drive_folder(dos, kDriveC, target().string());
-    dos.current_drive = kDriveA;
+  explicit InstallerMachine(MachineSettings settings = {})
+    : machine(settings), base(machine.folder().path()) {
+    machine.map_drive(kDriveC, "c");
+    machine.map_current_drive(kDriveA, "a", DiskFormat::diskette_1200k);
     machine->set_frontend(&frontend);
     machine->set_speaker_sink(&speaker);
     console = std::make_unique<Console>(*machine, [](std::string_view) { return std::optional<std::string>(); });
     start_ctrl_c = machine->vector(kVectorCtrlC);
     start_ctrl_break = machine->vector(kVectorCtrlBreak);
   }
-  ~InstallerMachine() {
-    console.reset();
-    machine->set_frontend(nullptr);
-    machine->set_speaker_sink(nullptr);
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(base, ignored)) {
-      chmod(entry.path().c_str(), 0755);
-    }
-    fs::remove_all(base, ignored);
-  }
+  // The console goes first; the machine then detaches the frontend and the
+  // speaker and removes the drive folders.
+  ~InstallerMachine() { console.reset(); }
   InstallerMachine(const InstallerMachine&) = delete;
   InstallerMachine& operator=(const InstallerMachine&) = delete;
 
@@ -211,7 +111,7 @@ class InstallerMachine {
 
   // All seventeen files of the source set.
   void write_source_set() {
-    for (const ManifestEntry& entry : manifest()) write_host(source() / std::string(entry.name), source_file(entry));
+    for (const ManifestEntry& entry : manifest()) write_host_file(source() / std::string(entry.name), source_file(entry));
   }
 
   void type(std::initializer_list<ScriptedKey> keys) { frontend.keys.insert(frontend.keys.end(), keys); }
@@ -245,7 +145,7 @@ class InstallerMachine {
     CommandRun runner;
     if (!real_interpreter) {
       runner = [this](std::string_view line) {
-        commands.push_back({std::string(line), console->text.row(), console->text.column(), screen_of(*machine)});
+        commands.push_back({std::string(line), console->text.row(), console->text.column(), read_screen(*machine)});
         if (on_command) {
           on_command(std::string(line), static_cast<int>(commands.size()));
         } else {
@@ -265,8 +165,8 @@ class InstallerMachine {
 
   ScriptedFrontend frontend;
   ToneRecorder speaker;
-  std::unique_ptr<Machine> machine;
-  fs::path base;
+  TestMachine machine;
+  fs::path base;   // the host folder that holds the drives' folders
   std::unique_ptr<Console> console;
   std::vector<CommandSeen> commands;
   int exit_status = -1;

@@ -12,7 +12,6 @@ namespace korvanta {
 namespace {
 
 using testing::InstallerMachine;
-using testing::ScriptedKey;
 using testing::side_row;
 namespace fs = std::filesystem;
 
@@ -25,10 +24,10 @@ TEST(KeyWaits, TheDrivePromptTakesOnlyAPlainDriveLetter) {
   map_drive_folder(installer.machine->state().dos, kDriveE, (installer.base / "e").string());
   // Nothing of this answers the prompt: other letters, digits, ENTER,
   // function and cursor keys, C with Ctrl or Alt held, the break keys.
-  installer.type({testing::key('A'), testing::key('b'), testing::key('G'), testing::key('1'), testing::enter(),
-                  testing::f1(), testing::cursor_up(), testing::ctrl('c'), testing::alt('c'), testing::ctrl_c(),
-                  testing::ctrl_break(), testing::ctrl_enter(), testing::key('e'), testing::escape(),
-                  testing::key('x')});
+  installer.type({key('A'), key('b'), key('G'), key('1'), enter(),
+                  f1(), cursor_up(), ctrl('c'), alt('c'), ctrl_c(),
+                  ctrl_break(), ctrl_enter(), key('e'), escape(),
+                  key('x')});
   ASSERT_TRUE(installer.run());
   EXPECT_EQ(installer.exit_status, 0);
   EXPECT_TRUE(installer.frontend.keys.empty());
@@ -37,7 +36,7 @@ TEST(KeyWaits, TheDrivePromptTakesOnlyAPlainDriveLetter) {
   for (size_t wait = 0; wait < 13; ++wait) {
     EXPECT_EQ(installer.frontend.waits[wait].row(7).substr(2, 22), "Auf welcher Festplatte") << "key " << wait + 1;
   }
-  const testing::Screen& end = installer.end_screen();
+  const Screen& end = installer.end_screen();
   EXPECT_EQ(testing::text_at(end, 7, 3).substr(0, 28), "Installation f\x81r E:\\KORVANTA");
 }
 
@@ -46,7 +45,7 @@ TEST(KeyWaits, KeysTypedBeforeAWaitAreDiscarded) {
   installer.write_source_set();
   // Typed while the source set is verified: the prompt's flush drops it.
   Keyboard(*installer.machine).push({'c', 0x2E});
-  installer.type({testing::escape(), testing::key('x')});
+  installer.type({escape(), key('x')});
   ASSERT_TRUE(installer.run());
   // ESC ended the drive prompt: no drive was chosen.
   EXPECT_EQ(testing::text_at(installer.end_screen(), 7, 3),
@@ -60,8 +59,8 @@ TEST(KeyWaits, TheDiskettePromptTakesOnlyJAndN) {
     if (index == 1) raise_error(error::kDriveNotReady);
     installer.copy_as_named(line);
   };
-  installer.type({testing::key('c'), testing::enter(), testing::key('Y'), testing::key('y'), testing::enter(),
-                  testing::ctrl('j'), testing::alt('j'), testing::f1(), testing::key('j'), testing::key('x')});
+  installer.type({key('c'), enter(), key('Y'), key('y'), enter(),
+                  ctrl('j'), alt('j'), f1(), key('j'), key('x')});
   ASSERT_TRUE(installer.run());
   ASSERT_EQ(installer.frontend.waits.size(), 10u);
   const std::string prompt = side_row("Diskette nicht eingelegt !              Zugriff wiederholen [j/n]", 3);
@@ -75,8 +74,8 @@ TEST(KeyWaits, TheDiskettePromptTakesOnlyJAndN) {
 TEST(KeyWaits, TheEndScreenWaitsForAnOrdinaryKey) {
   InstallerMachine installer;
   installer.write_source_set();
-  installer.type({testing::escape(), testing::f1(), testing::cursor_up(), testing::ctrl('x'), testing::alt('x'),
-                  testing::ctrl_c(), testing::ctrl_break(), testing::key('q')});
+  installer.type({escape(), f1(), cursor_up(), ctrl('x'), alt('x'),
+                  ctrl_c(), ctrl_break(), key('q')});
   ASSERT_TRUE(installer.run());
   EXPECT_TRUE(installer.frontend.keys.empty());
   EXPECT_EQ(installer.frontend.waits.size(), 8u);
@@ -95,8 +94,8 @@ TEST(KeyWaits, ABreakKeyAtAWaitLeavesTheBreakVectorsAtTheDoNothingHandler) {
       handler_bytes.push_back(machine.read8(Machine::linear(handler.segment, handler.offset)));
     }
   };
-  installer.type({testing::ctrl_c(), testing::ctrl_break(), testing::key('c'), testing::ctrl_c(), testing::enter(),
-                  testing::ctrl_break(), testing::key('x')});
+  installer.type({ctrl_c(), ctrl_break(), key('c'), ctrl_c(), enter(),
+                  ctrl_break(), key('x')});
   ASSERT_TRUE(installer.run());
   EXPECT_EQ(installer.commands.size(), 17u);
   EXPECT_EQ(handler_bytes, std::vector<uint8_t>(14, kOpcodeIret));

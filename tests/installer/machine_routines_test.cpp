@@ -50,9 +50,9 @@ TEST(MachineRoutines, NoDisketteDriveEndsBeforeAnythingElseIsShown) {
   settings.floppy_drives = 0;
   InstallerMachine installer(settings);
   installer.write_source_set();
-  installer.type({testing::key('x')});
+  installer.type({key('x')});
   ASSERT_TRUE(installer.run());
-  const testing::Screen& end = installer.end_screen();
+  const Screen& end = installer.end_screen();
   for (int row = 1; row <= 21; ++row) EXPECT_EQ(end.row(row), std::string(80, ' ')) << row;
   // Light grey on black: the screen had just been cleared.
   EXPECT_EQ(end.row(22), "  Kein Diskettenlaufwerk gefunden !" + std::string(45, ' '));
@@ -68,7 +68,7 @@ TEST(MachineRoutines, NoDisketteDriveEndsBeforeAnythingElseIsShown) {
 struct TuneCase {
   const char* what;
   std::function<void(InstallerMachine&)> setup;
-  std::vector<testing::ScriptedKey> keys;
+  std::vector<ScriptedKey> keys;
   int tunes;
 };
 
@@ -77,22 +77,22 @@ struct TuneCase {
 // else (ESC, the introduction page, the end screen).
 TEST(MachineRoutines, TheSignalTunePlaysAtItsPointsOnly) {
   const TuneCase kCases[] = {
-      {"ESC at the drive prompt", [](InstallerMachine&) {}, {testing::escape(), testing::key('x')}, 0},
+      {"ESC at the drive prompt", [](InstallerMachine&) {}, {escape(), key('x')}, 0},
       {"ESC after the introduction page", [](InstallerMachine&) {},
-       {testing::key('c'), testing::escape(), testing::key('x')}, 0},
+       {key('c'), escape(), key('x')}, 0},
       {"an unknown drive, ENTER, then ESC", [](InstallerMachine&) {},
-       {testing::key('d'), testing::enter(), testing::escape(), testing::key('x')}, 1},
+       {key('d'), enter(), escape(), key('x')}, 1},
       {"too little room",
        [](InstallerMachine& m) {
          m.machine->state().dos.drives[kDriveC].free_bytes_set = true;
          m.machine->state().dos.drives[kDriveC].free_bytes = 849984;
        },
-       {testing::key('c'), testing::key('x')}, 1},
-      {"a missing file", [](InstallerMachine& m) { fs::remove(m.source() / "DEMO.EXE"); }, {testing::key('x')}, 1},
-      {"success", [](InstallerMachine&) {}, {testing::key('c'), testing::enter(), testing::key('x')}, 1},
+       {key('c'), key('x')}, 1},
+      {"a missing file", [](InstallerMachine& m) { fs::remove(m.source() / "DEMO.EXE"); }, {key('x')}, 1},
+      {"success", [](InstallerMachine&) {}, {key('c'), enter(), key('x')}, 1},
       {"the folder exists, ENTER: the trap and the success screen",
        [](InstallerMachine& m) { fs::create_directories(m.target() / "KORVANTA"); },
-       {testing::key('c'), testing::enter(), testing::enter(), testing::key('x')}, 2},
+       {key('c'), enter(), enter(), key('x')}, 2},
   };
   for (const TuneCase& item : kCases) {
     SCOPED_TRACE(item.what);

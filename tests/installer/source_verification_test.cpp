@@ -9,6 +9,7 @@
 #include "console/error.h"
 #include "console/program_control.h"
 #include "tests/installer/installer_test_machine.h"
+#include "tests/support/expect_error.h"
 
 namespace korvanta {
 namespace {
@@ -42,32 +43,32 @@ TEST(SourceVerification, TheFirstMissingOrDamagedFileStopsIt) {
        },
        error::kFileNotFound, "DEMO-2.KOR"},
       {"KORVANTE.OVL one byte longer",
-       [](InstallerMachine& m) { testing::write_host(m.source() / "KORVANTE.OVL", std::string(87024, 'x')); },
+       [](InstallerMachine& m) { write_host_file(m.source() / "KORVANTE.OVL", std::string(87024, 'x')); },
        error::kDamagedFile, "KORVANTE.OVL"},
       {"BESTELL.TXT one byte shorter",
-       [](InstallerMachine& m) { testing::write_host(m.source() / "BESTELL.TXT", std::string(1605, 'x')); },
+       [](InstallerMachine& m) { write_host_file(m.source() / "BESTELL.TXT", std::string(1605, 'x')); },
        error::kDamagedFile, "BESTELL.TXT"},
       {"DEMO-1.KOR signed in lower case",
-       [](InstallerMachine& m) { testing::write_host(m.source() / "DEMO-1.KOR", "kor1" + std::string(280, 'x')); },
+       [](InstallerMachine& m) { write_host_file(m.source() / "DEMO-1.KOR", "kor1" + std::string(280, 'x')); },
        error::kDamagedFile, "DEMO-1.KOR"},
       {"KORV_004.DAT with its own name at offset 0",
        [](InstallerMachine& m) {
-         testing::write_host(m.source() / "KORV_004.DAT", "KORV_004.DAT" + std::string(58856, 'x'));
+         write_host_file(m.source() / "KORV_004.DAT", "KORV_004.DAT" + std::string(58856, 'x'));
        },
        error::kDamagedFile, "KORV_004.DAT"},
       {"KORV_001.DAT with its own name at offset 7",
        [](InstallerMachine& m) {
-         testing::write_host(m.source() / "KORV_001.DAT", "1234567KORV_001.DAT" + std::string(57063, 'x'));
+         write_host_file(m.source() / "KORV_001.DAT", "1234567KORV_001.DAT" + std::string(57063, 'x'));
        },
        error::kDamagedFile, "KORV_001.DAT"},
       {"KORV_006.DAT, which the starter never checks, damaged",
-       [](InstallerMachine& m) { testing::write_host(m.source() / "KORV_006.DAT", std::string(53792, 'x')); },
+       [](InstallerMachine& m) { write_host_file(m.source() / "KORV_006.DAT", std::string(53792, 'x')); },
        error::kDamagedFile, "KORV_006.DAT"},
       {"only the size and the text are examined",
        [](InstallerMachine& m) {
          std::string bytes(852, '\xFF');
          bytes.replace(0, 4, "KOR1");
-         testing::write_host(m.source() / "KORVANTA.DAT", bytes);
+         write_host_file(m.source() / "KORVANTA.DAT", bytes);
        },
        kPassed, "KORVANTA.BAT"},
       {"file number 1 left open by an abandoned step",
@@ -80,13 +81,7 @@ TEST(SourceVerification, TheFirstMissingOrDamagedFileStopsIt) {
     machine.write_source_set();
     item.change(machine);
     Installer installer(*machine.console, InstallerMachine::kStarterBytes);
-    uint16_t raised = kPassed;
-    try {
-      verify_source_set(installer);
-    } catch (const ErrorRaised& error) {
-      raised = error.number;
-    }
-    EXPECT_EQ(raised, item.error);
+    EXPECT_EQ(raised_error([&] { verify_source_set(installer); }), item.error);
     EXPECT_EQ(installer.state.current_file, item.current_file);
     EXPECT_TRUE(machine.frontend.waits.empty());
   }
@@ -95,13 +90,13 @@ TEST(SourceVerification, TheFirstMissingOrDamagedFileStopsIt) {
 TEST(SourceVerification, AnInvalidSourceDriveEndsOnceAllFilesHavePassed) {
   InstallerMachine machine;
   machine.write_source_set();
-  machine.type({testing::key('x')});
+  machine.type({key('x')});
   Installer installer(*machine.console, InstallerMachine::kStarterBytes);
   installer.state.invalid_source_drive = true;
   machine.console->text.set_colour(14, 1);
   EXPECT_THROW(verify_source_set(installer), ProgramEnded);
   EXPECT_EQ(installer.state.current_file, "KORVANTA.BAT");
-  const testing::Screen& end = machine.end_screen();
+  const Screen& end = machine.end_screen();
   // "Laufwerksnummer ungültig !" at row 22, column 3, in yellow on blue.
   EXPECT_EQ(end.row(22).substr(2, 26), "Laufwerksnummer ung\x81ltig !");
   EXPECT_EQ(end.colours(22, 3, 26), std::string(26, '\x1E'));

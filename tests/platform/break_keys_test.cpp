@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/process_context.h"
 #include "platform/session_end.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -22,9 +23,7 @@ constexpr Machine::FarPointer kDoNothing{0x2000, 0x0010};
 class BreakKeys : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    machine_ = Machine::create(MachineSettings{}, error);
-    ASSERT_TRUE(machine_) << error;
+    machine_ = make_test_machine();
     machine_->write8(Machine::linear(kDoNothing.segment, kDoNothing.offset), kOpcodeIret);
     context_.emplace(*machine_);
     context_->break_ending = [] { throw ProgramStopped{}; };

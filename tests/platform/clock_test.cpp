@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_machine.h"
+
 namespace korvanta {
 namespace {
 
 std::unique_ptr<Machine> make_machine(ClockMode mode) {
-  MachineSettings settings;
-  settings.clock = mode;
-  std::string error;
-  auto machine = Machine::create(settings, error);
-  EXPECT_TRUE(machine) << error;
+  auto machine = make_test_machine({}, mode);
   return machine;
 }
 

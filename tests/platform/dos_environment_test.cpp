@@ -4,15 +4,15 @@
 
 #include <string>
 
+#include "tests/support/test_machine.h"
+
 namespace korvanta {
 namespace {
 
 std::unique_ptr<Machine> make_machine(std::string_view overrides = "") {
   MachineSettings settings;
   EXPECT_EQ(apply_machine_overrides(overrides, settings), "");
-  std::string error;
-  auto machine = Machine::create(settings, error);
-  EXPECT_TRUE(machine) << error;
+  auto machine = make_test_machine(settings);
   return machine;
 }
 

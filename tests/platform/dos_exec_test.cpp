@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dos_codes.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -31,10 +32,7 @@ struct ImageCase {
 
 TEST(DosExecuteImage, RunsTheHeldProgramOrSaysWhyNot) {
   MachineSettings settings;
-  settings.clock = ClockMode::virtual_time;
-  std::string error;
-  std::unique_ptr<Machine> machine = Machine::create(settings, error);
-  ASSERT_TRUE(machine) << error;
+  std::unique_ptr<Machine> machine = make_test_machine(settings);
   // The child ends with 7 only when the tail came as one argument, blanks
   // and all, and the machine's descriptor reached it.
   const ImageCase kImages[] = {

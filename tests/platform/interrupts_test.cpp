@@ -12,14 +12,13 @@
 #include "platform/process_context.h"
 #include "platform/video.h"
 #include "tests/platform/dos_test_drive.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
 
 std::unique_ptr<Machine> make_machine(MachineSettings settings = {}) {
-  std::string error;
-  auto machine = Machine::create(settings, error);
-  EXPECT_TRUE(machine) << error;
+  auto machine = make_test_machine(settings);
   return machine;
 }
 
@@ -192,7 +191,6 @@ TEST(Interrupts, KeyboardReadAvailabilityAndShiftFlags) {
 
 TEST(Interrupts, TickCountFollowsTheClock) {
   MachineSettings settings;
-  settings.clock = ClockMode::virtual_time;
   auto machine = make_machine(settings);
   Clock(*machine).wait_until_pit(70000 * kPitTicksPerBiosTick);
   Registers registers = with_ax(function_ax(time_function::kReadTickCount));

@@ -6,6 +6,7 @@
 
 #include "platform/bios_layout.h"
 #include "platform/interrupts.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -22,9 +23,7 @@ Pointer pointer(Machine::FarPointer p) { return {p.segment, p.offset}; }
 class RuntimeVectors : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    machine_ = Machine::create(MachineSettings{}, error);
-    ASSERT_TRUE(machine_) << error;
+    machine_ = make_test_machine();
     for (uint8_t vector : kTaken) found_[vector] = pointer(machine_->vector(vector));
   }
   Pointer at(uint8_t vector) const { return pointer(machine_->vector(vector)); }

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/screen_reader.h"
+#include "tests/support/test_machine.h"
+
 namespace korvanta {
 namespace {
 
@@ -22,31 +25,17 @@ std::unique_ptr<Machine> make_machine(uint8_t dos_major, uint16_t memory_kb) {
   MachineSettings settings;
   settings.dos_major = dos_major;
   settings.memory_kb = memory_kb;
-  settings.clock = ClockMode::virtual_time;
-  std::string error;
-  auto machine = Machine::create(settings, error);
-  EXPECT_TRUE(machine) << error;
+  auto machine = make_test_machine(settings);
   machine->state().program.next_free_segment = kFreeSegment;
   // A screen the program did not draw: its colours must survive the message.
   for (int cell = 0; cell < kTextRows * kTextColumns; ++cell) {
-    machine->write8(Machine::linear(kSegmentTextColour, static_cast<uint16_t>(2 * cell + 1)),
-                    kScreenAttribute);
+    machine->write8(text_cell_address(1 + cell / kTextColumns, 1 + cell % kTextColumns) + 1, kScreenAttribute);
   }
   return machine;
 }
 
-// Row and column counted from 1, as the programs count them.
-uint32_t cell_address(int row, int column) {
-  return Machine::linear(kSegmentTextColour,
-                         static_cast<uint16_t>(2 * ((row - 1) * kTextColumns + column - 1)));
-}
-
 std::string read_row(const Machine& machine, int row, int column, size_t length) {
-  std::string text;
-  for (size_t i = 0; i < length; ++i) {
-    text += static_cast<char>(machine.read8(cell_address(row, column + static_cast<int>(i))));
-  }
-  return text;
+  return screen_text(machine, row, column, static_cast<int>(length));
 }
 
 void put_bios_cursor(Machine& machine, int row, int column) {
@@ -82,15 +71,15 @@ TEST(StartupCheck, RefusesOldDosAndTooLittleMemoryWithOneMessageAtTheCursor) {
     // No line end: the cursor stays on the row, right after the text.
     EXPECT_EQ(machine->bda16(kBdaCursorPosition), (2 << 8) | (4 + start.message.size()));
     for (size_t i = 0; i < start.message.size(); ++i) {
-      EXPECT_EQ(machine->read8(cell_address(3, 5 + static_cast<int>(i)) + 1), kScreenAttribute);
+      EXPECT_EQ(machine->read8(text_cell_address(3, 5 + static_cast<int>(i)) + 1), kScreenAttribute);
     }
   }
 }
 
 TEST(StartupCheck, AMessageStartedNearTheBottomRightWrapsAndScrollsTheScreen) {
   auto machine = make_machine(2, 64);
-  machine->write8(cell_address(1, 1), 'T');   // the top row scrolls away
-  machine->write8(cell_address(2, 1), 'S');   // and this one moves to row 1
+  machine->write8(text_cell_address(1, 1), 'T');   // the top row scrolls away
+  machine->write8(text_cell_address(2, 1), 'S');   // and this one moves to row 1
   put_bios_cursor(*machine, 25, 71);
   EXPECT_EQ(check_startup(*machine, 1), kTooLittleMemory);
 
@@ -98,7 +87,7 @@ TEST(StartupCheck, AMessageStartedNearTheBottomRightWrapsAndScrollsTheScreen) {
   EXPECT_EQ(read_row(*machine, 24, 71, 10), kTooLittleMemory.substr(0, 10));
   // The 32-byte message: 10 bytes end row 24, the other 22 start row 25.
   EXPECT_EQ(read_row(*machine, 25, 1, 23), std::string(kTooLittleMemory.substr(10)) + " ");
-  EXPECT_EQ(machine->read8(cell_address(25, 30) + 1), kScreenAttribute);
+  EXPECT_EQ(machine->read8(text_cell_address(25, 30) + 1), kScreenAttribute);
   EXPECT_EQ(machine->bda16(kBdaCursorPosition), (24 << 8) | 22);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/speaker.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -46,19 +47,10 @@ class RecordingSink : public SpeakerSink {
 
 constexpr uint64_t pit(uint64_t sound_ticks) { return sound_ticks * kPitTicksPerSoundTick; }
 
-std::unique_ptr<Machine> virtual_machine() {
-  MachineSettings settings;
-  settings.clock = ClockMode::virtual_time;
-  std::string error;
-  auto machine = Machine::create(settings, error);
-  EXPECT_TRUE(machine) << error;
-  return machine;
-}
-
 class ToneQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    machine_ = virtual_machine();
+    machine_ = make_test_machine();
     ASSERT_TRUE(machine_);
     machine_->set_speaker_sink(&sink_);
   }
@@ -168,7 +160,7 @@ TEST(ToneQueue, ForegroundWaitReturnsWithTheLastEntryNearlyDone) {
       {{16, 2, 16, 2}, 34, 1},
   };
   for (const TailCase& c : cases) {
-    std::unique_ptr<Machine> machine = virtual_machine();
+    std::unique_ptr<Machine> machine = make_test_machine();
     ToneQueue tones(*machine);
     for (uint32_t duration : c.durations) tones.push(1000, duration);
     tones.wait_last_remaining_at_most(10);
@@ -179,9 +171,7 @@ TEST(ToneQueue, ForegroundWaitReturnsWithTheLastEntryNearlyDone) {
 }
 
 TEST(ToneDrainer, PlaysTheQueueInOrderOnARealClock) {
-  std::string error;
-  auto machine = Machine::create(MachineSettings{}, error);
-  ASSERT_TRUE(machine) << error;
+  auto machine = make_test_machine({}, ClockMode::real);
   RecordingSink sink;
   machine->set_speaker_sink(&sink);
   ToneDrainer drainer(*machine);

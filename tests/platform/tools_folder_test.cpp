@@ -11,6 +11,8 @@
 #include "platform/dos_drives.h"
 #include "platform/dos_environment.h"
 #include "platform/machine.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -20,9 +22,7 @@ namespace fs = std::filesystem;
 class ToolsFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/korvanta-tools-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base_ = pattern;
+    base_ = folder_.path();
     for (const char* folder : {"beside", "installed", "empty", "not_runnable"}) fs::create_directories(base_ / folder);
     for (const char* folder : {"beside", "installed"}) {
       std::ofstream(base_ / folder / "command") << "#!/bin/sh\n";
@@ -32,9 +32,9 @@ class ToolsFolderTest : public ::testing::Test {
     fs::permissions(base_ / "not_runnable/command", fs::perms(0644));
     fs::create_directories(base_ / "a_folder/command");
   }
-  void TearDown() override { fs::remove_all(base_); }
   std::string at(const char* name) const { return (base_ / name).string(); }
 
+  TempFolder folder_{"korvanta-tools"};
   fs::path base_;
 };
 
@@ -58,11 +58,7 @@ TEST_F(ToolsFolderTest, TheProgramsOwnFolderComesFirstThenTheInstalledOne) {
 }
 
 TEST_F(ToolsFolderTest, WithoutTheInterpreterComspecGoesAndOneLineSaysWhere) {
-  MachineSettings settings;
-  settings.clock = ClockMode::virtual_time;
-  std::string error;
-  std::unique_ptr<Machine> machine = Machine::create(settings, error);
-  ASSERT_TRUE(machine) << error;
+  std::unique_ptr<Machine> machine = make_test_machine();
   DosState& dos = machine->state().dos;
 
   // Z: with the interpreter: nothing to say, COMSPEC stays.

@@ -6,15 +6,15 @@
 #include <initializer_list>
 #include <vector>
 
+#include "tests/support/test_machine.h"
+
 namespace korvanta {
 namespace {
 
 class VgaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    machine_ = Machine::create(MachineSettings{}, error);
-    ASSERT_TRUE(machine_) << error;
+    machine_ = make_test_machine();
   }
   VgaState& vga() { return machine_->state().vga; }
   void out(uint16_t port, uint8_t value) { vga_port_write(*machine_, port, value); }

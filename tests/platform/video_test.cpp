@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/vga_palette.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -10,9 +11,7 @@ namespace {
 std::unique_ptr<Machine> make_machine(Adapter adapter = Adapter::vga) {
   MachineSettings settings;
   settings.adapter = adapter;
-  std::string error;
-  auto machine = Machine::create(settings, error);
-  EXPECT_TRUE(machine) << error;
+  auto machine = make_test_machine(settings);
   return machine;
 }
 

@@ -7,6 +7,7 @@
 
 #include "console/error.h"
 #include "starter/number_value.h"
+#include "tests/support/expect_error.h"
 
 namespace korvanta {
 namespace {
@@ -68,13 +69,7 @@ TEST(CommandLine, EachCaseGivesItsValuesOrItsError) {
     SCOPED_TRACE(std::string("command text \"") + std::string(line.command) + "\"");
     HandOverBlock block;
     bool skip_vga = false;
-    int error = kNoError;
-    try {
-      skip_vga = read_starter_command_line(line.command, block);
-    } catch (const ErrorRaised& raised) {
-      error = raised.number;
-    }
-    EXPECT_EQ(error, line.error);
+    EXPECT_EQ(raised_error([&] { skip_vga = read_starter_command_line(line.command, block); }), line.error);
     if (line.error != kNoError) continue;
     EXPECT_EQ(skip_vga, line.skip_vga);
     EXPECT_EQ(block.mFirst, line.first);

@@ -108,18 +108,18 @@ TEST(ErrorScreen, ShowsTheMessageInTheBoxAndEndsAfterAnyKey) {
     starter.frontend.keys = {KeyStroke{0, kScanF1}};   // a key without a character
 
     EXPECT_EQ(run_into_error_screen(starter, item.error, state), 0);
-    ASSERT_TRUE(starter.frontend.ended);
+    ASSERT_TRUE(starter.frontend.end.has_value());
     EXPECT_TRUE(starter.frontend.keys.empty());
     const std::vector<std::string> expected = expected_screen(item.message, item.column);
     for (int row = 0; row < kTextRows; ++row) {
-      EXPECT_EQ(starter.frontend.rows[row], expected[row]) << "row " << row + 1;
+      EXPECT_EQ(starter.frontend.end->rows[row], expected[row]) << "row " << row + 1;
       const bool boxed = row >= 10 && row <= 14;
-      EXPECT_EQ(starter.frontend.attributes[row],
+      EXPECT_EQ(starter.frontend.end->attributes[row],
                 std::string(kTextColumns, boxed ? kAttributeBox : kAttributeCleared))
           << "row " << row + 1;
     }
-    EXPECT_EQ(starter.frontend.cursor_row, 23);
-    EXPECT_EQ(starter.frontend.cursor_column, 1);
+    EXPECT_EQ(starter.frontend.end->cursor_row, 23);
+    EXPECT_EQ(starter.frontend.end->cursor_column, 1);
 
     const Machine& machine = *starter.machine;
     // Set back from the block only when the starter had replaced them.
@@ -133,7 +133,7 @@ TEST(ErrorScreen, AKeyTypedBeforehandEndsTheWaitAtOnce) {
   StarterMachine starter;
   Keyboard(*starter.machine).push(KeyStroke{'x', 45});
   EXPECT_EQ(run_into_error_screen(starter, error::kNoMouseDriver, StarterState{}), 0);
-  EXPECT_TRUE(starter.frontend.ended);
+  EXPECT_TRUE(starter.frontend.end.has_value());
   EXPECT_EQ(starter.frontend.empty_polls, 0);
 }
 

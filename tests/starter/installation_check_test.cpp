@@ -8,6 +8,7 @@
 #include "console/error.h"
 #include "starter/error_messages.h"
 #include "tests/starter/starter_test_machine.h"
+#include "tests/support/expect_error.h"
 
 namespace korvanta {
 namespace {
@@ -24,11 +25,7 @@ struct Outcome {
 
 Outcome run_check(StarterMachine& starter) {
   Outcome outcome;
-  try {
-    check_installation(starter.console->files, outcome.current_file);
-  } catch (const ErrorRaised& raised) {
-    outcome.error = raised.number;
-  }
+  outcome.error = raised_error([&] { check_installation(starter.console->files, outcome.current_file); });
   outcome.file_left_open = starter.console->files.is_open(kStarterFileNumber);
   return outcome;
 }

@@ -8,6 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/pc_constants.h"
 #include "tests/starter/starter_test_machine.h"
+#include "tests/support/expect_error.h"
 
 namespace korvanta {
 namespace {
@@ -24,12 +25,7 @@ MachineSettings machine_with(Adapter adapter, bool mouse_driver) {
 }
 
 uint16_t run_checks(StarterMachine& starter, StarterState& state) {
-  try {
-    run_machine_checks(starter.console->interrupts, starter.console->data, state);
-  } catch (const ErrorRaised& raised) {
-    return raised.number;
-  }
-  return kPassed;
+  return raised_error([&] { run_machine_checks(starter.console->interrupts, starter.console->data, state); });
 }
 
 TEST(MachineChecks, TheOldVectorsGoIntoTheBlockSignExtended) {
@@ -81,7 +77,7 @@ TEST(MachineChecks, CtrlCAndCtrlBreakNoLongerStopTheStarter) {
   keyboard.post_break(kVectorCtrlBreak);
   keyboard.push(KeyStroke{'b', 48});
   EXPECT_EQ(starter.console->keys.read_key(), "b");
-  EXPECT_FALSE(starter.frontend.ended);
+  EXPECT_FALSE(starter.frontend.end.has_value());
 }
 
 struct CheckCase {

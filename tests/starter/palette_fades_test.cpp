@@ -9,6 +9,8 @@
 #include "console/error.h"
 #include "platform/clock.h"
 #include "platform/video.h"
+#include "tests/support/test_machine.h"
+#include "tests/support/expect_error.h"
 
 namespace korvanta {
 namespace {
@@ -16,11 +18,7 @@ namespace {
 class PaletteFadeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    MachineSettings settings;
-    settings.clock = ClockMode::virtual_time;
-    machine_ = Machine::create(settings, error);
-    ASSERT_TRUE(machine_) << error;
+    machine_ = make_test_machine();
     ASSERT_TRUE(set_video_mode(*machine_, 0x12));
   }
   const uint8_t* entry(int index) const { return machine_->state().vga.colour_table[index]; }
@@ -77,14 +75,7 @@ TEST_F(PaletteFadeTest, WritePaletteScaledWritesEachEntryScaled) {
 
 TEST_F(PaletteFadeTest, BadLevelOrShortTableIsAnInvalidArgument) {
   std::vector<uint16_t> short_table(191);
-  const auto number_of = [](auto call) -> int {
-    try {
-      call();
-    } catch (const ErrorRaised& raised) {
-      return raised.number;
-    }
-    return 0;
-  };
+  const auto number_of = raised_error;
   EXPECT_EQ(number_of([&] { WritePaletteScaled(*machine_, table_, 64); }), 5);
   EXPECT_EQ(number_of([&] { ReadPalette(*machine_, short_table); }), 5);
 }

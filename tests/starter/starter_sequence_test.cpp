@@ -86,7 +86,7 @@ TEST(StarterSequence, WithoutAnMSwitchTheBlockHoldsTheDefaults) {
 
 // Row 12 of the error screen as the frontend saw it at the program's end.
 std::string message_row(const StarterMachine& starter) {
-  return starter.frontend.rows.size() == kTextRows ? starter.frontend.rows[11] : std::string();
+  return starter.frontend.end ? starter.frontend.end->rows[11] : std::string();
 }
 
 // `message` at `column` inside the box's first inner row.
@@ -165,11 +165,11 @@ TEST(StarterSequence, TooLittleMemoryForTheTablesIsFatalBeforeTheTrap) {
   Arrival arrival;
   EXPECT_EQ(run_recorded(starter, arrival), 0);
   EXPECT_FALSE(arrival.module_name);
-  ASSERT_EQ(starter.frontend.rows.size(), size_t{kTextRows});
+  ASSERT_TRUE(starter.frontend.end.has_value());
   // A line end from row 1, then "Error", 7 as write_number writes it, and
   // the place of the step: the starter's labels are all 0.
   const std::string fatal = "Error 7  an Stelle : 0 ";
-  EXPECT_EQ(starter.frontend.rows[1], fatal + std::string(kTextColumns - fatal.size(), ' '));
+  EXPECT_EQ(starter.frontend.end->rows[1], fatal + std::string(kTextColumns - fatal.size(), ' '));
   EXPECT_EQ(starter.frontend.empty_polls, 0);   // no key was waited for
 }
 

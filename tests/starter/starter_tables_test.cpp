@@ -7,6 +7,7 @@
 #include "console/error.h"
 #include "platform/startup_check.h"
 #include "tests/starter/starter_test_machine.h"
+#include "tests/support/expect_error.h"
 
 namespace korvanta {
 namespace {
@@ -22,12 +23,7 @@ TEST(StarterTables, BothTablesFitExactlyOrNotAtAll) {
   ASSERT_GT(free_bytes, tables_bytes);
 
   StarterTables too_little;
-  try {
-    too_little.reserve(*starter.machine, free_bytes - tables_bytes + 1);
-    ADD_FAILURE() << "no error 7";
-  } catch (const ErrorRaised& raised) {
-    EXPECT_EQ(raised.number, error::kOutOfMemory);
-  }
+  expect_error(error::kOutOfMemory, [&] { too_little.reserve(*starter.machine, free_bytes - tables_bytes + 1); });
   EXPECT_FALSE(too_little.reserved());
   EXPECT_TRUE(too_little.picture_buffer().empty());
 

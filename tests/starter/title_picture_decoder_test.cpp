@@ -23,6 +23,8 @@
 #include "tests/support/reference_title_picture_decoder.h"
 #include "tools/picture/picture_encoder.h"
 #include "tools/picture/title_art.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -76,18 +78,11 @@ Bytes varied_codes(int lines) {
 class TitlePictureDecoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    MachineSettings settings;
-    settings.clock = ClockMode::virtual_time;
-    machine_ = Machine::create(settings, error);
-    ASSERT_TRUE(machine_) << error;
-    char pattern[] = "/tmp/korvanta-decoder-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    machine_ = make_test_machine();
+    folder_ = temp_.string();
     map_drive_folder(machine_->state().dos, kDriveC, folder_);
     machine_->state().dos.current_drive = kDriveC;
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   void write_file(const Bytes& bytes) {
     std::ofstream(folder_ + "/" + std::string(kName), std::ios::binary)
@@ -130,6 +125,7 @@ class TitlePictureDecoderTest : public ::testing::Test {
                                           << (a - actual.planes.begin()) % kPlaneBytes;
   }
 
+  TempFolder temp_{"korvanta-decoder"};
   std::unique_ptr<Machine> machine_;
   std::string folder_;
 };

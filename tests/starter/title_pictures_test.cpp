@@ -22,6 +22,10 @@
 #include "tools/picture/picture_decoder.h"
 #include "tools/picture/picture_encoder.h"
 #include "tools/picture/title_art.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_machine.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/scripted_frontend.h"
 
 namespace korvanta {
 namespace {
@@ -69,19 +73,12 @@ Planes planes_of_stream(const Bytes& stream) {
 class TitlePictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    MachineSettings settings;
-    settings.clock = ClockMode::virtual_time;
-    machine_ = Machine::create(settings, error);
-    ASSERT_TRUE(machine_) << error;
-    char pattern[] = "/tmp/korvanta-pictures-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    machine_ = make_test_machine();
+    folder_ = temp_.string();
     map_drive_folder(machine_->state().dos, kDriveC, folder_);
     machine_->state().dos.current_drive = kDriveC;
     ASSERT_TRUE(set_video_mode(*machine_, kGraphicsMode));
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   void write_file(const std::string& name, const Bytes& bytes) {
     std::ofstream(folder_ + "/" + name, std::ios::binary)
@@ -125,6 +122,7 @@ class TitlePictureTest : public ::testing::Test {
     return {};
   }
 
+  TempFolder temp_{"korvanta-pictures"};
   std::unique_ptr<Machine> machine_;
   std::string folder_;
   Bytes buffer_ = Bytes(64002);
@@ -204,12 +202,7 @@ TEST_F(TitlePictureTest, BlocksOfAFile) {
 }
 
 TEST_F(TitlePictureTest, BlocksBeyondSixteenBitsAreOutOfRange) {
-  try {
-    picture_blocks(65536u * 64000u + 12);
-    FAIL() << "no error";
-  } catch (const ErrorRaised& raised) {
-    EXPECT_EQ(raised.number, 6);
-  }
+  expect_error(error::kOutOfRange, [] { picture_blocks(65536u * 64000u + 12); });
 }
 
 TEST_F(TitlePictureTest, ShortReadEndsTheDrawingWhereItStands) {
@@ -244,16 +237,13 @@ TEST_F(TitlePictureTest, DataPastTheSegmentWrapsInsideThePlanes) {
 }
 
 // What the screen shows at the start of each long pause.
-class PauseWatcher : public Frontend {
- public:
+struct PauseWatcher {
   struct Seen {
     uint64_t pause_bios_ticks;
     ColourPicture picture;
     bool full_colours;
   };
-  void present(const Machine&) override {}
-  bool on_empty_poll(Machine&) override { return false; }
-  void on_pause(Machine& machine, uint64_t pause_bios_ticks) override {
+  void look(const Machine& machine, uint64_t pause_bios_ticks) {
     const VgaState& vga = machine.state().vga;
     bool full = true;
     for (int entry = 0; entry < 64; ++entry) {
@@ -263,7 +253,6 @@ class PauseWatcher : public Frontend {
     }
     seen.push_back({pause_bios_ticks, picture_from_planes(vga), full});
   }
-  void on_program_end(Machine&) override {}
 
   std::vector<Seen> seen;
 };
@@ -282,12 +271,7 @@ class TitleSequenceTest : public TitlePictureTest {
   // Runs the step; the error number it raised, or 0.
   int run_step() {
     Console console(*machine_, [](std::string_view) { return std::optional<std::string>{}; });
-    try {
-      show_title_pictures(console, picture_cells_, palette_cells_, current_file_);
-    } catch (const ErrorRaised& raised) {
-      return raised.number;
-    }
-    return 0;
+    return raised_error([&] { show_title_pictures(console, picture_cells_, palette_cells_, current_file_); });
   }
 
   std::vector<uint16_t> picture_cells_ = std::vector<uint16_t>(32001);
@@ -299,7 +283,9 @@ TEST_F(TitleSequenceTest, ShowsBothPicturesFadedInAndHoldsThem) {
   write_title_pictures();
   ASSERT_TRUE(set_video_mode(*machine_, 3));
   PauseWatcher watcher;
-  machine_->set_frontend(&watcher);
+  ScriptedFrontend frontend;
+  frontend.on_pause_start = [&](Machine& machine, uint64_t ticks) { watcher.look(machine, ticks); };
+  machine_->set_frontend(&frontend);
   Clock clock(*machine_);
   const uint64_t start = clock.bios_ticks();
   EXPECT_EQ(run_step(), 0);
@@ -336,12 +322,9 @@ TEST_F(TitleSequenceTest, AMissingPictureFileIsFileNotFoundWithItsName) {
 }
 
 TEST_F(TitleSequenceTest, AnAdapterWithoutTheGraphicsModeRaisesFive) {
-  std::string error;
   MachineSettings settings;
-  settings.clock = ClockMode::virtual_time;
   settings.adapter = Adapter::ega;
-  machine_ = Machine::create(settings, error);
-  ASSERT_TRUE(machine_) << error;
+  machine_ = make_test_machine(settings);
   map_drive_folder(machine_->state().dos, kDriveC, folder_);
   machine_->state().dos.current_drive = kDriveC;
   write_title_pictures();

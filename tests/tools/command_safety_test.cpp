@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace korvanta {
 namespace {
 
@@ -65,9 +67,7 @@ struct Ended {
 class CommandSafety : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("command_safety_" + std::to_string(getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = temp_.path();
     for (const char* folder : {"a", "c/KORVANTA", "prefix", "outside"}) fs::create_directories(root_ / folder);
     environment_ = {
         {"KORVANTA_PREFIX", (root_ / "prefix").string()},
@@ -80,7 +80,6 @@ class CommandSafety : public ::testing::Test {
   }
   void TearDown() override {
     if (child_ > 0) stop(SIGKILL);
-    fs::remove_all(root_);
   }
 
   fs::path a() const { return root_ / "a"; }
@@ -142,6 +141,7 @@ class CommandSafety : public ::testing::Test {
     return wait_for_end();
   }
 
+  TempFolder temp_{"korvanta-command-safety"};
   fs::path root_;
   std::map<std::string, std::string> environment_;
   pid_t child_ = -1;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/program_module.h"
+#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
@@ -90,11 +91,9 @@ bool screen_blank(const std::vector<std::string>& rows) {
 class CommandInterpreter : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("command_test_" + std::to_string(getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = temp_.path();
     source_ = root_ / "a";
     target_ = root_ / "c";
-    fs::remove_all(root_);
     fs::create_directories(source_);
     fs::create_directories(target_ / "KORVANTA");
     fs::create_directories(root_ / "prefix");
@@ -111,8 +110,6 @@ class CommandInterpreter : public ::testing::Test {
     write_file(source_ / "KORVANTA.EXE", program_bytes_, fs::perms(0755));
     write_file(source_ / "KORVANTA.BAT", "@ECHO OFF\r\nC:\r\nCD \\KORVANTA\r\nKORVANTA %1 %2\r\n");
   }
-  void TearDown() override { fs::remove_all(root_); }
-
   // Starts the interpreter in `start` (the source folder: A:\ is current)
   // with `arguments` and the key script `keys`.
   RunResult run(const std::vector<std::string>& arguments, const std::string& keys = "") {
@@ -153,6 +150,7 @@ class CommandInterpreter : public ::testing::Test {
     return result;
   }
 
+  TempFolder temp_{"korvanta-command"};
   fs::path root_;
   fs::path source_;   // drive A:, the distribution, current at the start
   fs::path target_;   // drive C:

@@ -15,6 +15,7 @@
 #include "tools/mkdist/text_files.h"
 #include "tools/picture/picture_decoder.h"
 #include "tools/picture/title_art.h"
+#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
@@ -41,9 +42,6 @@ class MkdistTest : public ::testing::Test {
     inputs_.starter = Bytes(kStarterBytes, 0x7F);
     inputs_.module = Bytes(kModuleBytes, 0x4D);
   }
-  void TearDown() override {
-    if (!folder_.empty()) std::filesystem::remove_all(folder_);
-  }
   std::vector<DistFile> made_set() {
     std::string error;
     std::optional<std::vector<DistFile>> files = make_dist_set(manifest_, inputs_, error);
@@ -51,9 +49,7 @@ class MkdistTest : public ::testing::Test {
     return files.value_or(std::vector<DistFile>{});
   }
   std::string written_set() {
-    char pattern[] = "/tmp/korvanta-dist-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    folder_ = temp_.string();
     std::string error;
     EXPECT_TRUE(write_dist_set(folder_ + "/dist", made_set(), {}, error)) << error;
     return folder_ + "/dist";
@@ -61,6 +57,7 @@ class MkdistTest : public ::testing::Test {
 
   Manifest manifest_ = make_manifest(kStarterBytes);
   DistInputs inputs_;
+  TempFolder temp_{"korvanta-dist"};
   std::string folder_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "tests/support/test_pictures.h"
 #include "tools/picture/picture_encoder.h"
+#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
@@ -73,7 +74,8 @@ TEST(OwnTitle, APictureThatFitsInNoRenderingIsRefusedWithTheReason) {
 }
 
 TEST(OwnTitle, WhatIsNoPngIsAClearError) {
-  const std::string path = ::testing::TempDir() + "not_a_png_" + std::to_string(getpid());
+  const TempFolder folder("korvanta-own-title");
+  const std::string path = (folder / "not_a_png").string();
   std::ofstream(path) << "GIF89a, not a PNG";
   std::string error;
   EXPECT_FALSE(read_png_picture(path, error));
@@ -89,7 +91,6 @@ TEST(OwnTitle, WhatIsNoPngIsAClearError) {
   EXPECT_EQ(image->width, 320);
   EXPECT_EQ(image->height, 240);
   EXPECT_EQ(image->rgb.size(), 320u * 240u * 3u);
-  std::remove(path.c_str());
 }
 
 }  // namespace
