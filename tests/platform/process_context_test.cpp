@@ -4,22 +4,18 @@
 
 #include <memory>
 #include <stdexcept>
-#include <string>
 
 #include "platform/function_numbers.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
 
 class ProcessContextTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string error;
-    machine_ = Machine::create(MachineSettings{}, error);
-    ASSERT_TRUE(machine_) << error;
-  }
+  void SetUp() override { machine_ = make_test_machine(); }
 
   // DOS function 07h: one character read, no echo.
   uint8_t read_character() {
