@@ -47,6 +47,18 @@ test-asan:
 	ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
+# The platform's, the frontends' and the end-to-end tests again under
+# ThreadSanitizer: the frontends' threads, the tone drainer and the
+# program share the machine (built with clang in $(BUILD)/tsan). The demo
+# main module is built apart without the sanitizer and cannot load this
+# build's PNG module, so the tests of its picture dumps are left out.
+.PHONY: tsan
+tsan:
+	@scripts/ensure_deps.sh build test
+	@test -f $(BUILD)/tsan/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(BUILD)/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_TSAN=ON -DBUILD_TESTING=ON
+	cmake --build $(BUILD)/tsan -j $(JOBS) --target platform_tests frontends_tests e2e_tests
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)/tsan --output-on-failure -j $(JOBS) -L "unit|e2e" -E "_NOT_BUILT|^TitlePicturesRun|^OwnTitles"
+
 # Every fuzz target at once (at most one per core), each for FUZZ_SECONDS
 # under AddressSanitizer and UBSan, from the seeds in fuzz/corpus.
 fuzz:

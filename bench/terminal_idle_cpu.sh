@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prints the share of a core the installer uses while it waits at the drive
 # prompt in an 80x25 tmux pane (the terminal frontend on a real clock, all
-# of the process's threads), from /proc/PID/stat over SECONDS. Goal: under
-# 1 % of a core. Usage: bench/terminal_idle_cpu.sh [BUILD] [SECONDS]
+# of the process's threads), from /proc/PID/stat over SECONDS. Goal: at most
+# 0.2 % of a core. Usage: bench/terminal_idle_cpu.sh [BUILD] [SECONDS]
 set -euo pipefail
 build=${1:-build}
 seconds=${2:-5}

@@ -6,6 +6,7 @@
 
 #include "console/error.h"
 #include "console/number_text.h"
+#include "platform/screen_write.h"
 #include "platform/video.h"
 
 namespace korvanta {
@@ -77,6 +78,7 @@ void TextConsole::set_display_mode(DisplayMode mode) {
                              ? kVideoModeVga640x480
                              : (mono ? kVideoModeTextMono : kVideoModeTextGrey80);
   if (current_video_mode(machine_) == wanted) return;
+  ScreenWrite write(machine_);
   if (!set_video_mode(machine_, wanted)) raise_error(error::kInvalidArgument);
   attribute_ = kAttributeNormal;
   row_ = 1;
@@ -86,6 +88,7 @@ void TextConsole::set_display_mode(DisplayMode mode) {
 }
 
 void TextConsole::clear_screen() {
+  ScreenWrite write(machine_);   // one change for the whole operation
   blank_screen();
   row_ = 1;
   column_ = 1;
@@ -128,11 +131,13 @@ void TextConsole::write_raw(std::string_view text) { write_item(text, false); }
 void TextConsole::write_number(double number) { write_item(number_text(number) + ' ', true); }
 
 void TextConsole::write_newline() {
+  ScreenWrite write(machine_);
   newline();
   sync_hardware_cursor();
 }
 
 void TextConsole::restore_at_end() {
+  ScreenWrite write(machine_);
   set_standard_palette_registers(machine_);
   if (current_video_mode(machine_) != start_mode_ && set_video_mode(machine_, start_mode_)) {
     // The switch cleared the screen and put the cursor home, where DOS
@@ -148,6 +153,7 @@ void TextConsole::restore_at_end() {
 
 void TextConsole::write_item(std::string_view text, bool fit_item) {
   if (text.empty()) return;
+  ScreenWrite write(machine_);   // the whole item is one change of the screen
   const int length = static_cast<int>(std::min<size_t>(text.size(), kLongestFittedItem + 1));
   if (fit_item && !wrap_pending_ && length <= kLongestFittedItem &&
       column_ + length - 1 > kTextColumns) {

@@ -2,11 +2,7 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -15,43 +11,14 @@
 #include "frontends/headless/png_dump.h"
 #include "frontends/headless/wav_recorder.h"
 #include "frontends/module_image/image_reader.h"
-#include "platform/cp437.h"
-#include "platform/session_end.h"
-#include "platform/startup_check.h"
+#include "frontends/program_run.h"
 
 namespace korvanta {
 namespace {
 
-constexpr size_t kCommandTailLimit = 127;
-
-void report(const ProgramImage& image, std::string_view line) {
-  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(image.name.size()), image.name.data(),
-               static_cast<int>(line.size()), line.data());
-}
-
 std::string variable(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);
-}
-
-void store_command_tail(Machine& machine, int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  char* area = machine.state().program.command_tail;
-  std::memset(area, 0, sizeof machine.state().program.command_tail);
-  std::memcpy(area, tail.data(), std::min(tail.size(), kCommandTailLimit));
-}
-
-// Every process of the session meets an ended key input once it waits for
-// a key; only the first says so.
-int report_session_end(const ProgramImage& image, Machine& machine, const SessionEnded& ended) {
-  const bool said_before = ended.exit_status == kExitInputEnded &&
-                           machine.state().session.input_ended.exchange(2) == 2;
-  if (!ended.reason.empty() && !said_before) report(image, ended.reason);
-  return ended.exit_status;
 }
 
 }  // namespace
@@ -90,29 +57,7 @@ int join_program(int argc, char** argv, const ProgramImage& image, const std::fu
   store_command_tail(*machine, argc, argv);
 
   std::string refusal_line;
-  int status = 0;
-  try {
-    const std::string refusal = check_startup(*machine, image.memory_bytes);
-    if (!refusal.empty()) {
-      refusal_line = cp437_to_utf8(refusal);
-    } else {
-      status = body(*machine);
-    }
-  } catch (const SessionEnded& ended) {
-    status = report_session_end(image, *machine, ended);
-  } catch (const std::exception& failure) {
-    report(image, failure.what());
-    status = kExitFailure;
-  } catch (...) {
-    report(image, "stopped by a failure of an unknown kind");
-    status = kExitFailure;
-  }
-  try {
-    frontend.on_program_end(*machine);
-  } catch (const std::exception& failure) {
-    report(image, failure.what());
-    if (status == 0) status = kExitFailure;
-  }
+  const int status = run_program_body(image, *machine, frontend, body, refusal_line);
   machine->set_frontend(nullptr);
   machine->set_speaker_sink(nullptr);
   if (!refusal_line.empty()) report(image, refusal_line);

@@ -15,8 +15,11 @@ int64_t now_ms() {
 void KeyWaitWatch::polled() { last_poll_ms_.store(now_ms()); }
 
 bool KeyWaitWatch::waiting_in_graphics(const Machine& machine) const {
-  return current_video_mode(machine) == kVideoModeVga640x480 &&
-         now_ms() - last_poll_ms_.load() < kKeyWaitLinger.count();
+  return waiting_in_graphics(current_video_mode(machine));
+}
+
+bool KeyWaitWatch::waiting_in_graphics(uint8_t mode) const {
+  return mode == kVideoModeVga640x480 && now_ms() - last_poll_ms_.load() < kKeyWaitLinger.count();
 }
 
 void TerminalTitleHint::update(bool waiting, std::string& out) {

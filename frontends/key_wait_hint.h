@@ -27,6 +27,8 @@ class KeyWaitWatch {
   void polled();
   // True while the program waits for a key in the 640x480 graphics mode.
   bool waiting_in_graphics(const Machine& machine) const;
+  // The same for BIOS video mode `mode`, as a copy of the screen says it.
+  bool waiting_in_graphics(uint8_t mode) const;
 
  private:
   std::atomic<int64_t> last_poll_ms_{-1'000'000};

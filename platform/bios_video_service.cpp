@@ -1,9 +1,12 @@
 // Interrupt 10h, the video BIOS: mode set and query, the cursor, the
 // palette registers and colour table, and the display combination query
 // that tells a VGA from older adapters.
+#include <optional>
+
 #include "platform/detail/interrupt_services.h"
 #include "platform/dos_string_output.h"
 #include "platform/function_numbers.h"
+#include "platform/screen_write.h"
 #include "platform/video.h"
 
 namespace korvanta::detail {
@@ -44,10 +47,18 @@ void get_cursor_of_page(const Machine& machine, uint8_t page, Registers& registe
   registers.cx = cursor_shape(machine);
 }
 
-// AH = 10h.
+// AH = 10h. The functions that set registers or colours write the screen;
+// the ones that read them change nothing a frontend shows.
+bool sets_palette(uint8_t function) {
+  return function <= palette_function::kSetAllRegisters || function == palette_function::kSetColour ||
+         function == palette_function::kSetColourBlock;
+}
+
 void palette_service(Machine& machine, Registers& registers) {
-  VgaState& vga = machine.state().vga;
   const uint8_t function = registers.al();
+  std::optional<ScreenWrite> write;
+  if (sets_palette(function)) write.emplace(machine);
+  VgaState& vga = machine.state().vga;
   const bool palette = has_palette_registers(machine);
   const bool vga_only = is_vga(machine);
   uint32_t table = far_address(registers.es, registers.dx);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/screen_write.h"
 #include "platform/video.h"
 
 namespace korvanta {
@@ -95,6 +96,7 @@ class Teletype {
 }  // namespace
 
 void dos_write_string(Machine& machine, std::string_view text) {
+  ScreenWrite write(machine);   // outlives the teletype, which sets the cursor last
   Teletype teletype(machine);
   for (char character : text) {
     if (character == '$') break;
@@ -103,6 +105,7 @@ void dos_write_string(Machine& machine, std::string_view text) {
 }
 
 void dos_write_console(Machine& machine, std::string_view bytes) {
+  ScreenWrite write(machine);
   Teletype teletype(machine);
   for (char character : bytes) teletype.put(static_cast<uint8_t>(character));
 }

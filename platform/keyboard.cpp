@@ -1,7 +1,5 @@
 #include "platform/keyboard.h"
 
-#include <time.h>
-
 #include <atomic>
 
 #include "platform/clock.h"
@@ -76,27 +74,16 @@ void Keyboard::post_break(uint8_t vector) {
 
 uint8_t Keyboard::take_break() { return machine_.state().keyboard.pending_break.exchange(0); }
 
-void Keyboard::notify() {
-  KeyboardSignal& signal = machine_.state().keyboard;
-  pthread_mutex_lock(&signal.mutex);
-  signal.sequence.fetch_add(1);
-  pthread_cond_broadcast(&signal.changed);
-  pthread_mutex_unlock(&signal.mutex);
-}
+void Keyboard::notify() { raise_shared_signal(machine_.state().keyboard.changed); }
 
 void Keyboard::wait_for_key(int64_t deadline_host_ns) {
-  KeyboardSignal& signal = machine_.state().keyboard;
-  timespec deadline{};
-  deadline.tv_sec = deadline_host_ns / 1'000'000'000;
-  deadline.tv_nsec = deadline_host_ns % 1'000'000'000;
-  pthread_mutex_lock(&signal.mutex);
-  // A break key posts a notify of its own, so a new one wakes the wait; one
+  SharedSignal& signal = machine_.state().keyboard.changed;
+  // A break key raises the signal itself, so a new one wakes the wait; one
   // that is still pending must not, or a program that never takes it spins.
-  uint32_t seen = signal.sequence.load();
-  while (empty() && signal.sequence.load() == seen) {
-    if (pthread_cond_timedwait(&signal.changed, &signal.mutex, &deadline) != 0) break;
-  }
-  pthread_mutex_unlock(&signal.mutex);
+  const uint32_t seen = shared_signal_sequence(signal);
+  if (!empty()) return;
+  // An early return (a signal to the thread) is one more poll for the caller.
+  wait_shared_signal(signal, seen, deadline_host_ns);
 }
 
 void KeyPollThrottle::on_empty_poll() {

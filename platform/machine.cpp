@@ -25,20 +25,6 @@ int64_t monotonic_ns() {
   return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
-void init_shared_lock(pthread_mutex_t& mutex, pthread_cond_t& cond) {
-  pthread_mutexattr_t mutex_attr;
-  pthread_mutexattr_init(&mutex_attr);
-  pthread_mutexattr_setpshared(&mutex_attr, PTHREAD_PROCESS_SHARED);
-  pthread_mutex_init(&mutex, &mutex_attr);
-  pthread_mutexattr_destroy(&mutex_attr);
-  pthread_condattr_t cond_attr;
-  pthread_condattr_init(&cond_attr);
-  pthread_condattr_setpshared(&cond_attr, PTHREAD_PROCESS_SHARED);
-  pthread_condattr_setclock(&cond_attr, CLOCK_MONOTONIC);
-  pthread_cond_init(&cond, &cond_attr);
-  pthread_condattr_destroy(&cond_attr);
-}
-
 MachineState* map_state(int descriptor, std::string& error) {
   void* mapping = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE, MAP_SHARED,
                        descriptor, 0);
@@ -123,9 +109,6 @@ void Machine::power_on(const MachineSettings& settings) {
   s.clock.mode = settings.clock;
   s.clock.real_origin_ns = monotonic_ns();
   s.clock.virtual_pit_ticks.store(0);
-
-  init_shared_lock(s.tones.mutex, s.tones.changed);
-  init_shared_lock(s.keyboard.mutex, s.keyboard.changed);
 
   s.session.owner_pid = static_cast<int32_t>(getpid());
   install_bios(*this);

@@ -1,10 +1,25 @@
 // The machine as it lies in the shared mapping. Every program of a session
 // (the first one, the interpreter it starts, the module it hands over to)
-// maps this one structure, so it holds plain data and process-shared locks
-// only: no pointers, no host handles.
+// maps this one structure, so it holds plain data, atomics and the
+// lock-free signals and locks of platform/shared_signal.h and shared_lock.h:
+// no pointers, no host handles, and nothing a process that dies can leave
+// locked for the others (no process-shared pthread mutex or condition).
+//
+// Who writes what, and how a frontend reads it without tearing:
+// - The screen (text memory at B000h/B800h, the BIOS data area's mode,
+//   cursor and cursor shape, the VGA planes, attribute palette, border and
+//   colour table) is written only by the running program's thread, and each
+//   operation that writes it is one ScreenWrite (platform/screen_write.h):
+//   `screen_writes` is odd while it writes and moves to the next even value
+//   when it has finished, and the machine is marked changed then. A frontend
+//   thread of any process copies the screen with take_screen_snapshot
+//   (platform/screen_snapshot.h), which retries until no write overlapped
+//   its copy: a sequence lock whose writer side is the program.
+// - The keyboard buffer's head and tail words and the shift flags are
+//   atomics (one producer, the frontend; one consumer, the program).
+// - The tone queue is changed only under `tones.lock`, whose holder may
+//   die without wedging the others.
 #pragma once
-
-#include <pthread.h>
 
 #include <atomic>
 #include <cstdint>
@@ -13,12 +28,13 @@
 #include "platform/dos_state.h"
 #include "platform/machine_settings.h"
 #include "platform/pc_constants.h"
+#include "platform/shared_lock.h"
 #include "platform/shared_signal.h"
 
 namespace korvanta {
 
 inline constexpr uint32_t kMachineMagic = 0x4B4F5256;  // "KORV"
-inline constexpr uint32_t kMachineLayoutVersion = 2;
+inline constexpr uint32_t kMachineLayoutVersion = 3;
 
 struct VgaState {
   uint8_t planes[kPlaneCount][kPlaneBytes];
@@ -48,8 +64,8 @@ struct ToneEntry {
 };
 
 struct ToneQueueState {
-  pthread_mutex_t mutex;
-  pthread_cond_t changed;
+  SharedLock lock;                  // guards everything below
+  SharedSignal changed;             // raised when an entry is queued or played out
   ToneEntry entries[kToneQueueCapacity];
   uint32_t head;
   uint32_t count;
@@ -60,9 +76,7 @@ struct ToneQueueState {
 
 // Wakes a program that sleeps in a key wait when a key arrives.
 struct KeyboardSignal {
-  pthread_mutex_t mutex;
-  pthread_cond_t changed;
-  std::atomic<uint32_t> sequence;
+  SharedSignal changed;
   std::atomic<uint8_t> pending_break;     // 0, or the vector of a break key to deliver
 };
 
@@ -97,6 +111,8 @@ struct MachineState {
   // video memory, mode, cursor, colour table, tone entries); frontends sleep
   // on it instead of polling. See platform/machine_changes.h.
   SharedSignal display_changes;
+  // Odd while the running program writes the screen; see the rule above.
+  std::atomic<uint32_t> screen_writes;
   uint8_t hand_over_block[kHandOverBlockBytes];
   CarriedFiles carried_files;       // the open files a hand-over passes on
   DosState dos;

@@ -1,23 +1,31 @@
 #include "platform/tone_queue.h"
 
 #include <pthread.h>
-#include <time.h>
+#include <signal.h>
+
+#include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/machine_changes.h"
 #include "platform/speaker.h"
 
 namespace korvanta {
 namespace {
 
+// The queue's lock. A process killed inside a section leaves at worst one
+// entry half stored or half played: taking the lock over from it brings
+// the ring's numbers back into range, so the queue goes on playing.
 class Lock {
  public:
-  explicit Lock(pthread_mutex_t& mutex) : mutex_(mutex) { pthread_mutex_lock(&mutex_); }
-  ~Lock() { pthread_mutex_unlock(&mutex_); }
-  Lock(const Lock&) = delete;
-  Lock& operator=(const Lock&) = delete;
+  explicit Lock(ToneQueueState& q) : guard_(q.lock) {
+    if (!guard_.recovered()) return;
+    q.head %= kToneQueueCapacity;
+    q.count = std::min<uint32_t>(q.count, kToneQueueCapacity);
+    if (q.count == 0) q.speaker_divisor = 0;
+  }
 
  private:
-  pthread_mutex_t& mutex_;
+  SharedLockGuard guard_;
 };
 
 uint64_t entry_pit(const ToneEntry& entry) {
@@ -33,13 +41,6 @@ uint64_t tail_end_locked(const ToneQueueState& q) {
   uint64_t end = q.head_start_pit;
   for (uint32_t i = 0; i < q.count; ++i) end += entry_pit(q.entries[(q.head + i) % kToneQueueCapacity]);
   return end;
-}
-
-timespec timespec_from_ns(int64_t ns) {
-  timespec when{};
-  when.tv_sec = ns / 1'000'000'000;
-  when.tv_nsec = ns % 1'000'000'000;
-  return when;
 }
 
 }  // namespace
@@ -68,11 +69,14 @@ void ToneQueue::play_until_locked(uint64_t now_pit) {
       q.speaker_divisor = 0;
     }
   }
-  if (changed) pthread_cond_broadcast(&q.changed);
+  if (changed) {
+    raise_shared_signal(q.changed);
+    mark_machine_changed(machine_);
+  }
 }
 
 void ToneQueue::play_until(uint64_t now_pit) {
-  Lock lock(machine_.state().tones.mutex);
+  Lock lock(machine_.state().tones);
   play_until_locked(now_pit);
 }
 
@@ -85,7 +89,7 @@ void ToneQueue::push(uint16_t divisor, uint32_t duration_sound_ticks) {
       // The clock is read with the queue held, so no other thread can have
       // played past `now` and an entry that starts an empty queue never
       // overlaps the one that ended before it.
-      Lock lock(q.mutex);
+      Lock lock(q);
       uint64_t now = clock.pit_ticks();
       play_until_locked(now);
       if (q.count < kToneQueueCapacity) {
@@ -93,7 +97,8 @@ void ToneQueue::push(uint16_t divisor, uint32_t duration_sound_ticks) {
         q.entries[slot] = ToneEntry{divisor, duration_sound_ticks};
         ++q.count;
         if (q.count == 1) start_head_locked(now);
-        pthread_cond_broadcast(&q.changed);
+        raise_shared_signal(q.changed);
+        mark_machine_changed(machine_);
         return;
       }
       head_end = head_end_locked(q);
@@ -105,20 +110,20 @@ void ToneQueue::push(uint16_t divisor, uint32_t duration_sound_ticks) {
 
 uint64_t ToneQueue::head_end_pit() {
   ToneQueueState& q = machine_.state().tones;
-  Lock lock(q.mutex);
+  Lock lock(q);
   return q.count == 0 ? 0 : head_end_locked(q);
 }
 
 uint64_t ToneQueue::tail_end_pit() {
   ToneQueueState& q = machine_.state().tones;
-  Lock lock(q.mutex);
+  Lock lock(q);
   return q.count == 0 ? 0 : tail_end_locked(q);
 }
 
 uint32_t ToneQueue::size() {
   ToneQueueState& q = machine_.state().tones;
   Clock clock(machine_);
-  Lock lock(q.mutex);
+  Lock lock(q);
   play_until_locked(clock.pit_ticks());
   return q.count;
 }
@@ -126,7 +131,7 @@ uint32_t ToneQueue::size() {
 uint16_t ToneQueue::speaker_divisor() {
   ToneQueueState& q = machine_.state().tones;
   Clock clock(machine_);
-  Lock lock(q.mutex);
+  Lock lock(q);
   play_until_locked(clock.pit_ticks());
   return q.speaker_divisor;
 }
@@ -137,7 +142,7 @@ void ToneQueue::wait_empty() {
   for (;;) {
     uint64_t target = 0;
     {
-      Lock lock(q.mutex);
+      Lock lock(q);
       play_until_locked(clock.pit_ticks());
       if (q.count == 0) return;
       target = tail_end_locked(q);
@@ -153,7 +158,7 @@ void ToneQueue::wait_last_remaining_at_most(uint32_t sound_ticks_left) {
   for (;;) {
     uint64_t target = 0;
     {
-      Lock lock(q.mutex);
+      Lock lock(q);
       uint64_t now = clock.pit_ticks();
       play_until_locked(now);
       if (q.count == 0) return;
@@ -172,26 +177,31 @@ void ToneQueue::wait_last_remaining_at_most(uint32_t sound_ticks_left) {
 
 void ToneQueue::reset() {
   ToneQueueState& q = machine_.state().tones;
-  Lock lock(q.mutex);
+  Lock lock(q);
   q.count = 0;
   q.speaker_divisor = 0;
-  pthread_cond_broadcast(&q.changed);
+  raise_shared_signal(q.changed);
+  mark_machine_changed(machine_);
 }
 
 ToneDrainer::ToneDrainer(Machine& machine) : machine_(machine) {
   // A virtual clock plays the queue whenever time moves; only real time
   // needs a thread that wakes when an entry ends.
-  if (!Clock(machine_).is_virtual()) thread_ = std::thread([this] { run(); });
+  // It sleeps in a futex wait and takes none of the process's signals.
+  if (!Clock(machine_).is_virtual()) {
+    thread_ = std::thread([this] {
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, nullptr);
+      run();
+    });
+  }
 }
 
 ToneDrainer::~ToneDrainer() {
   if (!thread_.joinable()) return;
-  ToneQueueState& q = machine_.state().tones;
-  {
-    Lock lock(q.mutex);
-    stopping_ = true;
-    pthread_cond_broadcast(&q.changed);
-  }
+  stopping_.store(true);
+  raise_shared_signal(machine_.state().tones.changed);
   thread_.join();
 }
 
@@ -199,15 +209,18 @@ void ToneDrainer::run() {
   ToneQueueState& q = machine_.state().tones;
   Clock clock(machine_);
   ToneQueue tones(machine_);
-  Lock lock(q.mutex);
-  while (!stopping_) {
-    tones.play_until_locked(clock.pit_ticks());
-    if (q.count == 0) {
-      pthread_cond_wait(&q.changed, &q.mutex);
-    } else {
-      timespec deadline = timespec_from_ns(clock.host_ns_for_pit(head_end_locked(q)));
-      pthread_cond_timedwait(&q.changed, &q.mutex, &deadline);
+  while (!stopping_.load()) {
+    // Read before the look at the queue, so an entry queued after it wakes
+    // the sleep below.
+    const uint32_t seen = shared_signal_sequence(q.changed);
+    int64_t deadline_ns = -1;
+    {
+      Lock lock(q);
+      tones.play_until_locked(clock.pit_ticks());
+      if (q.count > 0) deadline_ns = clock.host_ns_for_pit(head_end_locked(q));
     }
+    if (stopping_.load()) break;
+    wait_shared_signal(q.changed, seen, deadline_ns);
   }
 }
 

@@ -2,9 +2,11 @@
 // length of sound-clock ticks, one after another, from the clock. A real
 // clock plays them from a background thread (ToneDrainer); a virtual clock
 // plays them whenever time moves. The queue lies in the shared machine and
-// is changed only with its process-shared lock held.
+// is changed only with its lock held (platform/shared_lock.h), which a
+// process killed while it holds it does not wedge.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <thread>
 
@@ -63,7 +65,7 @@ class ToneDrainer {
  private:
   void run();
   Machine& machine_;
-  bool stopping_ = false;   // guarded by the queue's lock
+  std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
 

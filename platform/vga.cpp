@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/screen_write.h"
 #include "platform/vga_palette.h"
 
 namespace korvanta {
@@ -51,9 +52,11 @@ void vga_port_write(Machine& machine, uint16_t port, uint8_t value) {
       vga.dac_write_index = value;
       vga.dac_write_component = 0;
       break;
-    case kPortDacData:
+    case kPortDacData: {
+      ScreenWrite write(machine);
       write_dac_data(vga, value);
       break;
+    }
     default:
       break;
   }
@@ -76,6 +79,7 @@ uint8_t vga_port_read(Machine& machine, uint16_t port) {
 }
 
 void vga_memory_write(Machine& machine, uint16_t offset, uint8_t value) {
+  ScreenWrite write(machine);
   VgaState& vga = machine.state().vga;
   for (int plane = 0; plane < kPlaneCount; ++plane) {
     if (vga.map_mask & (1 << plane)) vga.planes[plane][offset] = value;
@@ -84,6 +88,7 @@ void vga_memory_write(Machine& machine, uint16_t offset, uint8_t value) {
 
 void vga_memory_write_line(Machine& machine, uint16_t offset, std::span<const uint8_t> bytes) {
   constexpr auto kSegmentBytes = static_cast<size_t>(kPlaneBytes);
+  ScreenWrite write(machine);   // the whole line is one change of the screen
   VgaState& vga = machine.state().vga;
   // More than a segment's bytes: only the last segment's worth stays.
   if (bytes.size() > kSegmentBytes) {

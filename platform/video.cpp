@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/screen_write.h"
 #include "platform/vga_palette.h"
 
 namespace korvanta {
@@ -47,6 +48,7 @@ bool set_video_mode(Machine& machine, uint8_t mode) {
   mode = static_cast<uint8_t>(mode & ~kVideoModeKeepMemory);
   if (!video_mode_supported(machine.settings().adapter, mode)) return false;
 
+  ScreenWrite write(machine);
   VgaState& vga = machine.state().vga;
   if (mode == kVideoModeVga640x480) {
     if (!keep_memory) std::memset(vga.planes, 0, sizeof vga.planes);
@@ -76,6 +78,7 @@ CursorPosition cursor_position(const Machine& machine) {
 }
 
 void set_cursor_position(Machine& machine, CursorPosition position) {
+  ScreenWrite write(machine);
   machine.set_bda8(kBdaCursorPosition, position.column);
   machine.set_bda8(kBdaCursorPosition + 1, position.row);
 }
@@ -85,12 +88,14 @@ uint16_t cursor_shape(const Machine& machine) { return machine.bda16(kBdaCursorS
 void set_cursor_shape(Machine& machine, uint16_t shape) {
   // The BIOS data area keeps the end line first, then the start line: the
   // little-endian order of the word.
+  ScreenWrite write(machine);
   machine.set_bda16(kBdaCursorShape, shape);
 }
 
 bool set_palette_registers(Machine& machine, const std::array<uint8_t, 16>& registers,
                            uint8_t border) {
   if (!adapter_has_palette_registers(machine.settings().adapter)) return false;
+  ScreenWrite write(machine);
   VgaState& vga = machine.state().vga;
   for (size_t i = 0; i < registers.size(); ++i) vga.attribute_palette[i] = registers[i];
   vga.border = border;
@@ -116,6 +121,7 @@ TextCell read_text_cell(const Machine& machine, int row, int column) {
 
 void write_text_cell(Machine& machine, int row, int column, TextCell cell) {
   if (row < 0 || row >= kTextRows || column < 0 || column >= kTextColumns) return;
+  ScreenWrite write(machine);
   uint32_t address = Machine::linear(text_memory_segment(machine),
                                      static_cast<uint16_t>(2 * (row * kTextColumns + column)));
   machine.write8(address, cell.character);

@@ -23,6 +23,8 @@ test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   tmux
+  # The key-latency benchmark's anchor: less scrolling in the same tmux.
+  less
   # An X server for the window's tests; man for rendering the man pages.
   xvfb man-db
   # tic compiles the terminfo entries of the cursor-addressing tests.

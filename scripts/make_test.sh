@@ -64,6 +64,9 @@ finished "$asan_build" "$logs/asan-build.log" sanitizer
 ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
   ctest --test-dir "$asan" --output-on-failure -j "$jobs"
 
+echo "=== the platform, the frontends and the journey under ThreadSanitizer"
+make --no-print-directory tsan BUILD="$build" JOBS="$jobs"
+
 if [ "$fuzz_seconds" = 0 ]; then
   echo "=== fuzzing skipped (FUZZ_SECONDS=0)"
   exit 0

@@ -8,6 +8,7 @@
 #include "console/error.h"
 #include "platform/dos_codes.h"
 #include "platform/dos_files.h"
+#include "platform/screen_write.h"
 #include "platform/vga.h"
 
 namespace korvanta {
@@ -203,6 +204,9 @@ void ShowTitlePicture(Machine& machine, std::string_view file_name, std::span<ui
       dos_open(dos, file_name, DosAccess::read, handle) == dos_code::kOk) {
     BlockReader reader(dos, handle, picture_buffer, full_blocks, last_block_bytes);
     if (reader.read(kPictureHeaderBytes)) {
+      // The whole picture is one change of the screen: a frontend shows it
+      // finished, and the lines' own marks cost nothing inside it.
+      ScreenWrite write(machine);
       PlaneLineWriter screen(machine);
       decode(reader, screen);
       screen.finish();

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,25 +10,36 @@
 
 #include "frontends/terminal/last_screen.h"
 #include "frontends/terminal/terminal_restore.h"
+#include "platform/machine_changes.h"
 #include "platform/video.h"
 
 namespace korvanta {
 namespace {
 
-// How long the reader waits for a key before it looks at the signals.
-constexpr int kReaderWaitMs = 100;
 // Without release events, Ctrl and Alt count as let go this long after the
 // last key that came with them.
 constexpr std::chrono::milliseconds kModifierLinger{250};
-// Unasked frames come every 100 ms once 70 frames in a row changed nothing.
-constexpr int kQuietFramesBeforeIdle = 70;
-constexpr std::chrono::milliseconds kIdleFrameInterval{100};
+// The Linux console tells which modifiers are held only when asked.
+constexpr int kLinuxShiftPollMs = 100;
+constexpr int kStopCheckMs = 100;
 // The last frame gets this long to reach a terminal that has stopped reading.
 constexpr std::chrono::seconds kLastFrameWait{2};
 
 // What the text screen shows: the mode, the cursor and the text memory. The
 // frontend compares it with the frame before, so a screen that did not
 // change costs one comparison and no rendering.
+TextState text_state(const ScreenSnapshot& snapshot) {
+  TextState state{};
+  state[0] = snapshot.mode;
+  state[1] = snapshot.cursor.row;
+  state[2] = snapshot.cursor.column;
+  state[3] = static_cast<uint8_t>(snapshot.cursor_shape);
+  state[4] = static_cast<uint8_t>(snapshot.cursor_shape >> 8);
+  std::memcpy(state.data() + kTextStateHeader, snapshot.text.data(), kTextStateBytes - kTextStateHeader);
+  return state;
+}
+
+// The same, read by the program's own thread, which is the screen's writer.
 TextState text_state(const Machine& machine) {
   TextState state{};
   state[0] = current_video_mode(machine);
@@ -40,6 +52,12 @@ TextState text_state(const Machine& machine) {
   const uint32_t base = Machine::linear(text_memory_segment(machine), 0);
   std::memcpy(state.data() + kTextStateHeader, &machine.state().memory[base], kTextStateBytes - kTextStateHeader);
   return state;
+}
+
+void drain_eventfd(int fd) {
+  uint64_t count = 0;
+  while (read(fd, &count, sizeof count) > 0) {
+  }
 }
 
 ModifierSource modifier_source_of(const TerminalFeatures& features) {
@@ -56,7 +74,9 @@ TerminalFrontend::TerminalFrontend(Machine& machine, std::unique_ptr<TerminalSes
       modifier_source_(modifier_source_of(session_->features())),
       text_(session_->colour_depth(), !session_->taken_over()),
       picture_(make_picture_renderer(picture_protocol(session_->features()), session_->colour_depth())),
-      stats_(TerminalStats::from_environment(session_->colour_depth())) {
+      stats_(TerminalStats::from_environment(session_->colour_depth())),
+      snapshot_(std::make_unique<ScreenSnapshot>()),
+      stop_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
   // Over what the image before the exec left, draw without clearing first.
   showing_picture_ = session_->taken_over() && current_video_mode(machine_) == kVideoModeVga640x480;
   start_threads();
@@ -64,6 +84,7 @@ TerminalFrontend::TerminalFrontend(Machine& machine, std::unique_ptr<TerminalSes
 
 TerminalFrontend::~TerminalFrontend() {
   stop_threads();
+  if (stop_fd_ >= 0) close(stop_fd_);
   put_title_back();
   // As on a PC, a program's last text screen stays visible after it ends,
   // as much of it as the terminal's width shows without wrapping.
@@ -72,17 +93,34 @@ TerminalFrontend::~TerminalFrontend() {
 
 void TerminalFrontend::start_threads() {
   stop_ = false;
-  renderer_ = std::thread([this] { render_loop(); });
+  // The first frame is due at once.
+  drawn_.store(machine_change_sequence(machine_) - 1);
+  threads_running_.store(true);
+  if (stop_fd_ >= 0) drain_eventfd(stop_fd_);
+  // The renderer sleeps in a futex wait; the process's signals go to the
+  // program's and the reader's threads, which the signal handlers expect.
+  renderer_ = std::thread([this] {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    render_loop();
+  });
   reader_ = std::thread([this] { read_loop(); });
 }
 
 void TerminalFrontend::stop_threads() {
   if (!renderer_.joinable()) return;
+  threads_running_.store(false);
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
   wake_.notify_all();
+  wake_renderer();
+  const uint64_t one = 1;
+  if (stop_fd_ >= 0 && write(stop_fd_, &one, sizeof one) < 0) {
+    // The reader then sees the stop at its next key or signal.
+  }
   renderer_.join();
   reader_.join();
   if (stats_) stats_->write_line();
@@ -104,24 +142,42 @@ void TerminalFrontend::resume() {
   if (!renderer_.joinable()) start_threads();
 }
 
+// The renderer sleeps on the machine's change signal, so a wake-up of its
+// own goes through the signal too (any other sleeper takes it as a change
+// that drew nothing).
+void TerminalFrontend::wake_renderer() { mark_machine_changed(machine_); }
+
 void TerminalFrontend::request_frame() {
   {
     std::lock_guard lock(mutex_);
     frame_wanted_ = true;
   }
   wake_.notify_all();
+  wake_renderer();
 }
 
 void TerminalFrontend::present(const Machine&) { request_frame(); }
 
 bool TerminalFrontend::on_empty_poll(Machine& machine) {
-  // A program at a prompt polls many times a second; only a screen that
-  // changed since its last poll needs the frontend thread.
+  // Every screen writer marks the machine changed, which wakes the renderer
+  // by itself. A write into text memory that bypassed them (a program's own
+  // store) is caught here, at the poll before the program waits.
+  const uint32_t sequence = machine_change_sequence(machine);
   const TextState state = text_state(machine);
   key_wait_.polled();
-  if (state != polled_text_state_ || current_video_mode(machine) == kVideoModeVga640x480) {
+  if (state != polled_text_state_) {
     polled_text_state_ = state;
-    request_frame();
+    if (sequence == polled_sequence_) mark_machine_changed(machine);
+  }
+  polled_sequence_ = machine_change_sequence(machine);
+  // The program is about to wait: what it drew is shown now, from this
+  // thread, without the hop to the renderer (after the renderer's frame, if
+  // it is drawing one that may have caught only the start). Empty polls come
+  // only a few times a BIOS tick before the program sleeps, which bounds
+  // these frames.
+  if (machine_change_sequence(machine) != drawn_.load() && threads_running_.load()) {
+    std::lock_guard drawing(render_mutex_);
+    if (machine_change_sequence(machine) != drawn_.load()) draw_frame();
   }
   return !input_gone_.load() && machine.state().session.input_ended.load() == 0;
 }
@@ -133,32 +189,58 @@ void TerminalFrontend::on_program_end(Machine&) {
   const uint64_t target = frames_started_ + 1;
   frame_wanted_ = true;
   wake_.notify_all();
+  wake_renderer();
   frame_done_.wait_for(lock, kLastFrameWait, [&] { return frames_done_ >= target || stop_; });
 }
 
-// A frame every interval catches what a child program writes; a request
-// gets one as soon as the interval since the last has passed.
+// Sleeps until the machine changes (or a frame is asked for), then draws
+// at once unless the last frame written is younger than the frame interval,
+// in which case it draws when that has passed. A frame that wrote nothing
+// leaves the interval alone, so the next change is drawn at once.
 void TerminalFrontend::render_loop() {
-  auto last_frame = std::chrono::steady_clock::now() - kFrameInterval;
-  int quiet_frames = 0;
-  std::unique_lock lock(mutex_);
-  while (!stop_) {
-    // Once nothing has changed for a second, the unasked frames that catch
-    // a child program's output come less often; a request is served at once.
-    const auto tick = quiet_frames > kQuietFramesBeforeIdle ? kIdleFrameInterval : kFrameInterval;
-    wake_.wait_until(lock, last_frame + tick, [&] { return stop_ || frame_wanted_; });
-    if (stop_) break;
-    wake_.wait_until(lock, last_frame + kFrameInterval, [&] { return stop_; });
-    if (stop_) break;
-    frame_wanted_ = false;
-    ++frames_started_;
-    lock.unlock();
-    quiet_frames = render_frame() ? 0 : quiet_frames + 1;
-    last_frame = std::chrono::steady_clock::now();
-    lock.lock();
-    ++frames_done_;
+  for (;;) {
+    const uint32_t seen = machine_change_sequence(machine_);
+    {
+      std::unique_lock lock(mutex_);
+      if (stop_) break;
+      if (seen == drawn_.load() && !frame_wanted_) {
+        lock.unlock();
+        // While the title says a picture waits for a key, a frame after the
+        // polls have stopped for a while puts it back.
+        const int64_t deadline_ns =
+            title_waiting_.load()
+                ? std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      (std::chrono::steady_clock::now() + kKeyWaitLinger).time_since_epoch()).count()
+                : -1;
+        if (!wait_for_machine_change(machine_, seen, deadline_ns) && deadline_ns >= 0) {
+          std::lock_guard again(mutex_);
+          frame_wanted_ = true;
+        }
+        continue;
+      }
+      // Not on the change signal: writes in the meantime cost the program
+      // no wake-up call.
+      wake_.wait_until(lock, last_written_.load() + kFrameInterval, [&] { return stop_; });
+      if (stop_) break;
+      frame_wanted_ = false;
+      ++frames_started_;
+    }
+    {
+      std::lock_guard drawing(render_mutex_);
+      draw_frame();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      ++frames_done_;
+    }
     frame_done_.notify_all();
   }
+}
+
+void TerminalFrontend::draw_frame() {
+  const bool wrote = render_frame();
+  drawn_.store(snapshot_->change_sequence);
+  if (wrote) last_written_.store(std::chrono::steady_clock::now());
 }
 
 bool TerminalFrontend::render_frame() {
@@ -179,7 +261,8 @@ bool TerminalFrontend::render_frame() {
     picture_stale_ = true;
     invalidated = true;
   }
-  const bool graphics = current_video_mode(machine_) == kVideoModeVga640x480;
+  reader_copy_.take(machine_, *snapshot_);
+  const bool graphics = snapshot_->mode == kVideoModeVga640x480;
   const bool fits = screen_fits(geometry_.size);
   if (showing_picture_ && (!graphics || !fits)) {
     picture_->remove(out);
@@ -193,14 +276,16 @@ bool TerminalFrontend::render_frame() {
   } else if (graphics) {
     render_picture(out);
   } else {
-    const TextState state = text_state(machine_);
+    const TextState state = text_state(*snapshot_);
     if (invalidated || state != shown_text_state_) {
-      screen = capture_text_screen(machine_);
+      screen = capture_text_screen(*snapshot_);
       text_.render(*screen, out);
       shown_text_state_ = state;
     }
   }
-  title_hint_.update(key_wait_.waiting_in_graphics(machine_), out);
+  const bool waiting = key_wait_.waiting_in_graphics(snapshot_->mode);
+  title_waiting_.store(waiting);
+  title_hint_.update(waiting, out);
   if (out.empty()) return false;
   // Written whole before the next frame is even looked at: a terminal that
   // falls behind skips frames instead of queueing them.
@@ -217,7 +302,7 @@ void TerminalFrontend::render_picture(std::string& out) {
     picture_->invalidate();
     picture_shown_.reset();
   }
-  const VgaState& vga = machine_.state().vga;
+  const VgaState& vga = snapshot_->vga;
   if (!picture_watch_.changed(vga) && picture_shown_) return;
   GraphicsFrame frame = capture_graphics_frame(vga);
   if (picture_shown_ && same_picture(frame, *picture_shown_)) return;
@@ -225,6 +310,8 @@ void TerminalFrontend::render_picture(std::string& out) {
   picture_shown_ = std::move(frame);
 }
 
+// Sleeps in poll(2) until a key, a signal's event or the stop arrives;
+// it wakes on a timer only while it must let go of a held Ctrl or Alt.
 void TerminalFrontend::read_loop() {
   Keyboard keyboard(machine_);
   TtyKeySource source(session_->take_typed_ahead(), session_->input_fd());
@@ -235,9 +322,11 @@ void TerminalFrontend::read_loop() {
       if (stop_) break;
     }
     if (!input_gone_.load()) {
+      // Whatever is there already (typed ahead, or read with a sequence).
       // While the size notice stands, keys would act on a screen nobody
       // sees: they are dropped, as the notice says.
-      if (auto key = decoder.next(kReaderWaitMs); key && screen_fits(session_->geometry().size)) {
+      while (auto key = decoder.next(0)) {
+        if (!screen_fits(session_->geometry().size)) continue;
         deliver_key(keyboard, *key, modifier_source_);
         last_key_time_ = std::chrono::steady_clock::now();
       }
@@ -247,13 +336,25 @@ void TerminalFrontend::read_loop() {
         machine_.state().session.input_ended.store(1);
         keyboard.notify();
       }
-    } else {
-      pollfd wait{terminal_event_fd(), POLLIN, 0};
-      poll(&wait, 1, kReaderWaitMs);
     }
     handle_events(keyboard);
     follow_modifiers(keyboard);
+    if (!input_gone_.load() && decoder.has_buffered_bytes()) continue;
+    pollfd waits[3] = {{input_gone_.load() ? -1 : session_->input_fd(), POLLIN, 0},
+                       {terminal_event_fd(), POLLIN, 0},
+                       {stop_fd_, POLLIN, 0}};
+    int wait_ms = modifier_wait_ms(keyboard);
+    // Without a stop descriptor the reader looks for the stop now and then.
+    if (stop_fd_ < 0 && (wait_ms < 0 || wait_ms > kStopCheckMs)) wait_ms = kStopCheckMs;
+    poll(waits, 3, wait_ms);
   }
+}
+
+int TerminalFrontend::modifier_wait_ms(Keyboard& keyboard) const {
+  if (modifier_source_ == ModifierSource::kLinuxConsole) return kLinuxShiftPollMs;
+  if (modifier_source_ != ModifierSource::kKeyEvents || (keyboard.shift_flags() & kHeldShiftFlags) == 0) return -1;
+  const auto left = kModifierLinger - (std::chrono::steady_clock::now() - last_key_time_);
+  return static_cast<int>(std::max<int64_t>(1, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
 }
 
 void TerminalFrontend::handle_events(Keyboard& keyboard) {

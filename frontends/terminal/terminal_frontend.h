@@ -1,7 +1,8 @@
 // The terminal frontend of the session's leading process: a frontend
-// thread that shows the machine (at most about 70 frames a second, and at
-// once when the program is about to wait) and a reader thread that decodes
-// the terminal's keys into the BIOS keyboard. Both go on while a child
+// thread that sleeps on the machine's change signal and shows each change
+// at once (at most about 70 frames a second), and a reader thread that
+// sleeps until the terminal has bytes and decodes its keys into the BIOS
+// keyboard. Both go on while a child
 // program of the session (the command interpreter) runs, so whatever it
 // writes shows and it gets the keys.
 #pragma once
@@ -25,6 +26,7 @@
 #include "frontends/terminal/terminal_stats.h"
 #include "frontends/terminal/text_renderer.h"
 #include "platform/frontend.h"
+#include "platform/screen_snapshot.h"
 
 namespace korvanta {
 
@@ -66,6 +68,8 @@ class TerminalFrontend : public Frontend {
   void start_threads();
   void stop_threads();
   void render_loop();
+  // Renders what changed and notes what it drew; with render_mutex_ held.
+  void draw_frame();
   // Renders what changed; false when nothing had to be written.
   bool render_frame();
   void render_picture(std::string& out);
@@ -73,6 +77,10 @@ class TerminalFrontend : public Frontend {
   void handle_events(Keyboard& keyboard);
   void follow_modifiers(Keyboard& keyboard);
   void request_frame();
+  void wake_renderer();
+  // How long the reader may sleep: without limit unless a held modifier
+  // must be let go, or the Linux console's shift state must be read.
+  int modifier_wait_ms(Keyboard& keyboard) const;
   // Undoes the key-wait title, with the frontend's threads stopped.
   void put_title_back();
 
@@ -80,7 +88,7 @@ class TerminalFrontend : public Frontend {
   std::unique_ptr<TerminalSession> session_;
   ModifierSource modifier_source_;
 
-  // Frontend thread state.
+  // Frontend thread state (see render_mutex_).
   TerminalGeometry geometry_;
   TextRenderer text_;
   std::unique_ptr<PictureRenderer> picture_;
@@ -93,12 +101,26 @@ class TerminalFrontend : public Frontend {
 
   // Program thread state: the screen at the program's last empty poll.
   TextState polled_text_state_{};
+  uint32_t polled_sequence_ = 0;   // the change count at that poll
   KeyWaitWatch key_wait_;          // told by the program thread, read by the frontend's
   TerminalTitleHint title_hint_;   // frontend thread
   std::unique_ptr<TerminalStats> stats_;   // KORVANTA_TERMINAL_STATS; null when unset
+  // Frontend thread: the copy of the screen each frame draws from.
+  std::unique_ptr<ScreenSnapshot> snapshot_;
+  ScreenReader reader_copy_;
+  int stop_fd_ = -1;   // eventfd that ends the reader's sleep
 
   // Reader thread state.
   std::chrono::steady_clock::time_point last_key_time_{};
+
+  // Held while a frame is drawn, by the renderer or by the program thread
+  // at an empty poll; guards the frontend thread state above.
+  std::mutex render_mutex_;
+  std::atomic<uint32_t> drawn_{0};   // the change count the last frame showed
+  std::atomic<std::chrono::steady_clock::time_point> last_written_{
+      std::chrono::steady_clock::now() - kFrameInterval};
+  std::atomic<bool> threads_running_{false};
+  std::atomic<bool> title_waiting_{false};   // the title says a key goes on
 
   std::mutex mutex_;
   std::condition_variable wake_;

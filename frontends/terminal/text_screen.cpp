@@ -1,5 +1,7 @@
 #include "frontends/terminal/text_screen.h"
 
+#include <memory>
+
 #include "frontends/terminal/colour_sgr.h"
 #include "platform/cp437.h"
 #include "platform/video.h"
@@ -47,32 +49,41 @@ bool cursor_shape_visible(uint16_t shape) {
   return (start & kCursorOffBit) == 0 && (start & kCursorLineMask) <= (end & kCursorLineMask);
 }
 
-TextScreen capture_text_screen(const Machine& machine) {
+TextScreen capture_text_screen(const ScreenSnapshot& snapshot) {
   TextScreen screen;
-  const bool mono = current_video_mode(machine) == kVideoModeTextMono;
+  const bool mono = snapshot.mode == kVideoModeTextMono;
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
-      TextCell cell = read_text_cell(machine, row, column);
+      const uint8_t character = snapshot.character(row, column);
+      const uint8_t attribute = snapshot.attribute(row, column);
       ShownCell& shown = screen.cells[row * kTextColumns + column];
       if (mono) {
-        shown = mono_cell(cell.character, cell.attribute);
+        shown = mono_cell(character, attribute);
       } else {
-        shown = ShownCell{.character = cell.character,
-                          .foreground = static_cast<uint8_t>(cell.attribute & 0x0F),
-                          .background = static_cast<uint8_t>((cell.attribute >> 4) & 0x07),
-                          .blink = (cell.attribute & kBlinkBit) != 0};
+        shown = ShownCell{.character = character,
+                          .foreground = static_cast<uint8_t>(attribute & 0x0F),
+                          .background = static_cast<uint8_t>((attribute >> 4) & 0x07),
+                          .blink = (attribute & kBlinkBit) != 0};
       }
     }
   }
   for (uint8_t colour = 0; colour < 16; ++colour) {
-    screen.colours[colour] = text_colour_rgb(machine.state().vga, colour);
+    screen.colours[colour] = text_colour_rgb(snapshot.vga, colour);
   }
-  CursorPosition cursor = cursor_position(machine);
+  const CursorPosition cursor = snapshot.cursor;
   screen.cursor_row = cursor.row;
   screen.cursor_column = cursor.column;
-  screen.cursor_visible = cursor_shape_visible(cursor_shape(machine)) && cursor.row < kTextRows &&
+  screen.cursor_visible = cursor_shape_visible(snapshot.cursor_shape) && cursor.row < kTextRows &&
                           cursor.column < kTextColumns;
   return screen;
+}
+
+TextScreen capture_text_screen(const Machine& machine) {
+  // One copy per thread, kept: it holds the planes too.
+  thread_local const auto snapshot = std::make_unique<ScreenSnapshot>();
+  thread_local ScreenReader reader;
+  reader.take(machine, *snapshot);
+  return capture_text_screen(*snapshot);
 }
 
 std::string last_screen_text(const Machine& machine) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/screen_snapshot.h"
 #include "platform/vga_palette.h"
 
 namespace korvanta {
@@ -45,6 +46,8 @@ bool cursor_shape_visible(uint16_t shape);
 // VGA's setting after a mode set), so backgrounds are 0-7; in the
 // monochrome mode 7 the attribute means normal, bright, underlined,
 // reverse or hidden text.
+TextScreen capture_text_screen(const ScreenSnapshot& snapshot);
+// The same from a consistent copy of the machine's screen taken now.
 TextScreen capture_text_screen(const Machine& machine);
 
 // The rows of the text screen as plain UTF-8 lines ending in CR LF, blanks

@@ -43,6 +43,14 @@ CursorLines cursor_lines(uint16_t shape, bool monochrome) {
   return lines;
 }
 
+TextFrame capture_text_frame(const ScreenSnapshot& snapshot) {
+  TextFrame frame{capture_text_screen(snapshot), {}};
+  if (frame.screen.cursor_visible) {
+    frame.cursor = cursor_lines(snapshot.cursor_shape, snapshot.mode == kVideoModeTextMono);
+  }
+  return frame;
+}
+
 TextFrame capture_text_frame(const Machine& machine) {
   TextFrame frame{capture_text_screen(machine), {}};
   if (frame.screen.cursor_visible) {

@@ -69,6 +69,8 @@ struct TextFrame {
   }
 };
 TextFrame capture_text_frame(const Machine& machine);
+// The same from a copy of the screen a frontend thread took.
+TextFrame capture_text_frame(const ScreenSnapshot& snapshot);
 
 // Paints `frame` into `image` (made 640x400): each cell's glyph in its
 // foreground on its background, the foreground of a blinking cell hidden

@@ -271,16 +271,18 @@ void WindowFrontend::render_frame() {
 // Paints what of the machine's screen looks different from the last frame
 // into image_ and returns where; empty when nothing does.
 PixelArea WindowFrontend::paint(Clock::time_point now) {
-  const bool graphics = current_video_mode(machine_) == kVideoModeVga640x480;
+  // One consistent copy of the screen, never half of a program's write.
+  screen_reader_.take(machine_, *screen_copy_);
+  const bool graphics = screen_copy_->mode == kVideoModeVga640x480;
   if (graphics) {
-    const bool changed = graphics_watch_.changed(machine_.state().vga);
+    const bool changed = graphics_watch_.changed(screen_copy_->vga);
     if (painted_ && showing_graphics_ && !changed) return {};
-    paint_graphics(machine_.state().vga, image_);
+    paint_graphics(screen_copy_->vga, image_);
     showing_graphics_ = true;
     painted_ = true;
     return {0, 0, image_.width, image_.height};
   }
-  TextFrame frame = capture_text_frame(machine_);
+  TextFrame frame = capture_text_frame(*screen_copy_);
   const BlinkPhase phase = blink_phase_at(now - started_);
   PixelArea changed;
   if (!painted_ || showing_graphics_) {

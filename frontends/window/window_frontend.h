@@ -124,6 +124,8 @@ class WindowFrontend : public Frontend {
   TextFrame text_shown_;
   BlinkPhase phase_shown_;
   GraphicsWatch graphics_watch_;
+  std::unique_ptr<ScreenSnapshot> screen_copy_ = std::make_unique<ScreenSnapshot>();
+  ScreenReader screen_reader_;
   bool upload_all_ = false;         // the surface must get the whole picture again
   bool frame_pending_ = false;      // a wake-up came too soon after the last frame
   bool cursor_blinks_ = false;      // in the text frame shown

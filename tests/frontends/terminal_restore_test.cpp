@@ -32,6 +32,7 @@ namespace {
 
 constexpr std::string_view kReady = "bereit";
 constexpr std::string_view kFailureLine = "stopped on purpose";
+constexpr std::string_view kChildText = "vom Kindprogramm";
 // Only a guard against a hang, never a measure of speed.
 constexpr int kGiveUpMs = 30'000;
 
@@ -101,6 +102,22 @@ const bool kRanAsSecondImage = [] {
         for (int component = 0; component < 3; ++component) vga_port_write(machine, kPortDacData, 40);
       }
       if (key == "t") console.set_display_mode(DisplayMode::text_mode);
+      if (key == "w") {
+        // A program of the session writes while this one neither polls nor
+        // draws: it waits for the child, then sleeps long without a poll.
+        pid_t writer = fork();
+        if (writer == 0) {
+          std::string error;
+          auto joined = Machine::attach(machine.descriptor(), error);
+          if (!joined) _exit(1);
+          TextConsole child_console(*joined);
+          child_console.move_cursor(10, 1);
+          child_console.write_text(kChildText);
+          _exit(0);
+        }
+        waitpid(writer, nullptr, 0);
+        sleep(60);   // longer than the test waits for the text
+      }
     }
   });
   _exit(status);
@@ -239,6 +256,15 @@ TEST_F(PtyFixture, AFailureLineShowsOnlyAfterTheTerminalIsRestored) {
   const size_t left = expect_restore_bytes(ready_at, "failure");
   EXPECT_NE(output.find(kFailureLine, left), std::string::npos);
   EXPECT_EQ(output.substr(0, left).find(kFailureLine), std::string::npos) << "not on the program's screen";
+}
+
+// The frontend learns of a change from the machine's change signal, from
+// whichever process of the session made it, not from the program's polls.
+TEST_F(PtyFixture, WhatAChildProgramWritesShowsWhileTheProgramSleeps) {
+  start();
+  ASSERT_EQ(write(master, "w", 1), 1);
+  size_t shown = 0;
+  EXPECT_TRUE(read_until(kChildText, shown, ready_at + kReady.size()));
 }
 
 TEST_F(PtyFixture, EachEndingSignalRestoresTheTerminalAndEndsTheProgramByThatSignal) {

@@ -1,10 +1,15 @@
 #include "platform/tone_queue.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -62,6 +67,8 @@ class ToneQueueTest : public ::testing::Test {
 // The installer's signal tune as the queue receives it: seven tones of 16
 // ticks, each followed by 2 ticks of silence.
 constexpr uint16_t kSignalDivisors[7] = {1129, 1004, 903, 847, 753, 677, 602};
+// What a child program plays in the tests that kill it.
+constexpr uint16_t kChildDivisor = 4000;
 
 TEST_F(ToneQueueTest, EntriesPlayBackToBackFromTheFirstPush) {
   ToneQueue tones(*machine_);
@@ -189,6 +196,77 @@ TEST(ToneDrainer, PlaysTheQueueInOrderOnARealClock) {
     EXPECT_EQ(played[i].divisor, kSignalDivisors[i]) << "entry " << i;
     if (i > 0) {
       EXPECT_EQ(played[i].start_pit, played[i - 1].start_pit + pit(3)) << "entry " << i;
+    }
+  }
+}
+
+// A child program of the session that queues tones until it is killed;
+// `inside_lock` makes it die in the middle of changing the queue.
+pid_t start_tone_producer(int descriptor, bool inside_lock) {
+  pid_t child = fork();
+  if (child != 0) return child;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives a failed test
+  signal(SIGSEGV, SIG_DFL);           // sanitizers catch it; here it must kill
+  std::string error;
+  auto machine = Machine::attach(descriptor, error);
+  if (!machine) _exit(10);
+  ToneQueue tones(*machine);
+  tones.push(kChildDivisor, 1);
+  if (inside_lock) {
+    ToneQueueState& q = machine->state().tones;
+    lock_shared(q.lock);
+    // As a push that has stored its entry and not yet counted it.
+    q.entries[(q.head + q.count) % kToneQueueCapacity] = ToneEntry{kChildDivisor, 1};
+    for (;;) pause();
+  }
+  for (;;) {
+    tones.push(kChildDivisor, 1);
+    tones.size();
+  }
+}
+
+uint64_t entries_played(Machine& machine) {
+  SharedLockGuard lock(machine.state().tones.lock);
+  return machine.state().tones.entries_played;
+}
+
+// Whatever signal kills a program while it queues tones, its parent's
+// tones still play, in order, and the queue still empties.
+TEST(ToneDrainer, AChildKilledWhileItQueuesTonesLeavesTheSpeakerToTheParent) {
+  std::string error;
+  auto machine = Machine::create(MachineSettings{}, error);
+  ASSERT_TRUE(machine) << error;
+  RecordingSink sink;
+  machine->set_speaker_sink(&sink);
+  ToneDrainer drainer(*machine);
+  ToneQueue tones(*machine);
+  for (bool inside_lock : {false, true}) {
+    for (int kill_signal : {SIGKILL, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV}) {
+      SCOPED_TRACE(::testing::Message() << "signal " << kill_signal << (inside_lock ? ", inside the lock" : ""));
+      const uint64_t played_before = entries_played(*machine);
+      pid_t child = start_tone_producer(machine->descriptor(), inside_lock);
+      ASSERT_GT(child, 0);
+      if (inside_lock) {
+        while (machine->state().tones.lock.holder_tid.load() != child) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      } else {
+        while (entries_played(*machine) < played_before + 40) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      kill(child, kill_signal);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), kill_signal);
+
+      const size_t heard_before = sink.played().size();
+      for (uint16_t divisor : kSignalDivisors) tones.push(divisor, 3);
+      tones.wait_empty();
+      EXPECT_EQ(tones.speaker_divisor(), 0);
+      std::vector<Played> heard = sink.played();
+      std::vector<uint16_t> parents;
+      for (size_t i = heard_before; i < heard.size(); ++i) {
+        if (heard[i].divisor != kChildDivisor) parents.push_back(heard[i].divisor);
+      }
+      EXPECT_EQ(parents, std::vector<uint16_t>(std::begin(kSignalDivisors), std::end(kSignalDivisors)));
     }
   }
 }

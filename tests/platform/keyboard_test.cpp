@@ -1,0 +1,116 @@
+#include "platform/keyboard.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/pc_constants.h"
+
+namespace korvanta {
+namespace {
+
+using namespace std::chrono_literals;
+
+int64_t now_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+int exit_status(pid_t child) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// A program on the machine's real clock waiting for a key as the BIOS
+// read does: polls, and sleeps between ticks once the free polls are used.
+// Gives up after `limit_ns` of host time.
+std::optional<KeyStroke> wait_for_a_key(Machine& machine, int64_t limit_ns) {
+  Keyboard keyboard(machine);
+  KeyPollThrottle throttle(machine);
+  const int64_t give_up = now_ns() + limit_ns;
+  while (now_ns() < give_up) {
+    if (auto key = keyboard.pop()) return key;
+    throttle.on_empty_poll();
+  }
+  return std::nullopt;
+}
+
+// A child program that attaches to the session's machine and waits for a
+// key that never comes.
+pid_t start_key_waiter(int descriptor) {
+  pid_t child = fork();
+  if (child != 0) return child;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives a failed test
+  signal(SIGSEGV, SIG_DFL);           // sanitizers catch it; here it must kill
+  std::string error;
+  auto machine = Machine::attach(descriptor, error);
+  if (!machine) _exit(10);
+  wait_for_a_key(*machine, 60'000'000'000);
+  _exit(11);
+}
+
+// A child program killed while it sleeps in its key wait, by any signal,
+// leaves the keyboard to its parent as it was: the next keys arrive, each
+// waking the parent's wait, and so does a break key.
+TEST(Keyboard, AChildKilledInItsKeyWaitLeavesTheKeysToTheParent) {
+  std::string error;
+  auto machine = Machine::create(MachineSettings{}, error);
+  ASSERT_TRUE(machine) << error;
+  const SharedSignal& signal = machine->state().keyboard.changed;
+  for (int kill_signal : {SIGKILL, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV}) {
+    SCOPED_TRACE(kill_signal);
+    const uint32_t sleeping_before = signal.waiters.load();
+    pid_t child = start_key_waiter(machine->descriptor());
+    ASSERT_GT(child, 0);
+    while (signal.waiters.load() <= sleeping_before) std::this_thread::sleep_for(1ms);
+    kill(child, kill_signal);
+    ASSERT_EQ(exit_status(child), -kill_signal);
+
+    const std::vector<KeyStroke> typed = {{'d', 0x20}, {'\r', 0x1C}, {'x', 0x2D}};
+    std::thread typist([&] {
+      for (KeyStroke key : typed) {
+        std::this_thread::sleep_for(30ms);
+        Keyboard(*machine).push(key);
+      }
+    });
+    for (KeyStroke expected : typed) {
+      auto key = wait_for_a_key(*machine, 5'000'000'000);
+      ASSERT_TRUE(key) << "no key reached the parent";
+      EXPECT_EQ(key->word(), expected.word());
+    }
+    typist.join();
+
+    std::thread breaker([&] {
+      std::this_thread::sleep_for(30ms);
+      Keyboard(*machine).post_break(kVectorCtrlC);
+    });
+    const int64_t start = now_ns();
+    Keyboard(*machine).wait_for_key(start + 5'000'000'000);
+    EXPECT_LT(now_ns() - start, 2'000'000'000) << "the break key did not wake the wait";
+    breaker.join();
+    EXPECT_EQ(Keyboard(*machine).take_break(), kVectorCtrlC);
+  }
+}
+
+TEST(Keyboard, AKeyWaitWithAKeyInTheBufferReturnsAtOnce) {
+  std::string error;
+  auto machine = Machine::create(MachineSettings{}, error);
+  ASSERT_TRUE(machine) << error;
+  Keyboard keyboard(*machine);
+  keyboard.push({'a', 0x1E});
+  const int64_t start = now_ns();
+  keyboard.wait_for_key(start + 5'000'000'000);
+  EXPECT_LT(now_ns() - start, 1'000'000'000);
+}
+
+}  // namespace
+}  // namespace korvanta

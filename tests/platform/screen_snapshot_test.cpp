@@ -1,0 +1,146 @@
+#include "platform/screen_snapshot.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/machine_changes.h"
+#include "platform/screen_write.h"
+#include "platform/vga.h"
+
+namespace korvanta {
+namespace {
+
+std::unique_ptr<Machine> make_machine() {
+  std::string error;
+  auto machine = Machine::create(MachineSettings{}, error);
+  EXPECT_TRUE(machine) << error;
+  return machine;
+}
+
+int64_t now_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// Fills every cell with `character` and puts the cursor on row `character`
+// % 25: one operation, as a clear screen is.
+void fill_screen(Machine& machine, uint8_t character) {
+  ScreenWrite write(machine);
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) write_text_cell(machine, row, column, {character, 0x1F});
+  }
+  set_cursor_position(machine, {static_cast<uint8_t>(character % kTextRows), 0});
+}
+
+// True when every cell and the cursor belong to the same fill.
+bool one_fill(const ScreenSnapshot& snapshot) {
+  const uint8_t character = snapshot.character(0, 0);
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      if (snapshot.character(row, column) != character) return false;
+    }
+  }
+  return snapshot.cursor.row == character % kTextRows;
+}
+
+TEST(ScreenReader, ACopyNeverShowsHalfOfAWrite) {
+  auto machine = make_machine();
+  ASSERT_TRUE(machine);
+  fill_screen(*machine, 'A');
+  std::atomic<bool> stop{false};
+  std::thread program([&] {
+    for (uint8_t character = 'A'; !stop.load(); character = static_cast<uint8_t>(character == 'Z' ? 'A' : character + 1)) {
+      fill_screen(*machine, character);
+      // A program pauses between screens (a key wait, a tick); one that
+      // never does is copied as it is once the reader's patience ends.
+      std::this_thread::sleep_for(std::chrono::microseconds(10));
+    }
+  });
+  auto snapshot = std::make_unique<ScreenSnapshot>();
+  ScreenReader reader;
+  int torn = 0;
+  for (int copy = 0; copy < 2000; ++copy) {
+    reader.take(*machine, *snapshot);
+    if (!one_fill(*snapshot)) ++torn;
+  }
+  stop.store(true);
+  program.join();
+  EXPECT_EQ(torn, 0);
+}
+
+TEST(ScreenReader, TheCopyHasTheModeCursorColoursAndInGraphicsThePlanes) {
+  auto machine = make_machine();
+  ASSERT_TRUE(machine);
+  set_cursor_position(*machine, {24, 79});
+  set_cursor_shape(*machine, 0x0B0C);
+  write_text_cell(*machine, 24, 79, {'Z', 0x4E});
+  auto snapshot = std::make_unique<ScreenSnapshot>();
+  ScreenReader reader;
+  reader.take(*machine, *snapshot);
+  EXPECT_EQ(snapshot->mode, kVideoModeTextColour80);
+  EXPECT_EQ(snapshot->cursor.row, 24);
+  EXPECT_EQ(snapshot->cursor.column, 79);
+  EXPECT_EQ(snapshot->cursor_shape, 0x0B0C);
+  EXPECT_EQ(snapshot->character(24, 79), 'Z');
+  EXPECT_EQ(snapshot->attribute(24, 79), 0x4E);
+  EXPECT_EQ(snapshot->vga.attribute_palette[6], 20);
+  EXPECT_EQ(snapshot->change_sequence, machine_change_sequence(*machine));
+
+  ASSERT_TRUE(set_video_mode(*machine, kVideoModeVga640x480));
+  vga_memory_write(*machine, 80 * 479 + 79, 0x81);
+  vga_port_write(*machine, kPortDacWriteIndex, 1);
+  for (int part : {10, 20, 30}) vga_port_write(*machine, kPortDacData, static_cast<uint8_t>(part));
+  reader.take(*machine, *snapshot);
+  EXPECT_EQ(snapshot->mode, kVideoModeVga640x480);
+  for (int plane = 0; plane < kPlaneCount; ++plane) EXPECT_EQ(snapshot->vga.planes[plane][80 * 479 + 79], 0x81);
+  EXPECT_EQ(snapshot->vga.colour_table[1][0], 10);
+  EXPECT_EQ(snapshot->vga.colour_table[1][2], 30);
+}
+
+// A program killed in the middle of a write leaves the count odd; the
+// frontend still gets its copies, the first after a short wait, the
+// following ones at once, and the next program's write finishes the count.
+TEST(ScreenReader, AWriterKilledMidWriteDelaysTheCopyOnlyOnce) {
+  auto machine = make_machine();
+  ASSERT_TRUE(machine);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string error;
+    auto attached = Machine::attach(machine->descriptor(), error);
+    if (!attached) _exit(10);
+    ScreenWrite write(*attached);
+    write_text_cell(*attached, 0, 0, {'K', 0x07});
+    for (;;) pause();
+  }
+  const uint32_t cell = Machine::linear(kSegmentTextColour, 0);
+  while (machine->state().screen_writes.load() % 2 == 0 || machine->read8(cell) != 'K') std::this_thread::yield();
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+
+  auto snapshot = std::make_unique<ScreenSnapshot>();
+  ScreenReader reader;
+  int64_t start = now_ns();
+  reader.take(*machine, *snapshot);
+  EXPECT_LT(now_ns() - start, 1'000'000'000);
+  EXPECT_EQ(snapshot->character(0, 0), 'K') << "the screen as the killed program left it";
+  start = now_ns();
+  for (int copy = 0; copy < 10; ++copy) reader.take(*machine, *snapshot);
+  EXPECT_LT(now_ns() - start, 15'000'000) << "each copy waited again for the dead writer";
+
+  fill_screen(*machine, 'B');
+  EXPECT_EQ(machine->state().screen_writes.load() % 2, 0u);
+  reader.take(*machine, *snapshot);
+  EXPECT_TRUE(one_fill(*snapshot));
+}
+
+}  // namespace
+}  // namespace korvanta
