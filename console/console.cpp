@@ -1,12 +1,12 @@
 #include "console/console.h"
 
-#include "platform/break_keys.h"
 #include "platform/runtime_vectors.h"
 
 namespace korvanta {
 
 Console::Console(Machine& machine, const EnvironmentLookup& environment)
     : machine_(machine),
+      context_(machine),
       text(machine, environment),
       keys(machine),
       sound(machine),
@@ -24,9 +24,9 @@ Console::Console(Machine& machine, const EnvironmentLookup& environment)
   // The files a hand-over carried to this module go on where they were.
   files.adopt_carried_files(take_carried_files(machine.state().carried_files));
   take_over_runtime_vectors(machine_);
-  set_break_ending([this] { program.end_program(); });
+  context_.break_ending = [this] { program.end_program(); };
 }
 
-Console::~Console() { set_break_ending({}); }
+Console::~Console() = default;
 
 }  // namespace korvanta

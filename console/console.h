@@ -19,6 +19,7 @@
 #include "console/sound.h"
 #include "console/text_console.h"
 #include "platform/machine.h"
+#include "platform/process_context.h"
 
 namespace korvanta {
 
@@ -37,6 +38,9 @@ class Console {
 
  private:
   Machine& machine_;
+  // The program's own part of the BIOS and DOS state; made first, so the
+  // parts below may use it, and the machine's again after the last of them.
+  ProcessContext context_;
 
  public:
   TextConsole text;

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "console/error.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_codes.h"
 #include "platform/dos_critical.h"
 #include "platform/dos_files.h"
@@ -21,11 +22,7 @@ bool known_mode(FileMode mode) { return mode == FileMode::input || mode == FileM
 }  // namespace
 
 std::string dos_file_name(std::string_view name) {
-  std::string text(name.substr(0, kFileNameMostChars));
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
+  return to_upper_ascii(name.substr(0, kFileNameMostChars));
 }
 
 void DosFiles::check(uint16_t code) {

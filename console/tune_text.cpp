@@ -1,5 +1,7 @@
 #include "console/tune_text.h"
 
+#include "platform/ascii_case.h"
+
 namespace korvanta {
 namespace {
 
@@ -19,8 +21,6 @@ constexpr uint16_t kOctaveZeroDivisors[7] = {
 // overflow and still reads as out of range.
 constexpr uint32_t kNumberCeiling = 100000;
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 class TuneReader {
  public:
   explicit TuneReader(std::string_view text) : text_(text) {}
@@ -32,7 +32,7 @@ class TuneReader {
     skip_blanks();
     return at_ >= text_.size();
   }
-  char next_letter() { return upper(text_[at_++]); }
+  char next_letter() { return to_upper_ascii(text_[at_++]); }
 
   // The decimal number after a command letter; nullopt when none follows.
   std::optional<uint32_t> number() {
@@ -68,7 +68,7 @@ std::optional<uint32_t> number_in(TuneReader& reader, uint32_t low, uint32_t hig
 }  // namespace
 
 uint16_t note_divisor(char letter, uint32_t octave) {
-  int index = upper(letter) - 'A';
+  int index = to_upper_ascii(letter) - 'A';
   if (index < 0 || index > 6) return 0;
   return static_cast<uint16_t>(kOctaveZeroDivisors[index] >> octave);
 }

@@ -7,17 +7,9 @@
 #include <string_view>
 
 #include "installer/installer.h"
+#include "platform/text_colours.h"
 
 namespace korvanta {
-
-// Colours, foreground on background.
-inline constexpr int kYellow = 14;
-inline constexpr int kWhite = 15;
-inline constexpr int kLightGrey = 7;
-inline constexpr int kBlack = 0;
-inline constexpr int kBlue = 1;
-inline constexpr int kRed = 4;
-inline constexpr int kMagenta = 5;
 
 inline constexpr int kStatusRow = 7;
 inline constexpr int kWorkAreaFirstRow = 9;

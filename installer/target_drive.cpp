@@ -1,6 +1,5 @@
 #include "installer/target_drive.h"
 
-#include <cctype>
 #include <string>
 
 #include "console/number_text.h"
@@ -9,6 +8,7 @@
 #include "installer/installer_texts.h"
 #include "installer/key_waits.h"
 #include "installer/machine_routines.h"
+#include "platform/ascii_case.h"
 
 namespace korvanta {
 namespace {
@@ -73,7 +73,7 @@ DriveChoice choose_target_drive(Installer& installer) {
   state.target_drive_letter.clear();
   const char key = wait_for_key(installer, "CcDdEeFf\x1B");
   if (key == kKeyEscape) end_installation(installer, InstallationEnd::declined_by_user);
-  state.target_drive_letter = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key))));
+  state.target_drive_letter = std::string(1, to_upper_ascii(key));
 
   state.drive_number = state.target_drive_letter[0] - 64;
   const FreeSpace space = query_free_space(console, state.drive_number);

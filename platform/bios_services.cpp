@@ -6,7 +6,9 @@
 #include "platform/clock.h"
 #include "platform/detail/interrupt_services.h"
 #include "platform/frontend.h"
+#include "platform/function_numbers.h"
 #include "platform/interrupts.h"
+#include "platform/process_context.h"
 #include "platform/session_end.h"
 
 namespace korvanta::detail {
@@ -19,19 +21,6 @@ constexpr uint8_t kExtendedKeyMarker = 0xE0;
 // The print-screen status byte at 0050:0000: FFh, the last print failed.
 constexpr uint32_t kPrintScreenStatus = 0x0500;
 constexpr uint8_t kPrintScreenFailed = 0xFF;
-
-// One program runs per process, so one throttle keeps its polls between
-// calls. A machine made anew in the same place is the same kind of object
-// there, which the throttle's reference then names.
-KeyPollThrottle& throttle_for(Machine& machine) {
-  static Machine* owner = nullptr;
-  static std::optional<KeyPollThrottle> throttle;
-  if (owner != &machine || !throttle) {
-    throttle.emplace(machine);
-    owner = &machine;
-  }
-  return *throttle;
-}
 
 uint16_t old_function_word(KeyStroke key) {
   if (key.character == kExtendedKeyMarker && key.scan_code != 0) key.character = 0;
@@ -62,7 +51,7 @@ std::optional<KeyStroke> poll_keystroke(Machine& machine, bool remove) {
       key = look();
     }
   }
-  KeyPollThrottle& throttle = throttle_for(machine);
+  KeyPollThrottle& throttle = process_context_of(machine).key_polls;
   if (!key) {
     throttle.on_empty_poll();
     return std::nullopt;
@@ -85,25 +74,25 @@ void keyboard_service(Machine& machine, Registers& registers) {
   const uint8_t flags = Keyboard(machine).shift_flags();
   const uint8_t function = registers.ah();
   switch (function) {
-    case 0x00:
+    case keyboard_function::kRead:
       registers.ax = old_function_word(wait_for_keystroke(machine));
       return;
-    case 0x10:
+    case keyboard_function::kExtendedRead:
       registers.ax = wait_for_keystroke(machine).word();
       return;
-    case 0x01:
-    case 0x11:
+    case keyboard_function::kKeyAvailable:
+    case keyboard_function::kExtendedKeyAvailable:
       if (auto key = poll_keystroke(machine, false)) {
-        registers.ax = function == 0x01 ? old_function_word(*key) : key->word();
+        registers.ax = function == keyboard_function::kKeyAvailable ? old_function_word(*key) : key->word();
         registers.set_zero(false);
       } else {
         registers.set_zero(true);
       }
       return;
-    case 0x02:
+    case keyboard_function::kShiftFlags:
       registers.set_al(flags);
       return;
-    case 0x12:
+    case keyboard_function::kExtendedShiftFlags:
       registers.set_al(flags);
       registers.set_ah(extended_shift_flags(flags));
       return;
@@ -113,7 +102,7 @@ void keyboard_service(Machine& machine, Registers& registers) {
 }
 
 void time_of_day_service(Machine& machine, Registers& registers) {
-  if (registers.ah() != 0x00) return;
+  if (registers.ah() != time_function::kReadTickCount) return;
   const uint32_t before = machine.read32(kBiosDataArray + kBdaTickCount);
   const uint32_t ticks = Clock(machine).refresh_bios_tick_count();
   // The count starts again at midnight; the flag says so once.

@@ -5,6 +5,7 @@
 
 #include "platform/detail/interrupt_services.h"
 #include "platform/dos_string_output.h"
+#include "platform/function_numbers.h"
 #include "platform/screen_write.h"
 #include "platform/video.h"
 
@@ -19,9 +20,7 @@ constexpr uint8_t kPaletteRegisterMask = 0x3F;
 constexpr uint8_t kColourMask = 0x3F;
 constexpr int kColourTableEntries = 256;
 
-// The answer of function 1Ah to a BIOS that has it, and the display
-// combination code of a VGA with a colour monitor.
-constexpr uint8_t kDisplayCombinationSupported = 0x1A;
+// The display combination code of a VGA with a colour monitor.
 constexpr uint8_t kDisplayVgaColour = 0x08;
 constexpr uint8_t kDisplayNone = 0x00;
 
@@ -51,7 +50,8 @@ void get_cursor_of_page(const Machine& machine, uint8_t page, Registers& registe
 // AH = 10h. The functions that set registers or colours write the screen;
 // the ones that read them change nothing a frontend shows.
 bool sets_palette(uint8_t function) {
-  return function <= 0x02 || function == 0x10 || function == 0x12;
+  return function <= palette_function::kSetAllRegisters || function == palette_function::kSetColour ||
+         function == palette_function::kSetColourBlock;
 }
 
 void palette_service(Machine& machine, Registers& registers) {
@@ -63,7 +63,7 @@ void palette_service(Machine& machine, Registers& registers) {
   const bool vga_only = is_vga(machine);
   uint32_t table = far_address(registers.es, registers.dx);
   switch (function) {
-    case 0x00:   // one register: BL, value BH
+    case palette_function::kSetRegister:   // one register: BL, value BH
       if (!palette) return;
       if (registers.bl() < kPaletteRegisters) {
         vga.attribute_palette[registers.bl()] = static_cast<uint8_t>(registers.bh() & kPaletteRegisterMask);
@@ -71,36 +71,36 @@ void palette_service(Machine& machine, Registers& registers) {
         vga.border = registers.bh();
       }
       return;
-    case 0x01:   // border BH
+    case palette_function::kSetBorder:   // border BH
       if (palette) vga.border = registers.bh();
       return;
-    case 0x02:   // all sixteen registers and the border from ES:DX
+    case palette_function::kSetAllRegisters:   // all sixteen registers and the border from ES:DX
       if (!palette) return;
       for (int i = 0; i < kPaletteRegisters; ++i) {
         vga.attribute_palette[i] = static_cast<uint8_t>(machine.read8(table + i) & kPaletteRegisterMask);
       }
       vga.border = machine.read8(table + kPaletteRegisters);
       return;
-    case 0x07:   // read register BL into BH
+    case palette_function::kGetRegister:   // read register BL into BH
       if (vga_only && registers.bl() < kPaletteRegisters) {
         registers.set_bh(vga.attribute_palette[registers.bl()]);
       }
       return;
-    case 0x08:   // read the border into BH
+    case palette_function::kGetBorder:   // read the border into BH
       if (vga_only) registers.set_bh(vga.border);
       return;
-    case 0x09:   // read all sixteen and the border to ES:DX
+    case palette_function::kGetAllRegisters:   // read all sixteen and the border to ES:DX
       if (!vga_only) return;
       for (int i = 0; i < kPaletteRegisters; ++i) machine.write8(table + i, vga.attribute_palette[i]);
       machine.write8(table + kPaletteRegisters, vga.border);
       return;
-    case 0x10:   // colour table entry BX: red DH, green CH, blue CL
+    case palette_function::kSetColour:   // colour table entry BX: red DH, green CH, blue CL
       if (!vga_only || registers.bx >= kColourTableEntries) return;
       vga.colour_table[registers.bx][0] = static_cast<uint8_t>(registers.dh() & kColourMask);
       vga.colour_table[registers.bx][1] = static_cast<uint8_t>((registers.cx >> 8) & kColourMask);
       vga.colour_table[registers.bx][2] = static_cast<uint8_t>(registers.cx & kColourMask);
       return;
-    case 0x12:   // CX entries from BX, three bytes each at ES:DX
+    case palette_function::kSetColourBlock:   // CX entries from BX, three bytes each at ES:DX
       if (!vga_only) return;
       for (uint32_t n = 0; n < registers.cx && registers.bx + n < kColourTableEntries; ++n) {
         for (uint32_t part = 0; part < 3; ++part) {
@@ -109,14 +109,14 @@ void palette_service(Machine& machine, Registers& registers) {
         }
       }
       return;
-    case 0x15: {   // read colour table entry BX into DH, CH, CL
+    case palette_function::kGetColour: {   // read colour table entry BX into DH, CH, CL
       if (!vga_only || registers.bx >= kColourTableEntries) return;
       const uint8_t* entry = vga.colour_table[registers.bx];
       registers.dx = static_cast<uint16_t>((registers.dx & 0x00FF) | entry[0] << 8);
       registers.cx = static_cast<uint16_t>(entry[1] << 8 | entry[2]);
       return;
     }
-    case 0x17:   // read CX entries from BX to ES:DX
+    case palette_function::kGetColourBlock:   // read CX entries from BX to ES:DX
       if (!vga_only) return;
       for (uint32_t n = 0; n < registers.cx && registers.bx + n < kColourTableEntries; ++n) {
         for (uint32_t part = 0; part < 3; ++part) {
@@ -133,32 +133,32 @@ void palette_service(Machine& machine, Registers& registers) {
 
 void video_service(Machine& machine, Registers& registers) {
   switch (registers.ah()) {
-    case 0x00:   // a mode the adapter cannot show is ignored, as the BIOS does
+    case video_function::kSetMode:   // a mode the adapter cannot show is ignored, as the BIOS does
       set_video_mode(machine, registers.al());
       return;
-    case 0x01:
+    case video_function::kSetCursorShape:
       set_cursor_shape(machine, registers.cx);
       return;
-    case 0x02:
+    case video_function::kSetCursorPosition:
       set_cursor_of_page(machine, registers.bh(), registers.dh(), registers.dl());
       return;
-    case 0x03:
+    case video_function::kGetCursorPosition:
       get_cursor_of_page(machine, registers.bh(), registers);
       return;
-    case 0x0E: {   // teletype output of AL
+    case video_function::kTeletypeOutput: {   // teletype output of AL
       const char character = static_cast<char>(registers.al());
       dos_write_console(machine, std::string_view(&character, 1));
       return;
     }
-    case 0x0F:
+    case video_function::kGetMode:
       registers.set_al(current_video_mode(machine));
       registers.set_ah(static_cast<uint8_t>(machine.bda16(kBdaVideoColumns)));
       registers.set_bh(0);
       return;
-    case 0x10:
+    case video_function::kPalette:
       palette_service(machine, registers);
       return;
-    case 0x1A:
+    case video_function::kDisplayCombination:
       // Only a VGA BIOS has the display combination functions; an older
       // BIOS leaves every register as it was.
       if (!is_vga(machine) || registers.al() > 0x01) return;
@@ -166,7 +166,7 @@ void video_service(Machine& machine, Registers& registers) {
         registers.set_bl(kDisplayVgaColour);
         registers.set_bh(kDisplayNone);
       }
-      registers.set_al(kDisplayCombinationSupported);
+      registers.set_al(video_function::kDisplayCombinationAnswer);
       return;
     default:
       return;

@@ -1,18 +1,18 @@
 #include "platform/break_keys.h"
 
-#include <utility>
-
 #include "platform/bios_layout.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
+#include "platform/process_context.h"
 #include "platform/session_end.h"
 
 namespace korvanta {
 namespace {
 
-BreakEnding& break_ending() {
-  static BreakEnding ending;
-  return ending;
+// The ending the program's context holds; none without a context.
+const BreakEnding* break_ending(const Machine& machine) {
+  const ProcessContext* context = machine.process_context();
+  return context != nullptr && context->break_ending ? &context->break_ending : nullptr;
 }
 
 bool leads_to(const Machine& machine, uint8_t vector, Machine::FarPointer entry) {
@@ -22,21 +22,21 @@ bool leads_to(const Machine& machine, uint8_t vector, Machine::FarPointer entry)
 
 }  // namespace
 
-void set_break_ending(BreakEnding ending) { break_ending() = std::move(ending); }
-
-void end_program_for_break() {
+void end_program_for_break(Machine& machine) {
   // A copy: the ending may replace the one that is set.
-  const BreakEnding ending = break_ending();
-  if (ending) ending();
+  if (const BreakEnding* set = break_ending(machine)) {
+    const BreakEnding ending = *set;
+    ending();
+  }
   throw SessionEnded{0, ""};
 }
 
 void deliver_pending_break(Machine& machine) {
   uint8_t vector = Keyboard(machine).take_break();
-  if (vector == 0 || !break_ending()) return;
+  if (vector == 0 || break_ending(machine) == nullptr) return;
   if (vector == kVectorCtrlBreak && leads_to(machine, vector, kDosCtrlBreak)) vector = kVectorCtrlC;
   if (handler_kind(machine, vector) == HandlerKind::return_at_once) return;
-  end_program_for_break();
+  end_program_for_break(machine);
 }
 
 }  // namespace korvanta

@@ -13,19 +13,18 @@
 namespace korvanta {
 
 // How the running program ends when a break key stops it: the console's
-// end of the program, which does not return. One program runs per process,
-// so there is one for the process. A process without one (the command
-// interpreter, which reads Ctrl-C as a character and handles it itself)
-// drops the breaks posted for it.
+// end of the program, which does not return. It is kept in the program's
+// process context (platform/process_context.h). A process without one (the
+// command interpreter, which reads Ctrl-C as a character and handles it
+// itself) drops the breaks posted for it.
 using BreakEnding = std::function<void()>;
-void set_break_ending(BreakEnding ending);
 
 // Delivers the break the frontend posted, if any.
 void deliver_pending_break(Machine& machine);
 
-// Ends the program for a break key: what set_break_ending gave, or, when
-// none was given, the process's part of the session with exit status 0
+// Ends the program for a break key: the process context's break ending, or,
+// when there is none, the process's part of the session with exit status 0
 // (SessionEnded). Never returns.
-[[noreturn]] void end_program_for_break();
+[[noreturn]] void end_program_for_break(Machine& machine);
 
 }  // namespace korvanta

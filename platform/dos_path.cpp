@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/ascii_case.h"
 #include "platform/cp437.h"
 #include "platform/dos_codes.h"
 
@@ -10,8 +11,6 @@ namespace {
 
 constexpr size_t kBaseChars = 8;
 constexpr size_t kExtensionChars = 3;
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Characters DOS refuses in a name: controls, blank and the separators and
 // punctuation its command line and FCBs give a meaning.
@@ -57,10 +56,10 @@ bool normalize_dos_name(std::string_view name, std::string& out, bool wildcards)
   for (char c : name) {
     if (c != '.' && forbidden(c, wildcards)) return false;
   }
-  for (size_t i = 0; i < base.size() && i < kBaseChars; ++i) out += upper(base[i]);
+  for (size_t i = 0; i < base.size() && i < kBaseChars; ++i) out += to_upper_ascii(base[i]);
   if (!extension.empty()) {
     out += '.';
-    for (size_t i = 0; i < extension.size() && i < kExtensionChars; ++i) out += upper(extension[i]);
+    for (size_t i = 0; i < extension.size() && i < kExtensionChars; ++i) out += to_upper_ascii(extension[i]);
   }
   return true;
 }
@@ -93,7 +92,7 @@ DosDevice device_of_name(std::string_view dos_name) {
   for (const auto& device : kDevices) {
     if (device.name.size() != base.size()) continue;
     bool same = true;
-    for (size_t i = 0; i < base.size() && same; ++i) same = upper(base[i]) == device.name[i];
+    for (size_t i = 0; i < base.size() && same; ++i) same = to_upper_ascii(base[i]) == device.name[i];
     if (same) return device.device;
   }
   return DosDevice::none;
@@ -116,7 +115,7 @@ uint16_t parse_dos_path(const DosState& state, std::string_view path, DosPathPar
 
   parts.drive = state.current_drive;
   if (path.size() >= 2 && path[1] == ':') {
-    char letter = upper(path[0]);
+    char letter = to_upper_ascii(path[0]);
     if (letter < 'A' || letter > 'Z') return dos_code::kInvalidDrive;
     parts.drive = static_cast<uint8_t>(letter - 'A');
     path.remove_prefix(2);

@@ -11,6 +11,8 @@
 #include "platform/dos_folders.h"
 #include "platform/dos_space.h"
 #include "platform/dos_string_output.h"
+#include "platform/function_numbers.h"
+#include "platform/process_context.h"
 #include "platform/runtime_vectors.h"
 
 namespace korvanta::detail {
@@ -28,22 +30,19 @@ constexpr uint8_t kStringEnd = '$';
 constexpr uint8_t kExtendedKeyMarker = 0xE0;
 
 // A key without a character reaches DOS's character input as two reads:
-// 00h, then the scan code. One program runs per process, so one is kept.
-std::optional<uint8_t>& pending_scan_code() {
-  static std::optional<uint8_t> scan_code;
-  return scan_code;
-}
+// 00h, then the scan code, which the program's context keeps meanwhile.
+std::optional<uint8_t>& pending_scan_code(Machine& machine) { return process_context_of(machine).pending_scan_code; }
 
-uint8_t character_of(KeyStroke key) {
+uint8_t character_of(Machine& machine, KeyStroke key) {
   const bool no_character = key.character == 0 || (key.character == kExtendedKeyMarker && key.scan_code != 0);
   if (!no_character) return key.character;
-  pending_scan_code() = key.scan_code;
+  pending_scan_code(machine) = key.scan_code;
   return 0;
 }
 
 uint8_t read_character(Machine& machine) {
-  if (auto scan = std::exchange(pending_scan_code(), std::nullopt)) return *scan;
-  return character_of(wait_for_keystroke(machine));
+  if (auto scan = std::exchange(pending_scan_code(machine), std::nullopt)) return *scan;
+  return character_of(machine, wait_for_keystroke(machine));
 }
 
 void write_character(Machine& machine, uint8_t character) {
@@ -59,11 +58,11 @@ void direct_console(Machine& machine, Registers& registers) {
     registers.set_al(registers.dl());
     return;
   }
-  if (auto scan = std::exchange(pending_scan_code(), std::nullopt)) {
+  if (auto scan = std::exchange(pending_scan_code(machine), std::nullopt)) {
     registers.set_al(*scan);
     registers.set_zero(false);
   } else if (auto key = poll_keystroke(machine, true)) {
-    registers.set_al(character_of(*key));
+    registers.set_al(character_of(machine, *key));
     registers.set_zero(false);
   } else {
     registers.set_al(0);
@@ -118,9 +117,10 @@ void run_function(Machine& machine, Registers& registers, uint8_t function);
 // AL names (01h, 06h, 07h, 08h); any other AL, 00h included, reads nothing.
 void flush_then_input(Machine& machine, Registers& registers) {
   Keyboard(machine).flush();
-  pending_scan_code().reset();
+  pending_scan_code(machine).reset();
   const uint8_t input = registers.al();
-  if (input == 0x01 || input == 0x06 || input == 0x07 || input == 0x08) {
+  if (input == dos_function::kCharacterInput || input == dos_function::kDirectConsole ||
+      input == dos_function::kDirectInput || input == dos_function::kInputNoEcho) {
     run_function(machine, registers, input);
   }
 }
@@ -128,57 +128,57 @@ void flush_then_input(Machine& machine, Registers& registers) {
 void run_function(Machine& machine, Registers& registers, uint8_t function) {
   DosState& dos = machine.state().dos;
   switch (function) {
-    case 0x01: {
+    case dos_function::kCharacterInput: {
       const uint8_t character = read_character(machine);
       write_character(machine, character);
       registers.set_al(character);
       return;
     }
-    case 0x02:
+    case dos_function::kCharacterOutput:
       write_character(machine, registers.dl());
       registers.set_al(registers.dl());
       return;
-    case 0x06:
+    case dos_function::kDirectConsole:
       direct_console(machine, registers);
       return;
-    case 0x07:
-    case 0x08:
+    case dos_function::kDirectInput:
+    case dos_function::kInputNoEcho:
       registers.set_al(read_character(machine));
       return;
-    case 0x09:
+    case dos_function::kStringOutput:
       write_string(machine, registers);
       registers.set_al(kStringEnd);
       return;
-    case 0x0C:
+    case dos_function::kFlushKeyboard:
       flush_then_input(machine, registers);
       return;
-    case 0x0E:
+    case dos_function::kSelectDrive:
       dos_select_drive(dos, registers.dl());
       registers.set_al(logical_drive_count(dos));
       return;
-    case 0x19:
+    case dos_function::kCurrentDrive:
       registers.set_al(dos.current_drive);
       return;
-    case 0x1C:
+    case dos_function::kAllocationInfo:
       allocation_info(machine, registers);
       return;
-    case 0x25:
+    case dos_function::kSetVector:
       machine.set_vector(registers.al(), {registers.ds, registers.dx});
       return;
-    case 0x30:
+    case dos_function::kVersion:
       registers.set_al(machine.settings().dos_major);
       registers.set_ah(machine.settings().dos_minor);
       registers.set_bh(kOemMicrosoft);
       registers.set_bl(0);
       registers.cx = 0;
       return;
-    case 0x35: {
+    case dos_function::kGetVector: {
       const Machine::FarPointer vector = machine.vector(registers.al());
       registers.es = vector.segment;
       registers.bx = vector.offset;
       return;
     }
-    case 0x36:
+    case dos_function::kFreeSpace:
       free_space(machine, registers);
       return;
     default:
@@ -202,7 +202,7 @@ void dos_ctrl_break_service(Machine& machine, Registers&) {
   Keyboard(machine).post_break(kVectorCtrlC);
 }
 
-void dos_ctrl_c_service(Machine&, Registers&) { end_program_for_break(); }
+void dos_ctrl_c_service(Machine& machine, Registers&) { end_program_for_break(machine); }
 
 void dos_critical_error_service(Machine& machine, Registers& registers) {
   // DOS's own handler would ask the user; this machine never shows that

@@ -14,6 +14,7 @@
 namespace korvanta {
 
 class Frontend;
+class ProcessContext;
 class SpeakerSink;
 
 // The environment variable that carries the mapping's descriptor to a child
@@ -94,6 +95,9 @@ class Machine {
   // Null: packed modules are refused as damaged.
   ImageUnpacker image_unpacker() const { return image_unpacker_; }
   void set_image_unpacker(ImageUnpacker unpacker) { image_unpacker_ = unpacker; }
+  // What the services keep for the running program (platform/process_context.h).
+  ProcessContext* process_context() const { return process_context_; }
+  void set_process_context(ProcessContext* context) { process_context_ = context; }
 
  private:
   Machine(MachineState* state, int descriptor, bool owner);
@@ -106,6 +110,7 @@ class Machine {
   SpeakerSink* speaker_sink_ = nullptr;
   ExecHooks exec_hooks_;
   ImageUnpacker image_unpacker_ = nullptr;
+  ProcessContext* process_context_ = nullptr;
 };
 
 }  // namespace korvanta

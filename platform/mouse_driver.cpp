@@ -3,19 +3,18 @@
 // every other function leaves the registers as they were, as for a mouse
 // that never moves or clicks.
 #include "platform/detail/interrupt_services.h"
+#include "platform/function_numbers.h"
 
 namespace korvanta::detail {
 namespace {
 
-constexpr uint16_t kMouseReset = 0x0000;
-constexpr uint16_t kMouseSoftwareReset = 0x0021;
 constexpr uint16_t kMouseInstalled = 0xFFFF;
 constexpr uint16_t kMouseButtons = 2;
 
 }  // namespace
 
 void mouse_service(Machine&, Registers& registers) {
-  if (registers.ax == kMouseReset || registers.ax == kMouseSoftwareReset) {
+  if (registers.ax == mouse_function::kReset || registers.ax == mouse_function::kSoftwareReset) {
     registers.ax = kMouseInstalled;
     registers.bx = kMouseButtons;
   }

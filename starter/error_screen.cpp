@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "console/dos_vector_calls.h"
+#include "platform/text_colours.h"
 #include "starter/error_messages.h"
 #include "starter/machine_checks.h"
 
@@ -20,8 +22,6 @@ constexpr int kMessageRow = 12;
 constexpr int kPromptRow = 14;
 constexpr int kPromptColumn = 12;
 constexpr int kCursorRowAtEnd = 23;
-constexpr int kYellow = 14;
-constexpr int kBlue = 1;
 
 // Single-line box characters, code page 437.
 constexpr char kBoxTopLeft = '\xDA';       // ┌
@@ -56,11 +56,11 @@ void wait_for_any_key(KeyInput& keys) {
 }
 
 void restore_break_keys(InterruptCalls& calls, const HandOverBlock& block) {
-  set_vector_through_dos(calls, kVectorCtrlC, low_word(block.oldCtrlCSegment), low_word(block.oldCtrlCOffset));
-  set_vector_through_dos(calls, kVectorCtrlBreak, low_word(block.oldCtrlBreakSegment),
-                         low_word(block.oldCtrlBreakOffset));
-  set_vector_through_dos(calls, kVectorPrintScreen, low_word(block.oldPrintScreenSegment),
-                         low_word(block.oldPrintScreenOffset));
+  set_vector_through_dos(calls, kVectorCtrlC, {low_word(block.oldCtrlCSegment), low_word(block.oldCtrlCOffset)});
+  set_vector_through_dos(calls, kVectorCtrlBreak,
+                         {low_word(block.oldCtrlBreakSegment), low_word(block.oldCtrlBreakOffset)});
+  set_vector_through_dos(calls, kVectorPrintScreen,
+                         {low_word(block.oldPrintScreenSegment), low_word(block.oldPrintScreenOffset)});
 }
 
 }  // namespace

@@ -27,7 +27,4 @@ void check_vga_adapter(InterruptCalls& calls);
 // The whole step: break keys, mouse, and the VGA unless `skipVgaCheck`.
 void run_machine_checks(InterruptCalls& calls, ProgramData& data, StarterState& state);
 
-// Sets vector `number` through DOS function 25h.
-void set_vector_through_dos(InterruptCalls& calls, uint8_t number, uint16_t segment, uint16_t offset);
-
 }  // namespace korvanta

@@ -11,6 +11,7 @@
 
 #include "platform/bios_layout.h"
 #include "platform/frontend.h"
+#include "platform/function_numbers.h"
 #include "platform/keyboard.h"
 #include "platform/runtime_vectors.h"
 #include "tests/platform/dos_test_drive.h"
@@ -66,8 +67,8 @@ class ConsoleTest : public DosDriveTest {
   static void suppress_breaks(Console& console) {
     const uint16_t handler = console.data.program_data_offset(1);
     console.data.write_byte(handler, kOpcodeIret);
-    for (int vector : {kVectorCtrlC, kVectorCtrlBreak}) {
-      console.interrupts.set_register(1, 0x2500 | vector);
+    for (uint8_t vector : {kVectorCtrlC, kVectorCtrlBreak}) {
+      console.interrupts.set_register(1, function_ax(dos_function::kSetVector, vector));
       console.interrupts.set_register(8, console.data.segment());
       console.interrupts.set_register(4, handler);
       console.interrupts.call_interrupt(0x21);

@@ -7,8 +7,10 @@
 
 #include "console/error.h"
 #include "console/program_data.h"
-#include "tests/support/test_machine.h"
+#include "platform/function_numbers.h"
+#include "platform/process_context.h"
 #include "tests/support/expect_error.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -48,23 +50,24 @@ TEST(InterruptCalls, RegisterCellsHoldSixteenBitsReadBackSigned) {
 
 TEST(InterruptCalls, ACallLoadsAndStoresTheCells) {
   auto machine = make_machine();
+  ProcessContext context(*machine);   // the console's, for the keyboard call
   InterruptCalls calls(*machine);
   // The saved Ctrl-C vector F000h:1234h as the starter keeps it.
-  calls.set_register(1, 0x2523);
+  calls.set_register(1, function_ax(dos_function::kSetVector, kVectorCtrlC));
   calls.set_register(8, 0xF000);
   calls.set_register(4, 0x1234);
   calls.call_interrupt(0x21);
-  calls.set_register(1, 0x3523);
+  calls.set_register(1, function_ax(dos_function::kGetVector, kVectorCtrlC));
   calls.call_interrupt(0x21);
   EXPECT_EQ(calls.get_register(9), -4096);
   EXPECT_EQ(calls.get_register(2), 4660);
   EXPECT_EQ(calls.get_register(8), -4096) << "DS comes back as it went in";
 
-  calls.set_register(1, 0x1A00);
+  calls.set_register(1, function_ax(video_function::kDisplayCombination));
   calls.call_interrupt(0x10);
   EXPECT_EQ(calls.get_register(1) & 0xFF, 0x1A) << "a VGA answers 1Ah";
 
-  calls.set_register(1, 0x0100);
+  calls.set_register(1, function_ax(keyboard_function::kKeyAvailable));
   calls.call_interrupt(0x16);
   EXPECT_NE(calls.get_register(0) & 0x0040, 0) << "the flags land in cell 0: no key, ZF set";
 }
@@ -97,7 +100,7 @@ TEST(InterruptCalls, TheMouseVectorLeadsToCodeOnlyWithADriver) {
     settings.mouse_driver = driver;
     auto machine = make_machine(settings);
     InterruptCalls calls(*machine);
-    calls.set_register(1, 0x3533);
+    calls.set_register(1, function_ax(dos_function::kGetVector, kVectorMouse));
     calls.call_interrupt(0x21);
     calls.set_peek_segment(calls.get_register(9));
     EXPECT_EQ(calls.peek_byte(calls.get_register(2)) == 0xCF, !driver) << "driver " << driver;

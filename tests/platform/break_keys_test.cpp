@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/bios_layout.h"
+#include "platform/function_numbers.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
+#include "platform/process_context.h"
 #include "platform/session_end.h"
 #include "tests/support/test_machine.h"
 
@@ -22,9 +25,9 @@ class BreakKeys : public ::testing::Test {
   void SetUp() override {
     machine_ = make_test_machine();
     machine_->write8(Machine::linear(kDoNothing.segment, kDoNothing.offset), kOpcodeIret);
-    set_break_ending([] { throw ProgramStopped{}; });
+    context_.emplace(*machine_);
+    context_->break_ending = [] { throw ProgramStopped{}; };
   }
-  void TearDown() override { set_break_ending({}); }
 
   // True when delivering a break for `vector` ended the program.
   bool ends_program(uint8_t vector) {
@@ -38,6 +41,7 @@ class BreakKeys : public ::testing::Test {
   }
 
   std::unique_ptr<Machine> machine_;
+  std::optional<ProcessContext> context_;
 };
 
 TEST_F(BreakKeys, TheVectorsDecideWhetherABreakEndsTheProgram) {
@@ -76,17 +80,24 @@ TEST_F(BreakKeys, CodeTheMachineCannotRunEndsTheProgram) {
 TEST_F(BreakKeys, ADosCallDeliversTheBreak) {
   Keyboard(*machine_).post_break(kVectorCtrlC);
   Registers registers;
-  registers.ax = 0x3000;
+  registers.ax = function_ax(dos_function::kVersion);
   EXPECT_THROW(call_interrupt(*machine_, kVectorDos, registers), ProgramStopped);
 }
 
 TEST_F(BreakKeys, AProcessWithoutAnEndingDropsTheBreak) {
-  set_break_ending({});
-  EXPECT_FALSE(ends_program(kVectorCtrlC));
-  EXPECT_EQ(Keyboard(*machine_).take_break(), 0);
-  // Calling DOS's Ctrl-C handler directly still ends the process's part.
-  Registers registers;
-  EXPECT_THROW(call_interrupt(*machine_, kVectorCtrlC, registers), SessionEnded);
+  // A context without an ending, and no context at all.
+  for (bool with_context : {true, false}) {
+    if (with_context) {
+      context_->break_ending = {};
+    } else {
+      context_.reset();
+    }
+    EXPECT_FALSE(ends_program(kVectorCtrlC)) << "context " << with_context;
+    EXPECT_EQ(Keyboard(*machine_).take_break(), 0) << "context " << with_context;
+    // Calling DOS's Ctrl-C handler directly still ends the process's part.
+    Registers registers;
+    EXPECT_THROW(call_interrupt(*machine_, kVectorCtrlC, registers), SessionEnded) << "context " << with_context;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii_case.h"
+
 namespace korvanta {
 
 enum class CommandKind : uint8_t {
@@ -70,8 +72,5 @@ std::string substitute_parameters(std::string_view line, std::span<const std::st
 
 // True when a file name carries DOS's wildcards '*' or '?'.
 bool has_wildcard(std::string_view name);
-
-// Upper case of the letters a-z only, as DOS folds names.
-std::string to_upper_ascii(std::string_view text);
 
 }  // namespace korvanta

@@ -7,6 +7,7 @@
 
 #include "console/key_input.h"
 #include "frontends/launcher.h"
+#include "platform/ascii_case.h"
 #include "tools/command/interpreter.h"
 #include "tools/command/module_start.h"
 
@@ -17,7 +18,7 @@ namespace {
 char command_after_switch(std::string_view tail, std::string& line) {
   while (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t')) tail.remove_prefix(1);
   if (tail.size() < 2 || tail[0] != '/') return 0;
-  const char letter = tail[1] == 'c' || tail[1] == 'k' ? static_cast<char>(tail[1] - 'a' + 'A') : tail[1];
+  const char letter = korvanta::to_upper_ascii(tail[1]);
   if (letter != 'C' && letter != 'K') return 0;
   line = std::string(tail.substr(2));
   return letter;

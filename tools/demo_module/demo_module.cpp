@@ -9,9 +9,12 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/dos_vector_calls.h"
 #include "console/interrupt_calls.h"
 #include "console/key_input.h"
 #include "frontends/launcher.h"
+#include "platform/function_numbers.h"
+#include "platform/text_colours.h"
 
 namespace korvanta {
 namespace {
@@ -42,7 +45,7 @@ constexpr int kFirstFieldRow = 7;
 constexpr int kFieldColumn = 22;
 constexpr int kSeparatorRow = 18;
 constexpr int kPromptRow = 20;
-constexpr int kFrameColour = 15, kTextColour = 15, kTitleColour = 14, kBackground = 1;
+constexpr int kFrameColour = kWhite, kTextColour = kWhite, kTitleColour = kYellow, kBackground = kBlue;
 
 // The hand-over block's fields in their order: little-endian, signed.
 struct BlockField {
@@ -82,7 +85,7 @@ void switch_to_text_mode(Machine& machine) {
   const uint8_t mode = adapter_is_monochrome(machine.settings().adapter) ? kVideoModeTextMono
                                                                          : kVideoModeTextGrey80;
   InterruptCalls calls(machine);
-  calls.set_register(kCellAx, mode);   // AH 0: set mode
+  calls.set_register(kCellAx, function_ax(video_function::kSetMode, mode));
   calls.call_interrupt(kVectorVideo);
 }
 
@@ -135,10 +138,9 @@ void restore_break_vectors(Console& console) {
                                 {kVectorPrintScreen, kFields[8], kFields[9]}};
   InterruptCalls& calls = console.interrupts;
   for (const SavedVector& saved : kSaved) {
-    calls.set_register(kCellAx, 0x2500 | saved.vector);
-    calls.set_register(kCellDs, static_cast<uint16_t>(field_value(console.machine(), saved.segment)));
-    calls.set_register(kCellDx, static_cast<uint16_t>(field_value(console.machine(), saved.offset)));
-    calls.call_interrupt(kVectorDos);
+    set_vector_through_dos(calls, saved.vector,
+                           {static_cast<uint16_t>(field_value(console.machine(), saved.segment)),
+                            static_cast<uint16_t>(field_value(console.machine(), saved.offset))});
   }
 }
 

@@ -1,33 +1,16 @@
-// Drawing helpers for the title art: the sixteen standard colours by name,
-// ordered dithering, shapes filled by pixel centre, a coverage mask and a
-// small repeatable random source.
+// Drawing helpers for the title art, which names its colours as
+// platform/text_colours.h does: ordered dithering, shapes filled by pixel
+// centre, a coverage mask and a small repeatable random source.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "platform/text_colours.h"
 #include "tools/picture/colour_picture.h"
 
 namespace korvanta::art {
-
-// The standard colour numbers.
-inline constexpr uint8_t kBlack = 0;
-inline constexpr uint8_t kBlue = 1;
-inline constexpr uint8_t kGreen = 2;
-inline constexpr uint8_t kCyan = 3;
-inline constexpr uint8_t kRed = 4;
-inline constexpr uint8_t kMagenta = 5;
-inline constexpr uint8_t kBrown = 6;
-inline constexpr uint8_t kLightGrey = 7;
-inline constexpr uint8_t kDarkGrey = 8;
-inline constexpr uint8_t kLightBlue = 9;
-inline constexpr uint8_t kLightGreen = 10;
-inline constexpr uint8_t kLightCyan = 11;
-inline constexpr uint8_t kLightRed = 12;
-inline constexpr uint8_t kLightMagenta = 13;
-inline constexpr uint8_t kYellow = 14;
-inline constexpr uint8_t kWhite = 15;
 
 // Levels of the 4x4 ordered dither: 0 shows only the first colour, 16 only
 // the second. The pattern repeats every four pixels, so a row of one level

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/dos_vector_calls.h"
 #include "console/hand_over.h"
 #include "console/interrupt_calls.h"
 #include "frontends/launcher.h"
@@ -43,15 +44,11 @@ void fill_block(Console& console) {
   console.data.write_byte(do_nothing, kOpcodeIret);
   int offset = 8;
   for (uint8_t vector : {kVectorCtrlC, kVectorCtrlBreak, kVectorPrintScreen}) {
-    calls.set_register(kCellAx, 0x3500 | vector);
-    calls.call_interrupt(kVectorDos);
-    put32(block, offset, calls.get_register(kCellEs));
-    put32(block, offset + 4, calls.get_register(kCellBx));
+    const Machine::FarPointer old = get_vector_through_dos(calls, vector);
+    put32(block, offset, static_cast<int16_t>(old.segment));
+    put32(block, offset + 4, static_cast<int16_t>(old.offset));
     offset += 8;
-    calls.set_register(kCellAx, 0x2500 | vector);
-    calls.set_register(kCellDs, console.data.segment());
-    calls.set_register(kCellDx, do_nothing);
-    calls.call_interrupt(kVectorDos);
+    set_vector_through_dos(calls, vector, {console.data.segment(), do_nothing});
   }
 }
 
