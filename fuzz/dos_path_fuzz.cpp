@@ -129,11 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DosFileInfo info;
   if (dos_file_info(dos, path, info) == 2 && dos_create(dos, path, false, handle) == 0) {
     drive.check_handle("created", handle);
+    // A device name opens the device; nothing is made in the folder.
+    const bool made_a_file = dos_handle_device(dos, handle) == DosDevice::none;
     dos_close(dos, handle);
     // The folder's listing follows the process's own changes: what was made
     // is found again by its name, and is gone once deleted.
-    if (dos_file_info(dos, path, info) != 0) inconsistent("created, then not found", path);
-    if (dos_delete_file(dos, path) == 0 && dos_file_info(dos, path, info) != 2) {
+    if (made_a_file && dos_file_info(dos, path, info) != 0) inconsistent("created, then not found", path);
+    if (made_a_file && dos_delete_file(dos, path) == 0 && dos_file_info(dos, path, info) != 2) {
       inconsistent("deleted, then still found", path);
     }
   }

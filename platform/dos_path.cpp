@@ -135,6 +135,7 @@ uint16_t parse_dos_path(const DosState& state, std::string_view path, DosPathPar
     }
   }
   bool last_is_name = false;
+  bool ends_on_the_leaf = false;   // no ".." since the last name
   while (!path.empty()) {
     size_t end = 0;
     while (end < path.size() && !is_separator(path[end])) ++end;
@@ -144,6 +145,7 @@ uint16_t parse_dos_path(const DosState& state, std::string_view path, DosPathPar
     if (component.empty() || component == ".") {
       continue;
     }
+    ends_on_the_leaf = false;
     if (component == "..") {
       if (!names.empty()) names.pop_back();
       last_is_name = false;
@@ -153,13 +155,16 @@ uint16_t parse_dos_path(const DosState& state, std::string_view path, DosPathPar
     if (!normalize_dos_name(component, name, wildcards && final)) return dos_code::kPathNotFound;
     names.push_back(std::move(name));
     last_is_name = final;
+    ends_on_the_leaf = true;
   }
   if (!names.empty()) {
     parts.leaf = std::move(names.back());
     names.pop_back();
   }
   if (joined_folders(parts, false).size() > kDosFolderChars) return dos_code::kPathNotFound;
-  if (last_is_name) parts.device = device_of_name(parts.leaf);
+  // A device name is the device wherever the path ends on it, also when
+  // "." components follow ("CON\."): no file or folder can take its name.
+  if (last_is_name || ends_on_the_leaf) parts.device = device_of_name(parts.leaf);
   return dos_code::kOk;
 }
 

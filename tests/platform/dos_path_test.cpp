@@ -66,6 +66,8 @@ TEST_F(DosPathParse, TakesPathsApartAsDosDoes) {
       {"COM5", 0, "C:\\KORVANTA\\COM5"},
       {"NULL", 0, "C:\\KORVANTA\\NULL"},
       {"NUL\\..", 0, "C:\\KORVANTA"},
+      {"CON.\\.", 0, "C:\\KORVANTA\\CON", DosDevice::console},   // no file can take a device's name
+      {"\\SUB\\NUL\\.\\.", 0, "C:\\SUB\\NUL", DosDevice::nul},
   };
   for (const auto& c : kCases) {
     DosPathParts parts;
