@@ -40,7 +40,7 @@ done
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 2
 
-watch="$build/bin/x_window_watch"
+watch="$build/bench/x_window_watch"
 now_us() { echo $(($(date +%s%N) / 1000)); }
 : >"$work/times"
 for _ in $(seq "$count"); do
