@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/pc_constants.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -62,9 +63,7 @@ pid_t start_key_waiter(int descriptor) {
 // leaves the keyboard to its parent as it was: the next keys arrive, each
 // waking the parent's wait, and so does a break key.
 TEST(Keyboard, AChildKilledInItsKeyWaitLeavesTheKeysToTheParent) {
-  std::string error;
-  auto machine = Machine::create(MachineSettings{}, error);
-  ASSERT_TRUE(machine) << error;
+  auto machine = make_test_machine(MachineSettings{}, ClockMode::real);
   const SharedSignal& signal = machine->state().keyboard.changed;
   for (int kill_signal : {SIGKILL, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV}) {
     SCOPED_TRACE(kill_signal);
@@ -102,9 +101,7 @@ TEST(Keyboard, AChildKilledInItsKeyWaitLeavesTheKeysToTheParent) {
 }
 
 TEST(Keyboard, AKeyWaitWithAKeyInTheBufferReturnsAtOnce) {
-  std::string error;
-  auto machine = Machine::create(MachineSettings{}, error);
-  ASSERT_TRUE(machine) << error;
+  auto machine = make_test_machine(MachineSettings{}, ClockMode::real);
   Keyboard keyboard(*machine);
   keyboard.push({'a', 0x1E});
   const int64_t start = now_ns();

@@ -12,16 +12,12 @@
 #include "platform/machine_changes.h"
 #include "platform/screen_write.h"
 #include "platform/vga.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
 
-std::unique_ptr<Machine> make_machine() {
-  std::string error;
-  auto machine = Machine::create(MachineSettings{}, error);
-  EXPECT_TRUE(machine) << error;
-  return machine;
-}
+std::unique_ptr<Machine> make_machine() { return make_test_machine(MachineSettings{}, ClockMode::real); }
 
 int64_t now_ns() {
   timespec now{};

@@ -12,18 +12,12 @@
 #include "platform/tone_queue.h"
 #include "platform/vga.h"
 #include "platform/video.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
 
-std::unique_ptr<Machine> virtual_machine() {
-  MachineSettings settings;
-  settings.clock = ClockMode::virtual_time;
-  std::string error;
-  auto machine = Machine::create(settings, error);
-  EXPECT_TRUE(machine) << error;
-  return machine;
-}
+std::unique_ptr<Machine> virtual_machine() { return make_test_machine(); }
 
 void call_video(Machine& machine, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
   Registers registers;

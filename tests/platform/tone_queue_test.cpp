@@ -233,9 +233,7 @@ uint64_t entries_played(Machine& machine) {
 // Whatever signal kills a program while it queues tones, its parent's
 // tones still play, in order, and the queue still empties.
 TEST(ToneDrainer, AChildKilledWhileItQueuesTonesLeavesTheSpeakerToTheParent) {
-  std::string error;
-  auto machine = Machine::create(MachineSettings{}, error);
-  ASSERT_TRUE(machine) << error;
+  auto machine = make_test_machine(MachineSettings{}, ClockMode::real);
   RecordingSink sink;
   machine->set_speaker_sink(&sink);
   ToneDrainer drainer(*machine);
