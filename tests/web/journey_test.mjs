@@ -43,11 +43,19 @@ function headlessPoints(name, program, folder, keys, prefix) {
   return readPoints(result.stdout, dump);
 }
 
+// Every program the test started; a failed run ends them, so that none is
+// left waiting for a page that is gone.
+const started = [];
+process.on('exit', () => {
+  for (const child of started) if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+});
+
 function startWeb(program, folder, prefix) {
   const child = spawn(path.join(bin, program), [], {
     cwd: folder, stdio: ['ignore', 'ignore', 'pipe'],
     env: { ...process.env, KORVANTA_FRONTEND: 'web', KORVANTA_PREFIX: prefix, KORVANTA_DRIVE_A: dist },
   });
+  started.push(child);
   let stderr = '';
   const url = new Promise((resolve, reject) => {
     child.stderr.on('data', (data) => {
@@ -221,5 +229,5 @@ async function main() {
 
 main().catch((error) => {
   console.error(error.stack || String(error));
-  process.exitCode = 1;
+  process.exit(1);
 });
