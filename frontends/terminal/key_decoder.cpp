@@ -293,4 +293,16 @@ uint8_t KeyDecoder::held_shift_flags() const {
                                       .ctrl = left_ctrl_ || right_ctrl_});
 }
 
+DecodedKey key_event_with_flags(const BiosKey& key, KeyEventKind kind, uint8_t shift_flags) {
+  DecodedKey event;
+  event.key = key.stroke;
+  event.break_vector = key.break_vector;
+  event.kind = kind;
+  event.shift_flags = shift_flags;
+  event.ctrl = (shift_flags & kShiftCtrl) != 0;
+  event.alt = (shift_flags & kShiftAlt) != 0;
+  event.shift = (shift_flags & (kShiftLeft | kShiftRight)) != 0;
+  return event;
+}
+
 }  // namespace korvanta

@@ -47,6 +47,10 @@ struct DecodedKey {
   uint8_t shift_flags = 0;
 };
 
+// The event of `key` for a frontend that knows the exact shift flags (the
+// window, the page): Ctrl, Alt and Shift are read off `shift_flags`.
+DecodedKey key_event_with_flags(const BiosKey& key, KeyEventKind kind, uint8_t shift_flags);
+
 // Answers of the terminal to the frontend's queries, seen among the keys.
 struct TerminalReplies {
   // The kitty keyboard flags in force (reply CSI ? flags u).

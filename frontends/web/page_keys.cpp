@@ -81,15 +81,7 @@ void PageKeys::follow_modifiers(uint8_t modifiers) {
 }
 
 DecodedKey PageKeys::event_for(const BiosKey& key, KeyEventKind kind) const {
-  DecodedKey event;
-  event.key = key.stroke;
-  event.break_vector = key.break_vector;
-  event.kind = kind;
-  event.shift_flags = shift_flags_;
-  event.ctrl = (shift_flags_ & kShiftCtrl) != 0;
-  event.alt = (shift_flags_ & kShiftAlt) != 0;
-  event.shift = (shift_flags_ & (kShiftLeft | kShiftRight)) != 0;
-  return event;
+  return key_event_with_flags(key, kind, shift_flags_);
 }
 
 void PageKeys::release_all(std::vector<DecodedKey>& out) {

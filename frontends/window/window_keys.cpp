@@ -98,15 +98,7 @@ void WindowKeys::follow_modifiers(uint16_t mod) {
 }
 
 DecodedKey WindowKeys::event_for(const BiosKey& key, KeyEventKind kind) const {
-  DecodedKey event;
-  event.key = key.stroke;
-  event.break_vector = key.break_vector;
-  event.kind = kind;
-  event.shift_flags = shift_flags_;
-  event.ctrl = (shift_flags_ & kShiftCtrl) != 0;
-  event.alt = (shift_flags_ & kShiftAlt) != 0;
-  event.shift = (shift_flags_ & (kShiftLeft | kShiftRight)) != 0;
-  return event;
+  return key_event_with_flags(key, kind, shift_flags_);
 }
 
 void WindowKeys::handle(const SDL_Event& event, std::vector<DecodedKey>& out) {
