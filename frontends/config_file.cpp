@@ -7,16 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ascii_case.h"
+
 namespace korvanta {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -93,7 +87,7 @@ bool ConfigFile::parse(std::string_view text, std::string_view name, std::string
         error = line_error(name, line_number, "a [section] without its ]");
         return false;
       }
-      section = lower(trimmed(line.substr(1, close - 1)));
+      section = to_lower_ascii(trimmed(line.substr(1, close - 1)));
       sections_.push_back({section, line_number});
       continue;
     }
@@ -104,7 +98,7 @@ bool ConfigFile::parse(std::string_view text, std::string_view name, std::string
       return false;
     }
     const std::string_view value = trimmed(without_inline_comment(line.substr(equals + 1)));
-    entries_.push_back({section, lower(key), std::string(value), line_number});
+    entries_.push_back({section, to_lower_ascii(key), std::string(value), line_number});
     dropped_.push_back(false);
   }
   return true;
@@ -115,8 +109,8 @@ void ConfigFile::drop(std::size_t index) {
 }
 
 std::optional<std::string> ConfigFile::value(std::string_view section, std::string_view key) const {
-  const std::string wanted_section = lower(section);
-  const std::string wanted_key = lower(key);
+  const std::string wanted_section = to_lower_ascii(section);
+  const std::string wanted_key = to_lower_ascii(key);
   // The last setting of the key counts; a dropped one is as if not written.
   for (size_t i = entries_.size(); i-- > 0;) {
     const Entry& entry = entries_[i];

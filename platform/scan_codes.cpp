@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/ascii_case.h"
+
 namespace korvanta {
 namespace {
 
@@ -48,7 +50,7 @@ std::optional<KeyStroke> keystroke_for_character(char character) {
 }
 
 std::optional<KeyStroke> alt_keystroke(char character) {
-  auto lower = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+  auto lower = to_lower_ascii(character);
   if (!std::isalnum(static_cast<unsigned char>(lower))) return std::nullopt;
   auto scan = scan_code_for_character(lower);
   if (!scan) return std::nullopt;
@@ -60,7 +62,7 @@ std::optional<KeyStroke> alt_keystroke(char character) {
 }
 
 std::optional<KeyStroke> ctrl_keystroke(char letter) {
-  auto lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  auto lower = to_lower_ascii(letter);
   if (lower < 'a' || lower > 'z') return std::nullopt;
   auto scan = scan_code_for_character(lower);
   return KeyStroke{static_cast<uint8_t>(lower - 'a' + 1), *scan};

@@ -1,8 +1,8 @@
 #include "frontends/headless/key_names.h"
 
-#include <cctype>
 #include <charconv>
 
+#include "platform/ascii_case.h"
 #include "platform/pc_constants.h"
 #include "platform/scan_codes.h"
 
@@ -10,15 +10,7 @@ namespace korvanta {
 namespace {
 
 // Key names match without regard to case, as tmux's do.
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
+bool same_name(std::string_view a, std::string_view b) { return equal_ignoring_ascii_case(a, b); }
 
 bool has_prefix(std::string_view name, std::string_view prefix) {
   return name.size() > prefix.size() && same_name(name.substr(0, prefix.size()), prefix);

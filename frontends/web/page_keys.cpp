@@ -63,10 +63,7 @@ std::optional<PcKey> fixed_key(std::string_view code, bool num_lock, bool& known
 
 // With Ctrl held a layout still names the key's character, but in its
 // shifted form when Shift is held too; the PC wants the key's own.
-char32_t own_character(char32_t typed) {
-  if (typed >= 'A' && typed <= 'Z') return typed - 'A' + 'a';
-  return terminal_detail::unshifted_character(typed);
-}
+char32_t own_character(char32_t typed) { return terminal_detail::unshifted_character(typed); }
 
 }  // namespace
 
