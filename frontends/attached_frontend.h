@@ -13,7 +13,6 @@ namespace korvanta {
 
 class AttachedFrontend : public Frontend {
  public:
-  void present(const Machine&) override {}
   bool on_empty_poll(Machine& machine) override;
   void on_pause(Machine&, uint64_t) override {}
   void on_program_end(Machine&) override {}

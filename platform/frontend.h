@@ -20,10 +20,6 @@ class Machine;
 class Frontend {
  public:
   virtual ~Frontend() = default;
-  // Brings the view up to date with the machine; cheap when nothing changed.
-  // Program thread. Nothing in the platform or the console calls it today:
-  // the frontends with threads follow the machine's change signal instead.
-  virtual void present(const Machine& machine) = 0;
   // The program polled an empty keyboard buffer. A frontend may move host
   // keys into the BIOS buffer now (the headless one hands over exactly one
   // key). Returns false when no key can ever arrive again. Program thread,

@@ -25,7 +25,6 @@ class HeadlessFrontend : public Frontend {
   HeadlessFrontend(int key_descriptor, Transcript& transcript)
       : keys_(key_descriptor), transcript_(transcript) {}
 
-  void present(const Machine&) override {}
   // Hands over the next key: the next character of a word being typed, or
   // the key the next word names. At the end of the script marks the
   // session's input as ended and returns false. Throws SessionEnded

@@ -156,8 +156,6 @@ void TerminalFrontend::request_frame() {
   wake_renderer();
 }
 
-void TerminalFrontend::present(const Machine&) { request_frame(); }
-
 bool TerminalFrontend::on_empty_poll(Machine& machine) {
   // Every screen writer marks the machine changed, which wakes the renderer
   // by itself. A write into text memory that bypassed them (a program's own

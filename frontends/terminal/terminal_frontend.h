@@ -56,8 +56,6 @@ class TerminalFrontend : public Frontend {
   void suspend();
   void resume();
 
-  // Asks for a frame as soon as the frame rate allows; never blocks.
-  void present(const Machine& machine) override;
   // Presents; false once the terminal has gone (no key can come).
   bool on_empty_poll(Machine& machine) override;
   void on_pause(Machine& machine, uint64_t pause_bios_ticks) override;

@@ -186,8 +186,6 @@ void WebFrontend::run() {
   }
 }
 
-void WebFrontend::present(const Machine&) {}
-
 bool WebFrontend::on_empty_poll(Machine& machine) { return machine.state().session.input_ended.load() == 0; }
 
 void WebFrontend::on_pause(Machine&, uint64_t) {}

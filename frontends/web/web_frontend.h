@@ -54,7 +54,6 @@ class WebFrontend : public Frontend, public SpeakerSink {
   WebFrontend(const WebFrontend&) = delete;
   WebFrontend& operator=(const WebFrontend&) = delete;
 
-  void present(const Machine& machine) override;
   bool on_empty_poll(Machine& machine) override;
   void on_pause(Machine& machine, uint64_t pause_bios_ticks) override;
   // Sends the last screen and the end of the session, then closes the page.

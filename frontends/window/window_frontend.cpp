@@ -352,8 +352,6 @@ void WindowFrontend::end_if_closed() {
   if (closed_) throw SessionEnded{kExitInputEnded, kWindowClosedLine};
 }
 
-void WindowFrontend::present(const Machine&) {}
-
 // The title says a key goes on while a picture waits for one; it is the
 // kit's name again at the first frame after the wait.
 void WindowFrontend::update_title() {

@@ -72,7 +72,6 @@ class WindowFrontend : public Frontend {
   WindowFrontend(const WindowFrontend&) = delete;
   WindowFrontend& operator=(const WindowFrontend&) = delete;
 
-  void present(const Machine& machine) override;
   // Throws SessionEnded once the window has been closed.
   bool on_empty_poll(Machine& machine) override;
   void on_pause(Machine& machine, uint64_t pause_bios_ticks) override;

@@ -44,7 +44,6 @@ inline ScriptedKey ctrl_break() { return {{0, kScanCtrlBreak}, kShiftCtrl, kVect
 // is told of and the screen at the program's end.
 class ScriptedFrontend : public Frontend {
  public:
-  void present(const Machine&) override { ++presents; }
   bool on_empty_poll(Machine& machine) override {
     ++empty_polls;
     if (on_poll) on_poll();
@@ -80,7 +79,6 @@ class ScriptedFrontend : public Frontend {
   std::function<void(Machine&)> on_end;      // at the program's end, after the screen is kept
   bool endless = false;                      // with no keys left, say more may come
   int empty_polls = 0;
-  int presents = 0;
   std::vector<Pause> pauses;                 // each pause announced
   std::vector<Screen> waits;                 // the screen at each key handed over
   std::optional<Screen> end;                 // the screen when the program ended
