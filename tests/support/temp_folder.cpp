@@ -38,6 +38,11 @@ void write_host_file(const std::filesystem::path& path, std::string_view content
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
+void write_host_file(const std::filesystem::path& path, std::string_view content, std::filesystem::perms mode) {
+  write_host_file(path, content);
+  std::filesystem::permissions(path, mode);
+}
+
 std::string read_host_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

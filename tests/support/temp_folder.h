@@ -31,6 +31,8 @@ class TempFolder {
 
 // Writes `content` to the host file at `path`, replacing what was there.
 void write_host_file(const std::filesystem::path& path, std::string_view content);
+// The same, then gives the file the permissions `mode` (0755 makes a program).
+void write_host_file(const std::filesystem::path& path, std::string_view content, std::filesystem::perms mode);
 // The bytes of the host file at `path`; empty when it cannot be read.
 std::string read_host_file(const std::filesystem::path& path);
 

@@ -10,23 +10,17 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/interpreter_site.h"
 #include "tests/support/temp_folder.h"
 
 namespace korvanta {
@@ -37,18 +31,6 @@ namespace fs = std::filesystem;
 // Only a guard against a hang, never a measure of speed.
 constexpr int kGiveUpMs = 30'000;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes, fs::perms mode = fs::perms(0644)) {
-  std::ofstream(path, std::ios::binary) << bytes;
-  fs::permissions(path, mode);
-}
-
 // The names in a folder, DOS-visible or not.
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
@@ -57,121 +39,27 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
-struct Ended {
-  int status = -1;        // exit status, or -1
-  int signal = 0;         // the signal that ended it, or 0
-  std::string transcript;
-  std::string err;
-};
-
-class CommandSafety : public ::testing::Test {
+class CommandSafety : public InterpreterSite {
  protected:
-  void SetUp() override {
-    root_ = temp_.path();
-    for (const char* folder : {"a", "c/KORVANTA", "prefix", "outside"}) fs::create_directories(root_ / folder);
-    environment_ = {
-        {"KORVANTA_PREFIX", (root_ / "prefix").string()},
-        {"KORVANTA_DRIVE_A", (root_ / "a").string()},
-        {"KORVANTA_DRIVE_C", (root_ / "c").string()},
-        {"KORVANTA_FRONTEND", "headless"},
-        {"KORVANTA_CLOCK", "virtual"},
-        {"PATH", "/usr/bin:/bin"},
-    };
-  }
-  void TearDown() override {
-    if (child_ > 0) stop(SIGKILL);
+  CommandSafety() : InterpreterSite(KORVANTA_COMMAND_PROGRAM, "korvanta-command-safety") {
+    fs::create_directories(outside());
   }
 
-  fs::path a() const { return root_ / "a"; }
-  fs::path c() const { return root_ / "c"; }
-  fs::path outside() const { return root_ / "outside"; }
-
-  // Starts the interpreter in A:\ with `arguments`, in a process group of
-  // its own, as a terminal's session would hold it.
-  void start(const std::vector<std::string>& arguments, const std::string& keys = "") {
-    write_file(root_ / "keys.txt", keys);
-    std::vector<std::string> strings = {KORVANTA_COMMAND_PROGRAM};
-    strings.insert(strings.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> variables;
-    for (const auto& [name, value] : environment_) variables.push_back(name + "=" + value);
-    const std::string keys_file = (root_ / "keys.txt").string();
-    const std::string out_file = (root_ / "out.txt").string();
-    const std::string err_file = (root_ / "err.txt").string();
-    const std::string start_folder = a().string();
-    child_ = fork();
-    if (child_ == 0) {
-      setpgid(0, 0);
-      std::vector<char*> argv;
-      for (auto& s : strings) argv.push_back(s.data());
-      argv.push_back(nullptr);
-      std::vector<char*> envp;
-      for (auto& v : variables) envp.push_back(v.data());
-      envp.push_back(nullptr);
-      const int in = open(keys_file.c_str(), O_RDONLY);
-      const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-          chdir(start_folder.c_str()) != 0) {
-        _exit(126);
-      }
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    setpgid(child_, child_);
-  }
-  Ended wait_for_end() {
-    Ended ended;
-    int status = 0;
-    if (child_ > 0 && waitpid(child_, &status, 0) == child_) {
-      if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
-      if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
-    }
-    child_ = -1;
-    ended.transcript = read_file(root_ / "out.txt");
-    ended.err = read_file(root_ / "err.txt");
-    return ended;
-  }
-  Ended run(const std::vector<std::string>& arguments, const std::string& keys = "") {
-    start(arguments, keys);
-    return wait_for_end();
-  }
-  // Signals the whole process group, as a closed terminal does.
-  Ended stop(int signal) {
-    kill(-child_, signal);
-    return wait_for_end();
-  }
-
-  TempFolder temp_{"korvanta-command-safety"};
-  fs::path root_;
-  std::map<std::string, std::string> environment_;
-  pid_t child_ = -1;
+  fs::path outside() const { return root() / "outside"; }
 };
-
-// The last end point's screen rows, trimmed, one per line.
-std::string end_rows(const std::string& transcript) {
-  const size_t point = transcript.rfind(" end ===\n");
-  if (point == std::string::npos) return {};
-  std::istringstream lines(transcript.substr(point + 9));
-  std::string rows;
-  for (std::string row; std::getline(lines, row);) {
-    const size_t end = row.find_last_not_of(' ');
-    rows += (end == std::string::npos ? std::string() : row.substr(0, end + 1)) + "\n";
-  }
-  return rows;
-}
 
 TEST_F(CommandSafety, AProgramInAFolderSwappedForALinkNeverStartsTheOutsideProgram) {
   // C:\SUB\PROG.EXE counts its starts; the outside one leaves a mark.
-  const fs::path inside_count = root_ / "inside.txt";
-  const fs::path outside_mark = root_ / "outside.txt";
+  const fs::path inside_count = root() / "inside.txt";
+  const fs::path outside_mark = root() / "outside.txt";
   fs::create_directories(c() / "SUB");
-  write_file(c() / "SUB" / "PROG.EXE", "#!/bin/sh\necho >> '" + inside_count.string() + "'\n", fs::perms(0755));
-  write_file(outside() / "PROG.EXE", "#!/bin/sh\necho >> '" + outside_mark.string() + "'\n", fs::perms(0755));
+  write_host_file(c() / "SUB" / "PROG.EXE", "#!/bin/sh\necho >> '" + inside_count.string() + "'\n", fs::perms(0755));
+  write_host_file(outside() / "PROG.EXE", "#!/bin/sh\necho >> '" + outside_mark.string() + "'\n", fs::perms(0755));
   fs::create_directory_symlink(outside(), c() / "sub-link");
   // A batch file that starts SUB\PROG.EXE again and again, for ever.
   std::string lines = "@ECHO OFF\r\nC:\r\n";
   for (int i = 0; i < 50; ++i) lines += "SUB\\PROG.EXE\r\n";
-  write_file(c() / "SCHLEIFE.BAT", lines + "SCHLEIFE\r\n");
+  write_host_file(c() / "SCHLEIFE.BAT", lines + "SCHLEIFE\r\n");
 
   start({"/C", "C:\\SCHLEIFE"});
   // The folder and the link trade places, each exchange atomic, for three
@@ -188,32 +76,32 @@ TEST_F(CommandSafety, AProgramInAFolderSwappedForALinkNeverStartsTheOutsideProgr
   if (fs::is_symlink(c() / "SUB")) {
     ASSERT_EQ(renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
   }
-  const std::string starts = read_file(inside_count);
+  const std::string starts = read_host_file(inside_count);
   EXPECT_GT(starts.size(), 10u) << "the loop ran the program inside the drive";
   EXPECT_GT(swaps, 1000);
-  EXPECT_FALSE(fs::exists(outside_mark)) << read_file(outside_mark).size()
+  EXPECT_FALSE(fs::exists(outside_mark)) << read_host_file(outside_mark).size()
                                          << " starts of the program outside the drive";
 }
 
 TEST_F(CommandSafety, OnlyAProgramOfTheKitGetsTheMachinesDescriptor) {
   // A guest: writes down its open descriptors' targets and its environment.
-  const fs::path seen = root_ / "seen.txt";
-  write_file(a() / "ZEIGE.COM",
+  const fs::path seen = root() / "seen.txt";
+  write_host_file(a() / "ZEIGE.COM",
              "#!/bin/sh\n{ for f in /proc/$$/fd/*; do readlink \"$f\"; done; env; } > '" + seen.string() + "'\n",
              fs::perms(0755));
   // A kit program: the interpreter itself as a host program on the drive.
   fs::copy_file(KORVANTA_COMMAND_PROGRAM, a() / "KOMMANDO.COM");
-  write_file(a() / "LAUF.BAT", "@ECHO OFF\r\nZEIGE\r\nKOMMANDO /C ECHO Mitglied\r\n");
+  write_host_file(a() / "LAUF.BAT", "@ECHO OFF\r\nZEIGE\r\nKOMMANDO /C ECHO Mitglied\r\n");
 
-  const Ended ended = run({"/C", "LAUF"});
+  const ChildEnd ended = run({"/C", "LAUF"});
   EXPECT_EQ(ended.status, 0) << ended.err;
-  const std::string report = read_file(seen);
+  const std::string report = read_host_file(seen);
   ASSERT_FALSE(report.empty()) << "the guest ran";
   EXPECT_EQ(report.find("korvanta-machine"), std::string::npos) << report;
   EXPECT_EQ(report.find("KORVANTA_MACHINE_FD"), std::string::npos) << report;
   EXPECT_NE(report.find("KORVANTA_DRIVE_C="), std::string::npos) << "the rest of the environment stays";
   // The kit program joined the machine: its line is on this session's screen.
-  EXPECT_EQ(end_rows(ended.transcript).substr(0, 10), "Mitglied\n\n") << ended.transcript;
+  EXPECT_EQ(end_point_text(ended.transcript).substr(0, 10), "Mitglied\n\n") << ended.transcript;
 }
 
 struct FullDisk {
@@ -223,31 +111,31 @@ struct FullDisk {
 
 TEST_F(CommandSafety, AReinstallOnAFullDiskLeavesThePreviousStarter) {
   std::string starter(5000, 'n');
-  write_file(a() / "KORVANTA.EXE", starter, fs::perms(0755));
+  write_host_file(a() / "KORVANTA.EXE", starter, fs::perms(0755));
   const std::string working = "#!/bin/sh\necho the working installation\n";
   for (const FullDisk& full : {FullDisk{"KORVANTA_DRIVE_C_FREE", "1000"}, FullDisk{"KORVANTA_FAULT_C", "disk_full"}}) {
     SCOPED_TRACE(std::string(full.name) + "=" + full.value);
-    write_file(c() / "KORVANTA" / "KORVANTA.EXE", working, fs::perms(0755));
+    write_host_file(c() / "KORVANTA" / "KORVANTA.EXE", working, fs::perms(0755));
     environment_[full.name] = full.value;
-    const Ended ended = run({"/C", "COPY KORVANTA.EXE C:\\KORVANTA> NUL"});
+    const ChildEnd ended = run({"/C", "COPY KORVANTA.EXE C:\\KORVANTA> NUL"});
     environment_.erase(full.name);
     // "Nicht genügend Speicherplatz auf dem Datenträger"
-    EXPECT_TRUE(end_rows(ended.transcript).starts_with(
+    EXPECT_TRUE(end_point_text(ended.transcript).starts_with(
         "Nicht gen\xC3\xBCgend Speicherplatz auf dem Datentr\xC3\xA4ger\n"))
         << ended.transcript;
-    EXPECT_EQ(read_file(c() / "KORVANTA" / "KORVANTA.EXE"), working);
+    EXPECT_EQ(read_host_file(c() / "KORVANTA" / "KORVANTA.EXE"), working);
     EXPECT_EQ(names_in(c() / "KORVANTA"), std::vector<std::string>{"KORVANTA.EXE"}) << "no temporary stays";
   }
 }
 
 TEST_F(CommandSafety, AHardLinkAsTargetIsReplacedNotWrittenThrough) {
-  write_file(a() / "KORVANTA.EXE", "the new starter");
-  write_file(outside() / "elsewhere.txt", "a file outside the drive");
+  write_host_file(a() / "KORVANTA.EXE", "the new starter");
+  write_host_file(outside() / "elsewhere.txt", "a file outside the drive");
   fs::create_hard_link(outside() / "elsewhere.txt", c() / "KORVANTA" / "KORVANTA.EXE");
-  const Ended ended = run({"/C", "COPY KORVANTA.EXE C:\\KORVANTA> NUL"});
+  const ChildEnd ended = run({"/C", "COPY KORVANTA.EXE C:\\KORVANTA> NUL"});
   EXPECT_EQ(ended.status, 0) << ended.transcript;
-  EXPECT_EQ(read_file(c() / "KORVANTA" / "KORVANTA.EXE"), "the new starter");
-  EXPECT_EQ(read_file(outside() / "elsewhere.txt"), "a file outside the drive");
+  EXPECT_EQ(read_host_file(c() / "KORVANTA" / "KORVANTA.EXE"), "the new starter");
+  EXPECT_EQ(read_host_file(outside() / "elsewhere.txt"), "a file outside the drive");
   EXPECT_EQ(fs::hard_link_count(outside() / "elsewhere.txt"), 1u);
 }
 
@@ -260,7 +148,7 @@ class StoppedCopy : public CommandSafety {
     ASSERT_GE(source, 0);
     ASSERT_EQ(ftruncate(source, off_t{512} << 20), 0);   // 512 MiB, sparse
     close(source);
-    write_file(c() / "KORVANTA" / "GROSS.DAT", "the old file");
+    write_host_file(c() / "KORVANTA" / "GROSS.DAT", "the old file");
     const int watch = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     // A file made or written in the folder: the copy is under way.
@@ -275,11 +163,11 @@ class StoppedCopy : public CommandSafety {
 
 TEST_F(StoppedCopy, ACopyKilledWithItsProcessGroupLeavesTheOldTarget) {
   start_long_copy();
-  const Ended killed = stop(SIGKILL);
+  const ChildEnd killed = stop(SIGKILL);
   EXPECT_EQ(killed.signal, SIGKILL);
-  EXPECT_EQ(read_file(c() / "KORVANTA" / "GROSS.DAT"), "the old file");
+  EXPECT_EQ(read_host_file(c() / "KORVANTA" / "GROSS.DAT"), "the old file");
   // The next COPY into the folder clears what the killed one left.
-  write_file(a() / "KLEIN.DAT", "klein");
+  write_host_file(a() / "KLEIN.DAT", "klein");
   EXPECT_EQ(run({"/C", "COPY KLEIN.DAT C:\\KORVANTA> NUL"}).status, 0);
   EXPECT_EQ(names_in(c() / "KORVANTA"), (std::vector<std::string>{"GROSS.DAT", "KLEIN.DAT"}));
 }
@@ -288,18 +176,18 @@ TEST_F(StoppedCopy, TermHupAndIntEndTheInterpreterWithoutATemporary) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(sigabbrev_np(signal));
     start_long_copy();
-    const Ended ended = stop(signal);
+    const ChildEnd ended = stop(signal);
     EXPECT_EQ(ended.signal, signal) << "ended as the signal ends a program";
-    EXPECT_EQ(read_file(c() / "KORVANTA" / "GROSS.DAT"), "the old file");
+    EXPECT_EQ(read_host_file(c() / "KORVANTA" / "GROSS.DAT"), "the old file");
     EXPECT_EQ(names_in(c() / "KORVANTA"), std::vector<std::string>{"GROSS.DAT"});
   }
 }
 
 TEST_F(CommandSafety, AProgramThatASignalEndedIsReported) {
-  write_file(a() / "STIRB.COM", "#!/bin/sh\nkill -SEGV $$\n", fs::perms(0755));
-  const Ended ended = run({"/C", "STIRB"});
+  write_host_file(a() / "STIRB.COM", "#!/bin/sh\nkill -SEGV $$\n", fs::perms(0755));
+  const ChildEnd ended = run({"/C", "STIRB"});
   EXPECT_EQ(ended.status, 128 + SIGSEGV) << "the exit code says how it ended";
-  EXPECT_TRUE(end_rows(ended.transcript).starts_with("Programm abgebrochen - STIRB.COM\n")) << ended.transcript;
+  EXPECT_TRUE(end_point_text(ended.transcript).starts_with("Programm abgebrochen - STIRB.COM\n")) << ended.transcript;
   EXPECT_NE(ended.err.find("STIRB.COM ended by signal 11 (SIGSEGV"), std::string::npos) << ended.err;
   EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 1) << "one line: " << ended.err;
 }
@@ -316,34 +204,34 @@ TEST_F(CommandSafety, ABatchFileRunsWholeOrIsRefusedWhole) {
     std::string text = "@ECHO OFF\r\n";
     const std::string filler = "REM " + std::string(94, 'x') + "\r\n";
     while (text.size() + filler.size() <= item.filler_bytes) text += filler;
-    write_file(a() / "LANG.BAT", text + "ECHO zuletzt\r\n");
-    const Ended ended = run({"/C", "LANG"});
-    const std::string rows = end_rows(ended.transcript);
+    write_host_file(a() / "LANG.BAT", text + "ECHO zuletzt\r\n");
+    const ChildEnd ended = run({"/C", "LANG"});
+    const std::string rows = end_point_text(ended.transcript);
     EXPECT_TRUE(rows.starts_with(std::string(item.first_row) + "\n")) << rows.substr(0, 200);
   }
 }
 
 TEST_F(CommandSafety, CopyConReadsTheKeyboardUntilCtrlZ) {
-  const Ended ended = run({"/C", "COPY CON NOTIZ.TXT"}, "H a l l o Enter W e l x BSpace t C-z");
+  const ChildEnd ended = run({"/C", "COPY CON NOTIZ.TXT"}, "H a l l o Enter W e l x BSpace t C-z");
   EXPECT_EQ(ended.status, 0) << ended.err;
-  EXPECT_EQ(read_file(a() / "NOTIZ.TXT"), "Hallo\r\nWelt");
-  EXPECT_TRUE(end_rows(ended.transcript).starts_with("Hallo\nWelt^Z\n        1 Datei(en) kopiert\n"))
+  EXPECT_EQ(read_host_file(a() / "NOTIZ.TXT"), "Hallo\r\nWelt");
+  EXPECT_TRUE(end_point_text(ended.transcript).starts_with("Hallo\nWelt^Z\n        1 Datei(en) kopiert\n"))
       << ended.transcript;
   // Ctrl-C abandons the copy: no file.
-  const Ended abandoned = run({"/C", "COPY CON ABBRUCH.TXT"}, "n e i n C-c");
+  const ChildEnd abandoned = run({"/C", "COPY CON ABBRUCH.TXT"}, "n e i n C-c");
   EXPECT_FALSE(fs::exists(a() / "ABBRUCH.TXT"));
-  EXPECT_TRUE(end_rows(abandoned.transcript).starts_with("nein^C\n")) << abandoned.transcript;
+  EXPECT_TRUE(end_point_text(abandoned.transcript).starts_with("nein^C\n")) << abandoned.transcript;
 }
 
 TEST_F(CommandSafety, CopyingFromAPortSaysItIsNotReady) {
-  write_file(a() / "ALT.TXT", "old");
+  write_host_file(a() / "ALT.TXT", "old");
   for (const char* port : {"AUX", "PRN", "COM1", "LPT1"}) {
     SCOPED_TRACE(port);
-    const Ended ended = run({"/C", std::string("COPY ") + port + " ALT.TXT"});
-    EXPECT_TRUE(end_rows(ended.transcript).starts_with("Laufwerk nicht bereit\n")) << ended.transcript;
-    EXPECT_EQ(read_file(a() / "ALT.TXT"), "old");
-    const Ended onto = run({"/C", std::string("COPY ALT.TXT ") + port});
-    EXPECT_TRUE(end_rows(onto.transcript).starts_with("Laufwerk nicht bereit\n")) << onto.transcript;
+    const ChildEnd ended = run({"/C", std::string("COPY ") + port + " ALT.TXT"});
+    EXPECT_TRUE(end_point_text(ended.transcript).starts_with("Laufwerk nicht bereit\n")) << ended.transcript;
+    EXPECT_EQ(read_host_file(a() / "ALT.TXT"), "old");
+    const ChildEnd onto = run({"/C", std::string("COPY ALT.TXT ") + port});
+    EXPECT_TRUE(end_point_text(onto.transcript).starts_with("Laufwerk nicht bereit\n")) << onto.transcript;
   }
   EXPECT_EQ(names_in(a()), std::vector<std::string>{"ALT.TXT"});
 }

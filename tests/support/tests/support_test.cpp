@@ -2,14 +2,18 @@
 // fail, or a folder that outlives its test, would hide real ones.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/pc_constants.h"
+#include "tests/support/child_program.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/scripted_frontend.h"
 #include "tests/support/screen_reader.h"
@@ -84,6 +88,58 @@ TEST(ScriptedFrontend, HandsOverEachKeyThenSaysNoneCanCome) {
   EXPECT_EQ(frontend.waits.size(), 2u);
   frontend.endless = true;
   EXPECT_TRUE(frontend.on_empty_poll(*machine));
+}
+
+TEST(ChildProgram, RunsInItsFolderWithOnlyTheGivenEnvironmentAndTheKeysOnStdin) {
+  const TempFolder folder("korvanta-support");
+  std::filesystem::create_directory(folder / "start");
+  ChildProgram child(folder.path());
+  child.start({"/bin/sh", "-c", "read keys; echo \"$keys|$ONLY|${HOME-none}|$(pwd)\"; echo Fehler >&2; exit 7"},
+              {{"ONLY", "eins"}}, folder / "start", "c Enter\n");
+  const ChildEnd ended = child.wait_for_end();
+  EXPECT_EQ(ended.status, 7);
+  EXPECT_EQ(ended.signal, 0);
+  EXPECT_EQ(ended.transcript, "c Enter|eins|none|" + (folder / "start").string() + "\n");
+  EXPECT_EQ(ended.err, "Fehler\n");
+  EXPECT_FALSE(child.running());
+}
+
+TEST(ChildProgram, AStopSignalsTheWholeProcessGroup) {
+  const TempFolder folder("korvanta-support");
+  ChildProgram child(folder.path());
+  // The shell's own child says it runs, then both wait; TERM must end both.
+  child.start({"/bin/sh", "-c", "sleep 60 & echo $! > sleeper.txt; wait"}, {{"PATH", "/usr/bin:/bin"}}, folder.path(),
+              "");
+  std::string sleeper;
+  for (int tries = 0; tries < 1000 && sleeper.empty(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sleeper = folder.read("sleeper.txt");
+  }
+  ASSERT_FALSE(sleeper.empty()) << "the shell started its child";
+  const ChildEnd ended = child.stop(SIGTERM);
+  EXPECT_EQ(ended.signal, SIGTERM);
+  EXPECT_EQ(ended.status, -1);
+  // The shell's child, no longer ours to wait for, goes too (a zombie until
+  // its new parent reaps it counts as gone).
+  const std::filesystem::path status = "/proc/" + sleeper.substr(0, sleeper.find('\n')) + "/stat";
+  bool gone = false;
+  for (int tries = 0; tries < 1000 && !gone; ++tries) {
+    const std::string stat = read_host_file(status);
+    gone = stat.empty() || stat.find(") Z ") != std::string::npos;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone) << "the process group's other member still runs";
+}
+
+TEST(EndPointRows, AreTheRowsAfterTheLastEndHead) {
+  const std::string transcript =
+      "=== 0001 key ===\nErster   \n=== 0002 end ===\nEnde   \n\n   Mitte\nletzte";
+  EXPECT_EQ(end_point_rows(transcript), (std::vector<std::string>{"Ende   ", "", "   Mitte", "letzte"}));
+  EXPECT_EQ(end_point_text(transcript), "Ende\n\n   Mitte\nletzte\n");
+  EXPECT_TRUE(end_point_rows("=== 0001 key ===\nErster\n").empty()) << "no end point, no rows";
+  EXPECT_EQ(end_point_rows("=== 0001 end ===\n"), std::vector<std::string>{});
+  EXPECT_EQ(trimmed_row("  a b  "), "  a b");
+  EXPECT_EQ(trimmed_row("    "), "");
 }
 
 }  // namespace

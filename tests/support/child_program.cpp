@@ -1,0 +1,98 @@
+#include "tests/support/child_program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "tests/support/temp_folder.h"
+
+namespace korvanta {
+
+ChildProgram::~ChildProgram() {
+  if (running()) stop(SIGKILL);
+}
+
+void ChildProgram::start(const std::vector<std::string>& argv, const ChildEnvironment& environment,
+                         const std::filesystem::path& start_folder, std::string_view keys) {
+  if (running()) throw std::logic_error("a child is still running");
+  const std::string keys_file = (files_ / "keys.txt").string();
+  const std::string out_file = (files_ / "out.txt").string();
+  const std::string err_file = (files_ / "err.txt").string();
+  const std::string folder = start_folder.string();
+  write_host_file(keys_file, keys);
+  // Everything the child needs is made before the fork: after it, only
+  // calls that are safe in the child of a threaded process.
+  std::vector<std::string> strings = argv;
+  std::vector<std::string> variables;
+  for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);
+  std::vector<char*> arguments;
+  for (auto& s : strings) arguments.push_back(s.data());
+  arguments.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  child_ = fork();
+  if (child_ < 0) throw std::runtime_error("cannot start " + argv.at(0));
+  if (child_ == 0) {
+    setpgid(0, 0);
+    const int in = open(keys_file.c_str(), O_RDONLY);
+    const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        chdir(folder.c_str()) != 0) {
+      _exit(126);
+    }
+    execve(arguments[0], arguments.data(), envp.data());
+    _exit(127);
+  }
+  // Both sides set the group, so a signal sent at once reaches it.
+  setpgid(child_, child_);
+}
+
+ChildEnd ChildProgram::wait_for_end() {
+  ChildEnd ended;
+  int status = 0;
+  if (child_ > 0 && waitpid(child_, &status, 0) == child_) {
+    if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+  }
+  child_ = -1;
+  ended.transcript = read_host_file(files_ / "out.txt");
+  ended.err = read_host_file(files_ / "err.txt");
+  return ended;
+}
+
+ChildEnd ChildProgram::stop(int signal) {
+  if (child_ > 0) kill(-child_, signal);
+  return wait_for_end();
+}
+
+std::vector<std::string> end_point_rows(std::string_view transcript) {
+  static constexpr std::string_view kEndHead = " end ===\n";
+  const size_t point = transcript.rfind(kEndHead);
+  std::vector<std::string> rows;
+  if (point == std::string_view::npos) return rows;
+  std::string_view rest = transcript.substr(point + kEndHead.size());
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    rows.emplace_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  return rows;
+}
+
+std::string trimmed_row(std::string_view row) {
+  const size_t end = row.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(row.substr(0, end + 1));
+}
+
+std::string end_point_text(std::string_view transcript) {
+  std::string text;
+  for (const std::string& row : end_point_rows(transcript)) text += trimmed_row(row) + "\n";
+  return text;
+}
+
+}  // namespace korvanta
