@@ -15,13 +15,8 @@
 namespace korvanta {
 namespace {
 
-std::unique_ptr<Machine> make_machine(MachineSettings settings = {}) {
-  auto machine = make_test_machine(settings);
-  return machine;
-}
-
 TEST(InterruptCalls, RegisterCellsHoldSixteenBitsReadBackSigned) {
-  auto machine = make_machine();
+  auto machine = make_test_machine();
   InterruptCalls calls(*machine);
   struct Case { int64_t stored; int16_t read_back; int error; };
   constexpr Case kCases[] = {
@@ -49,7 +44,7 @@ TEST(InterruptCalls, RegisterCellsHoldSixteenBitsReadBackSigned) {
 }
 
 TEST(InterruptCalls, ACallLoadsAndStoresTheCells) {
-  auto machine = make_machine();
+  auto machine = make_test_machine();
   ProcessContext context(*machine);   // the console's, for the keyboard call
   InterruptCalls calls(*machine);
   // The saved Ctrl-C vector F000h:1234h as the starter keeps it.
@@ -73,7 +68,7 @@ TEST(InterruptCalls, ACallLoadsAndStoresTheCells) {
 }
 
 TEST(InterruptCalls, PeekReadsTheProgramsDataUnlessTold) {
-  auto machine = make_machine();
+  auto machine = make_test_machine();
   InterruptCalls calls(*machine);
   ProgramData data(*machine);
   const uint16_t handler = data.program_data_offset(1);
@@ -98,7 +93,7 @@ TEST(InterruptCalls, TheMouseVectorLeadsToCodeOnlyWithADriver) {
   for (bool driver : {true, false}) {
     MachineSettings settings;
     settings.mouse_driver = driver;
-    auto machine = make_machine(settings);
+    auto machine = make_test_machine(settings);
     InterruptCalls calls(*machine);
     calls.set_register(1, function_ax(dos_function::kGetVector, kVectorMouse));
     calls.call_interrupt(0x21);

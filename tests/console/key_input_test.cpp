@@ -17,11 +17,7 @@ namespace {
 
 class KeyInputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    machine_ = make_test_machine();
-    ASSERT_TRUE(machine_);
-  }
-  std::unique_ptr<Machine> machine_;
+  TestMachine machine_;
 };
 
 TEST_F(KeyInputTest, EmptyBufferGivesAnEmptyTextAtOnce) {

@@ -24,11 +24,6 @@ EnvironmentLookup lookup_in(Environment environment) {
   };
 }
 
-std::unique_ptr<Machine> make_machine(MachineSettings settings = {}) {
-  auto machine = make_test_machine(settings);
-  return machine;
-}
-
 MachineSettings with_adapter(Adapter adapter) {
   MachineSettings settings;
   settings.adapter = adapter;
@@ -38,7 +33,7 @@ MachineSettings with_adapter(Adapter adapter) {
 class TextConsoleTest : public ::testing::Test {
  protected:
   explicit TextConsoleTest(MachineSettings settings = {})
-      : machine_(make_machine(settings)), console_(*machine_, lookup_in({})) {}
+      : machine_(make_test_machine(settings)), console_(*machine_, lookup_in({})) {}
 
   // Row 1-25 as 80 characters, read back from the text memory.
   std::string row_text(int row) const { return screen_text(*machine_, row); }
@@ -444,7 +439,7 @@ TEST_F(TextConsoleTest, TextInTheGraphicsModeTouchesNoMemory) {
 }
 
 TEST(TextConsoleAdapters, GraphicsModeOnAnEgaIsError5) {
-  auto machine = make_machine(with_adapter(Adapter::ega));
+  auto machine = make_test_machine(with_adapter(Adapter::ega));
   TextConsole console(*machine, lookup_in({}));
   console.set_colour(14, 1);
   console.move_cursor(3, 3);
@@ -460,7 +455,7 @@ TEST(TextConsoleAdapters, GraphicsModeOnAnEgaIsError5) {
 }
 
 TEST(TextConsoleAdapters, OnAMonochromeAdapterTextModeIsMode7) {
-  auto machine = make_machine(with_adapter(Adapter::hercules));
+  auto machine = make_test_machine(with_adapter(Adapter::hercules));
   TextConsole console(*machine, lookup_in({}));
   console.move_cursor(2, 2);
   console.write_text("Mono");
@@ -472,7 +467,7 @@ TEST(TextConsoleAdapters, OnAMonochromeAdapterTextModeIsMode7) {
 }
 
 TEST(TextConsoleStart, AdoptsTheMachineAsItIs) {
-  auto machine = make_machine();
+  auto machine = make_test_machine();
   write_text_cell(*machine, 0, 0, {'Q', 0x4F});
   set_cursor_position(*machine, {9, 19});
   machine->state().vga.attribute_palette[6] = 6;
@@ -490,7 +485,7 @@ TEST(TextConsoleStart, AdoptsTheMachineAsItIs) {
 }
 
 TEST(TextConsoleEnd, AfterASwitchTheStartModeComesBackCleared) {
-  auto machine = make_machine();
+  auto machine = make_test_machine();
   set_cursor_shape(*machine, 0x0E0F);
   TextConsole console(*machine, lookup_in({}));
   console.set_display_mode(DisplayMode::text_mode);
@@ -510,7 +505,7 @@ TEST(TextConsoleEnd, AfterASwitchTheStartModeComesBackCleared) {
 }
 
 TEST(TextConsoleEnd, WithoutASwitchTheLastScreenStays) {
-  auto machine = make_machine();
+  auto machine = make_test_machine();
   set_cursor_shape(*machine, 0x0E0F);
   TextConsole console(*machine, lookup_in({}));
   set_cursor_shape(*machine, 0x2000);   // the program hid the cursor
@@ -557,7 +552,7 @@ TEST(TextConsoleStart, EnvironmentOverridesTheDetection) {
                        " adapter " + std::to_string(int(c.adapter));
     MachineSettings settings = with_adapter(c.adapter);
     settings.coprocessor = c.coprocessor;
-    auto machine = make_machine(settings);
+    auto machine = make_test_machine(settings);
     Environment environment;
     if (c.value) environment[std::string(c.variable)] = std::string(*c.value);
     TextConsole console(*machine, lookup_in(environment));

@@ -7,13 +7,8 @@
 namespace korvanta {
 namespace {
 
-std::unique_ptr<Machine> make_machine(ClockMode mode) {
-  auto machine = make_test_machine({}, mode);
-  return machine;
-}
-
 TEST(Clock, VirtualTimeMovesOnlyWhenWaitedAndNeverBack) {
-  auto machine = make_machine(ClockMode::virtual_time);
+  auto machine = make_test_machine({}, ClockMode::virtual_time);
   Clock clock(*machine);
   EXPECT_TRUE(clock.is_virtual());
   EXPECT_EQ(clock.pit_ticks(), 0u);
@@ -27,7 +22,7 @@ TEST(Clock, VirtualTimeMovesOnlyWhenWaitedAndNeverBack) {
 }
 
 TEST(Clock, NextBiosTickIsTheStartOfTheFollowingTick) {
-  auto machine = make_machine(ClockMode::virtual_time);
+  auto machine = make_test_machine({}, ClockMode::virtual_time);
   Clock clock(*machine);
   clock.wait_until_pit(5 * kPitTicksPerBiosTick + 1);
   clock.wait_next_bios_tick();
@@ -37,7 +32,7 @@ TEST(Clock, NextBiosTickIsTheStartOfTheFollowingTick) {
 }
 
 TEST(Clock, TickCountInTheBiosDataAreaWrapsAfterADay) {
-  auto machine = make_machine(ClockMode::virtual_time);
+  auto machine = make_test_machine({}, ClockMode::virtual_time);
   Clock clock(*machine);
   const uint64_t ticks_per_day = 1573040;   // 0x1800B0, 24 hours of 18.2 Hz
   clock.wait_until_pit(182 * kPitTicksPerBiosTick);
@@ -49,7 +44,7 @@ TEST(Clock, TickCountInTheBiosDataAreaWrapsAfterADay) {
 }
 
 TEST(Clock, HostTimeForAPitTickIsNeverEarlierThanTheTick) {
-  auto machine = make_machine(ClockMode::real);
+  auto machine = make_test_machine({}, ClockMode::real);
   Clock clock(*machine);
   int64_t origin = clock.host_ns_for_pit(0);
   EXPECT_EQ(clock.host_ns_for_pit(kPitHz) - origin, 1'000'000'000);
@@ -59,7 +54,7 @@ TEST(Clock, HostTimeForAPitTickIsNeverEarlierThanTheTick) {
 }
 
 TEST(Clock, RealTimeWaitReachesItsTarget) {
-  auto machine = make_machine(ClockMode::real);
+  auto machine = make_test_machine({}, ClockMode::real);
   Clock clock(*machine);
   EXPECT_FALSE(clock.is_virtual());
   uint64_t before = clock.pit_ticks();

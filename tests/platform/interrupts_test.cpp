@@ -17,11 +17,6 @@
 namespace korvanta {
 namespace {
 
-std::unique_ptr<Machine> make_machine(MachineSettings settings = {}) {
-  auto machine = make_test_machine(settings);
-  return machine;
-}
-
 Registers with_ax(uint16_t ax) {
   Registers registers;
   registers.ax = ax;
@@ -34,7 +29,7 @@ uint32_t far(uint16_t segment, uint16_t offset) { return Machine::linear(segment
 constexpr uint16_t kScratchSegment = 0x2000;
 
 TEST(Interrupts, WhatAVectorLeadsToDecidesTheCall) {
-  auto machine = make_machine();
+  auto machine = make_test_machine();
   EXPECT_EQ(handler_kind(*machine, kVectorDos), HandlerKind::platform_service);
   EXPECT_EQ(handler_kind(*machine, 0x60), HandlerKind::return_at_once);   // the BIOS's dummy IRET
 
@@ -75,7 +70,7 @@ TEST(Interrupts, DisplayCombinationAnswersOnlyOnAVga) {
   for (const Case& c : kCases) {
     MachineSettings settings;
     settings.adapter = c.adapter;
-    auto machine = make_machine(settings);
+    auto machine = make_test_machine(settings);
     Registers registers = with_ax(function_ax(video_function::kDisplayCombination));
     call_interrupt(*machine, kVectorVideo, registers);
     EXPECT_EQ(registers.al(), c.al) << "adapter " << int(c.adapter);
@@ -84,7 +79,7 @@ TEST(Interrupts, DisplayCombinationAnswersOnlyOnAVga) {
 }
 
 TEST(Interrupts, VideoModeAndCursorGoThroughTheBios) {
-  auto machine = make_machine();
+  auto machine = make_test_machine();
   Registers registers = with_ax(function_ax(video_function::kSetMode, kVideoModeVga640x480));
   call_interrupt(*machine, kVectorVideo, registers);
   registers = with_ax(function_ax(video_function::kGetMode));
@@ -110,14 +105,14 @@ TEST(Interrupts, VideoModeAndCursorGoThroughTheBios) {
   // A mode the adapter cannot show is ignored.
   MachineSettings ega;
   ega.adapter = Adapter::ega;
-  auto old = make_machine(ega);
+  auto old = make_test_machine(ega);
   registers = with_ax(function_ax(video_function::kSetMode, kVideoModeVga640x480));
   call_interrupt(*old, kVectorVideo, registers);
   EXPECT_EQ(current_video_mode(*old), 3);
 }
 
 TEST(Interrupts, PaletteRegistersAndBorder) {
-  auto machine = make_machine();
+  auto machine = make_test_machine();
   Registers registers = with_ax(function_ax(video_function::kPalette, palette_function::kSetRegister));
   registers.bx = 0x3F01;   // register 1 shows colour table entry 63
   call_interrupt(*machine, kVectorVideo, registers);
@@ -142,7 +137,7 @@ TEST(Interrupts, PaletteRegistersAndBorder) {
   // A CGA has no palette registers.
   MachineSettings cga;
   cga.adapter = Adapter::cga;
-  auto old = make_machine(cga);
+  auto old = make_test_machine(cga);
   const uint8_t before = old->state().vga.attribute_palette[1];
   registers = with_ax(function_ax(video_function::kPalette, palette_function::kSetRegister));
   registers.bx = 0x3F01;
@@ -154,7 +149,7 @@ TEST(Interrupts, EquipmentWordReportsTheDisketteDrives) {
   for (int floppies : {0, 1, 2}) {
     MachineSettings settings;
     settings.floppy_drives = static_cast<uint8_t>(floppies);
-    auto machine = make_machine(settings);
+    auto machine = make_test_machine(settings);
     Registers registers;
     call_interrupt(*machine, kVectorEquipment, registers);
     EXPECT_EQ(registers.ax & 1, floppies > 0 ? 1 : 0) << "floppies " << floppies;
@@ -162,7 +157,7 @@ TEST(Interrupts, EquipmentWordReportsTheDisketteDrives) {
 }
 
 TEST(Interrupts, KeyboardReadAvailabilityAndShiftFlags) {
-  auto machine = make_machine();
+  auto machine = make_test_machine();
   ProcessContext context(*machine);
   Keyboard keyboard(*machine);
   Registers registers = with_ax(function_ax(keyboard_function::kKeyAvailable));
@@ -191,7 +186,7 @@ TEST(Interrupts, KeyboardReadAvailabilityAndShiftFlags) {
 
 TEST(Interrupts, TickCountFollowsTheClock) {
   MachineSettings settings;
-  auto machine = make_machine(settings);
+  auto machine = make_test_machine(settings);
   Clock(*machine).wait_until_pit(70000 * kPitTicksPerBiosTick);
   Registers registers = with_ax(function_ax(time_function::kReadTickCount));
   call_interrupt(*machine, kVectorTimeOfDay, registers);
@@ -200,7 +195,7 @@ TEST(Interrupts, TickCountFollowsTheClock) {
 }
 
 TEST(Interrupts, DosVectorsRoundTrip) {
-  auto machine = make_machine();
+  auto machine = make_test_machine();
   Registers registers = with_ax(function_ax(dos_function::kGetVector, kVectorCtrlC));
   call_interrupt(*machine, kVectorDos, registers);
   EXPECT_EQ(registers.es, kDosCtrlC.segment);
@@ -220,7 +215,7 @@ TEST(Interrupts, DosVersionStringAndFlush) {
   MachineSettings settings;
   settings.dos_major = 3;
   settings.dos_minor = 30;
-  auto machine = make_machine(settings);
+  auto machine = make_test_machine(settings);
   ProcessContext context(*machine);
   Registers registers = with_ax(function_ax(dos_function::kVersion));
   call_interrupt(*machine, kVectorDos, registers);
@@ -283,7 +278,7 @@ TEST_F(DosDriveInterrupts, DriveQueriesAnswerForMappedAndAbsentDrives) {
 }
 
 TEST(Interrupts, CriticalErrorHandlersAnswerIgnoreAndRemember) {
-  auto machine = make_machine();
+  auto machine = make_test_machine();
   Registers registers = with_ax(0x0002);   // a disk error on C:
   registers.di = 0x0002;                   // drive not ready
   call_interrupt(*machine, kVectorCriticalError, registers);
