@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/temp_folder.h"
 
@@ -42,7 +43,7 @@ void ChildProgram::start(const std::vector<std::string>& argv, const ChildEnviro
     const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-        chdir(folder.c_str()) != 0) {
+        (!folder.empty() && chdir(folder.c_str()) != 0)) {
       _exit(126);
     }
     execve(arguments[0], arguments.data(), envp.data());
@@ -53,16 +54,31 @@ void ChildProgram::start(const std::vector<std::string>& argv, const ChildEnviro
 }
 
 ChildEnd ChildProgram::wait_for_end() {
-  ChildEnd ended;
   int status = 0;
-  if (child_ > 0 && waitpid(child_, &status, 0) == child_) {
-    if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+  const bool ended = child_ > 0 && waitpid(child_, &status, 0) == child_;
+  return collect(ended, status);
+}
+
+ChildEnd ChildProgram::wait_for_end(std::chrono::milliseconds limit) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (child_ > 0) {
+    const pid_t done = waitpid(child_, &status, WNOHANG);
+    if (done == child_) return collect(true, status);
+    if (done < 0 || std::chrono::steady_clock::now() >= give_up) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  return stop(SIGKILL);
+}
+
+ChildEnd ChildProgram::collect(bool ended, int status) {
+  ChildEnd result;
+  if (ended && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (ended && WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   child_ = -1;
-  ended.transcript = read_host_file(files_ / "out.txt");
-  ended.err = read_host_file(files_ / "err.txt");
-  return ended;
+  result.transcript = read_host_file(files_ / "out.txt");
+  result.err = read_host_file(files_ / "err.txt");
+  return result;
 }
 
 ChildEnd ChildProgram::stop(int signal) {

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -35,16 +36,23 @@ class ChildProgram {
   ChildProgram(const ChildProgram&) = delete;
   ChildProgram& operator=(const ChildProgram&) = delete;
 
-  // Starts `argv` (argv[0] the program's path) in `start_folder` with
-  // `environment` and nothing else, `keys` on stdin.
+  // Starts `argv` (argv[0] the program's path) in `start_folder` (this
+  // process's folder when empty) with `environment` and nothing else,
+  // `keys` on stdin.
   void start(const std::vector<std::string>& argv, const ChildEnvironment& environment,
              const std::filesystem::path& start_folder, std::string_view keys);
   ChildEnd wait_for_end();
+  // The same, but kills the child's group once `limit` has passed, so a
+  // test never hangs; a child killed so ends with status -1.
+  ChildEnd wait_for_end(std::chrono::milliseconds limit);
   // Sends `signal` to the child's whole process group and waits for it.
   ChildEnd stop(int signal);
   bool running() const { return child_ > 0; }
 
  private:
+  // What waitpid told of the child (`ended`: it did end), with its output.
+  ChildEnd collect(bool ended, int status);
+
   std::filesystem::path files_;
   pid_t child_ = -1;
 };
