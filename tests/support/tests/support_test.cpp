@@ -131,6 +131,21 @@ TEST(ChildProgram, AStopSignalsTheWholeProcessGroup) {
   EXPECT_TRUE(gone) << "the process group's other member still runs";
 }
 
+TEST(ChildProgram, AChildPastItsTimeIsKilledAndSaysSo) {
+  const TempFolder folder("korvanta-support");
+  ChildProgram child(folder.path());
+  child.start({"/bin/sh", "-c", "exec sleep 60"}, {{"PATH", "/usr/bin:/bin"}}, {}, "");
+  const auto started = std::chrono::steady_clock::now();
+  const ChildEnd ended = child.wait_for_end(std::chrono::milliseconds(200));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "it did not wait for the sleep";
+  EXPECT_EQ(ended.status, -1);
+  EXPECT_EQ(ended.signal, SIGKILL);
+  EXPECT_FALSE(child.running());
+  // A child that ends in time is waited for as it ends.
+  child.start({"/bin/sh", "-c", "exit 3"}, {}, {}, "");
+  EXPECT_EQ(child.wait_for_end(std::chrono::seconds(30)).status, 3);
+}
+
 TEST(EndPointRows, AreTheRowsAfterTheLastEndHead) {
   const std::string transcript =
       "=== 0001 key ===\nErster   \n=== 0002 end ===\nEnde   \n\n   Mitte\nletzte";
