@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "frontends/terminal/last_screen.h"
 #include "frontends/terminal/terminal_restore.h"
@@ -24,35 +23,6 @@ constexpr int kLinuxShiftPollMs = 100;
 constexpr int kStopCheckMs = 100;
 // The last frame gets this long to reach a terminal that has stopped reading.
 constexpr std::chrono::seconds kLastFrameWait{2};
-
-// What the text screen shows: the mode, the cursor and the text memory. The
-// frontend compares it with the frame before, so a screen that did not
-// change costs one comparison and no rendering.
-TextState text_state(const ScreenSnapshot& snapshot) {
-  TextState state{};
-  state[0] = snapshot.mode;
-  state[1] = snapshot.cursor.row;
-  state[2] = snapshot.cursor.column;
-  state[3] = static_cast<uint8_t>(snapshot.cursor_shape);
-  state[4] = static_cast<uint8_t>(snapshot.cursor_shape >> 8);
-  std::memcpy(state.data() + kTextStateHeader, snapshot.text.data(), kTextStateBytes - kTextStateHeader);
-  return state;
-}
-
-// The same, read by the program's own thread, which is the screen's writer.
-TextState text_state(const Machine& machine) {
-  TextState state{};
-  state[0] = current_video_mode(machine);
-  const CursorPosition cursor = cursor_position(machine);
-  state[1] = cursor.row;
-  state[2] = cursor.column;
-  const uint16_t shape = cursor_shape(machine);
-  state[3] = static_cast<uint8_t>(shape);
-  state[4] = static_cast<uint8_t>(shape >> 8);
-  const uint32_t base = Machine::linear(text_memory_segment(machine), 0);
-  std::memcpy(state.data() + kTextStateHeader, &machine.state().memory[base], kTextStateBytes - kTextStateHeader);
-  return state;
-}
 
 void drain_eventfd(int fd) {
   uint64_t count = 0;

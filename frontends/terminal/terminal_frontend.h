@@ -19,6 +19,7 @@
 
 #include "frontends/attached_frontend.h"
 #include "frontends/key_wait_hint.h"
+#include "frontends/text_state.h"
 #include "frontends/terminal/graphics_frame.h"
 #include "frontends/terminal/key_delivery.h"
 #include "frontends/terminal/picture_renderer.h"
@@ -29,12 +30,6 @@
 #include "platform/screen_snapshot.h"
 
 namespace korvanta {
-
-// The mode, cursor position and shape, then the 80x25 cells with their
-// attributes: all a text frame depends on.
-inline constexpr size_t kTextStateHeader = 5;
-inline constexpr size_t kTextStateBytes = kTextStateHeader + 2 * kTextRows * kTextColumns;
-using TextState = std::array<uint8_t, kTextStateBytes>;
 
 inline constexpr std::chrono::microseconds kFrameInterval{14'286};   // 70 frames a second
 

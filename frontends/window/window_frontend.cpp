@@ -1,7 +1,6 @@
 #include "frontends/window/window_frontend.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "frontends/terminal/key_delivery.h"
@@ -34,23 +33,6 @@ constexpr auto kCursorBlinkEdges = kBlinkFrame * (kCursorBlinkFrames / 2);
 constexpr auto kCharacterBlinkEdges = kBlinkFrame * (kCharacterBlinkFrames / 2);
 
 using Clock = std::chrono::steady_clock;
-
-// The mode, the cursor and its shape, and the text memory: what the
-// program thread compares at its key waits to tell whether to wake the
-// window.
-std::array<uint8_t, 6 + 2 * kTextCells> screen_snapshot(const Machine& machine) {
-  std::array<uint8_t, 6 + 2 * kTextCells> snapshot{};
-  snapshot[0] = current_video_mode(machine);
-  const CursorPosition cursor = cursor_position(machine);
-  snapshot[1] = cursor.row;
-  snapshot[2] = cursor.column;
-  const uint16_t shape = cursor_shape(machine);
-  snapshot[3] = static_cast<uint8_t>(shape);
-  snapshot[4] = static_cast<uint8_t>(shape >> 8);
-  const uint32_t base = Machine::linear(text_memory_segment(machine), 0);
-  std::memcpy(snapshot.data() + 6, &machine.state().memory[base], 2 * kTextCells);
-  return snapshot;
-}
 
 // The first edge of a blink of `period` after `now`, counted from `start`.
 Clock::time_point next_edge(Clock::time_point start, Clock::time_point now, std::chrono::nanoseconds period) {
@@ -377,9 +359,9 @@ bool WindowFrontend::on_empty_poll(Machine& machine) {
   // that changed since its last poll wakes the window (pictures change
   // with the pauses of their fades).
   if (current_video_mode(machine) != kVideoModeVga640x480) {
-    const auto snapshot = screen_snapshot(machine);
-    if (snapshot != polled_screen_) {
-      polled_screen_ = snapshot;
+    const TextState state = text_state(machine);
+    if (state != polled_screen_) {
+      polled_screen_ = state;
       wake();
     }
   }

@@ -34,6 +34,7 @@
 #include <thread>
 
 #include "frontends/key_wait_hint.h"
+#include "frontends/text_state.h"
 #include "frontends/terminal/graphics_frame.h"
 #include "frontends/window/code_page_font.h"
 #include "frontends/window/screen_fit.h"
@@ -140,7 +141,7 @@ class WindowFrontend : public Frontend {
 
   // Program thread state: the text memory, cursor and mode at its last
   // key wait, to wake the window when it changed.
-  std::array<uint8_t, 6 + 2 * kTextCells> polled_screen_{};
+  TextState polled_screen_{};
 
   std::mutex mutex_;
   std::condition_variable changed_;
