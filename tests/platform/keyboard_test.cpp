@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -48,15 +47,7 @@ std::optional<KeyStroke> wait_for_a_key(Machine& machine, int64_t limit_ns) {
 // A child program that attaches to the session's machine and waits for a
 // key that never comes.
 pid_t start_key_waiter(int descriptor) {
-  pid_t child = fork();
-  if (child != 0) return child;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives a failed test
-  signal(SIGSEGV, SIG_DFL);           // sanitizers catch it; here it must kill
-  std::string error;
-  auto machine = Machine::attach(descriptor, error);
-  if (!machine) _exit(10);
-  wait_for_a_key(*machine, 60'000'000'000);
-  _exit(11);
+  return start_session_child(descriptor, [](Machine& machine) { wait_for_a_key(machine, 60'000'000'000); });
 }
 
 // A child program killed while it sleeps in its key wait, by any signal,

@@ -106,16 +106,12 @@ TEST(ScreenReader, TheCopyHasTheModeCursorColoursAndInGraphicsThePlanes) {
 TEST(ScreenReader, AWriterKilledMidWriteDelaysTheCopyOnlyOnce) {
   auto machine = make_machine();
   ASSERT_TRUE(machine);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::string error;
-    auto attached = Machine::attach(machine->descriptor(), error);
-    if (!attached) _exit(10);
-    ScreenWrite write(*attached);
-    write_text_cell(*attached, 0, 0, {'K', 0x07});
+  pid_t child = start_session_child(machine->descriptor(), [](Machine& attached) {
+    ScreenWrite write(attached);
+    write_text_cell(attached, 0, 0, {'K', 0x07});
     for (;;) pause();
-  }
+  });
+  ASSERT_GE(child, 0);
   const uint32_t cell = Machine::linear(kSegmentTextColour, 0);
   while (machine->state().screen_writes.load() % 2 == 0 || machine->read8(cell) != 'K') std::this_thread::yield();
   kill(child, SIGKILL);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -203,26 +202,21 @@ TEST(ToneDrainer, PlaysTheQueueInOrderOnARealClock) {
 // A child program of the session that queues tones until it is killed;
 // `inside_lock` makes it die in the middle of changing the queue.
 pid_t start_tone_producer(int descriptor, bool inside_lock) {
-  pid_t child = fork();
-  if (child != 0) return child;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives a failed test
-  signal(SIGSEGV, SIG_DFL);           // sanitizers catch it; here it must kill
-  std::string error;
-  auto machine = Machine::attach(descriptor, error);
-  if (!machine) _exit(10);
-  ToneQueue tones(*machine);
-  tones.push(kChildDivisor, 1);
-  if (inside_lock) {
-    ToneQueueState& q = machine->state().tones;
-    lock_shared(q.lock);
-    // As a push that has stored its entry and not yet counted it.
-    q.entries[(q.head + q.count) % kToneQueueCapacity] = ToneEntry{kChildDivisor, 1};
-    for (;;) pause();
-  }
-  for (;;) {
+  return start_session_child(descriptor, [inside_lock](Machine& machine) {
+    ToneQueue tones(machine);
     tones.push(kChildDivisor, 1);
-    tones.size();
-  }
+    if (inside_lock) {
+      ToneQueueState& q = machine.state().tones;
+      lock_shared(q.lock);
+      // As a push that has stored its entry and not yet counted it.
+      q.entries[(q.head + q.count) % kToneQueueCapacity] = ToneEntry{kChildDivisor, 1};
+      for (;;) pause();
+    }
+    for (;;) {
+      tones.push(kChildDivisor, 1);
+      tones.size();
+    }
+  });
 }
 
 uint64_t entries_played(Machine& machine) {

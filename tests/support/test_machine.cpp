@@ -1,5 +1,9 @@
 #include "tests/support/test_machine.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +15,18 @@ std::unique_ptr<Machine> make_test_machine(MachineSettings settings, ClockMode c
   std::unique_ptr<Machine> machine = Machine::create(settings, error);
   if (!machine) throw std::runtime_error("no test machine: " + error);
   return machine;
+}
+
+pid_t start_session_child(int descriptor, const std::function<void(Machine&)>& body) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  signal(SIGSEGV, SIG_DFL);
+  std::string error;
+  std::unique_ptr<Machine> machine = Machine::attach(descriptor, error);
+  if (!machine) _exit(10);
+  body(*machine);
+  _exit(0);
 }
 
 TestMachine::TestMachine(MachineSettings settings, ClockMode clock)

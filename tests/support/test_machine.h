@@ -2,8 +2,11 @@
 // only while the code under test waits and every run gives the same ticks.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +20,13 @@ namespace korvanta {
 // host's reason) when none can be made.
 std::unique_ptr<Machine> make_test_machine(MachineSettings settings = {},
                                            ClockMode clock = ClockMode::virtual_time);
+
+// Forks a program of the session: the child attaches to the machine whose
+// mapping is `descriptor`, as a program the interpreter starts does, runs
+// `body` and ends with status 0 (10 when it could not attach). It dies with
+// the test process, and a SIGSEGV kills it rather than reaching a
+// sanitizer's handler, so a test may end it with any signal.
+pid_t start_session_child(int descriptor, const std::function<void(Machine&)>& body);
 
 // A test machine that also owns host folders for its drives. At the end it
 // detaches the frontend and the speaker sink the test set, then removes the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -58,6 +59,24 @@ TEST(TestMachine, RunsOnTheVirtualClockWithDrivesInItsOwnFolder) {
   }
   EXPECT_FALSE(std::filesystem::exists(drive));
   EXPECT_FALSE(Clock(*make_test_machine({}, ClockMode::real)).is_virtual());
+}
+
+TEST(TestMachine, ASessionChildWorksOnTheSameMachine) {
+  auto machine = make_test_machine();
+  const pid_t child = start_session_child(machine->descriptor(), [](Machine& attached) {
+    if (attached.is_owner()) _exit(20);
+    attached.write8(0x5000, 0x42);
+  });
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(machine->read8(0x5000), 0x42) << "the child's write is the parent's memory";
+  // A descriptor that is no machine: the child says it could not attach.
+  const pid_t lost = start_session_child(-1, [](Machine&) { _exit(0); });
+  ASSERT_EQ(waitpid(lost, &status, 0), lost);
+  EXPECT_EQ(WEXITSTATUS(status), 10);
 }
 
 TEST(ScreenReader, RowsAndColumnsCountFromOneInTheColourTextMemory) {
