@@ -105,14 +105,11 @@ TEST(DeliveredKit, InstalledOntoExactly850000FreeBytesItStartsAndHandsOver) {
   const std::vector<std::pair<std::string, std::string>> environment = {
       {"KORVANTA_PREFIX", prefix}, {"KORVANTA_DRIVE_C_FREE", "850000"}};
 
-  const fs::path before = fs::current_path();
-  fs::current_path(diskette);
-  const ProgramRun installed = run_program({KORVANTA_INSTALLER_PROGRAM, {}, "c Enter x", environment});
-  fs::current_path(prefix + "/drive_c");
+  const ProgramRun installed = run_program({KORVANTA_INSTALLER_PROGRAM, {}, "c Enter x", environment}, diskette);
   // The batch file hands its parameters on: the M numbers reach the block.
   const ProgramRun started = run_program(
-      {KORVANTA_COMMAND_PROGRAM, {}, "K O R V A N T A Space / M 7 : 9 Enter x x E X I T Enter", environment});
-  fs::current_path(before);
+      {KORVANTA_COMMAND_PROGRAM, {}, "K O R V A N T A Space / M 7 : 9 Enter x x E X I T Enter", environment},
+      prefix + "/drive_c");
 
   ASSERT_EQ(installed.exit_status, 0) << installed.err;
   const std::vector<std::string> end = last_rows(installed);

@@ -46,11 +46,7 @@ class InstalledKit : public ::testing::Test {
   // Runs `program` in `folder` with `keys`, drive C: under `prefix`.
   static ProgramRun run_in(const std::string& folder, const std::string& program, const std::string& keys,
                            const std::string& prefix, std::vector<std::string> arguments = {}) {
-    const fs::path before = fs::current_path();
-    fs::current_path(folder);
-    ProgramRun run = run_program({program, std::move(arguments), keys, {{"KORVANTA_PREFIX", prefix}}});
-    fs::current_path(before);
-    return run;
+    return run_program({program, std::move(arguments), keys, {{"KORVANTA_PREFIX", prefix}}}, folder);
   }
 
   static TempFolder* destdir_;

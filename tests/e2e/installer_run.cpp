@@ -61,11 +61,7 @@ ProgramRun InstallerSite::run(const std::string& keys,
   environment.emplace_back("KORVANTA_PREFIX", prefix());
   // The installer starts in the folder of the source set, as on its
   // diskette: a folder in no drive becomes A:.
-  const fs::path before = fs::current_path();
-  fs::current_path(source());
-  ProgramRun result = run_program({KORVANTA_INSTALLER_PROGRAM, {}, keys, std::move(environment)});
-  fs::current_path(before);
-  return result;
+  return run_program({KORVANTA_INSTALLER_PROGRAM, {}, keys, std::move(environment)}, source());
 }
 
 std::vector<std::string> last_rows(const ProgramRun& run) {

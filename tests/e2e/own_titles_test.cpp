@@ -36,7 +36,7 @@ ProgramRun mkdist(const std::string& folder, std::vector<std::string> options) {
 // Runs `program` in `folder` with the keys and a drive C: under `prefix`.
 ProgramRun run_in(const std::string& folder, const std::string& program, const std::string& keys,
                   std::vector<std::pair<std::string, std::string>> environment) {
-  return run_program({"/bin/sh", {"-c", "cd \"$0\" && exec \"$@\"", folder, program}, keys, std::move(environment)});
+  return run_program({program, {}, keys, std::move(environment)}, folder);
 }
 
 TEST(OwnTitles, MkdistMakesAKitTheInstallerTakesAndTheStarterShows) {

@@ -28,7 +28,7 @@ ChildEnvironment child_environment(const std::vector<std::pair<std::string, std:
 
 }  // namespace
 
-ProgramRun run_program(const ProgramStart& start) {
+ProgramRun run_program(const ProgramStart& start, const std::string& folder) {
   TempFolder files;
   ChildEnvironment environment = child_environment(start.environment);
   // A run never touches the user's own prefix: without one of its own it
@@ -37,7 +37,7 @@ ProgramRun run_program(const ProgramStart& start) {
   std::vector<std::string> argv = start.arguments;
   argv.insert(argv.begin(), start.program);
   ChildProgram child(files.path());
-  child.start(argv, environment, {}, start.keys);
+  child.start(argv, environment, folder, start.keys);
   const ChildEnd ended = child.wait_for_end(kLongestRun);
   return {ended.status, ended.transcript, ended.err};
 }

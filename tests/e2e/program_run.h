@@ -24,9 +24,10 @@ struct ProgramRun {
   std::string err;
 };
 
-// Starts the program, waits for it (killing it after two minutes, so a test
-// never hangs), and returns what it wrote.
-ProgramRun run_program(const ProgramStart& start);
+// Starts the program in `folder` (this process's when empty), waits for it
+// (killing it after two minutes, so a test never hangs), and returns what
+// it wrote.
+ProgramRun run_program(const ProgramStart& start, const std::string& folder = {});
 
 struct TranscriptPoint {
   std::string head;                        // "=== 0001 key ==="

@@ -70,11 +70,8 @@ class StarterRun : public ::testing::Test {
   // Runs the starter in the installation folder with `arguments`.
   ProgramRun run_starter(const std::string& keys, std::vector<std::string> arguments = {},
                          std::vector<std::pair<std::string, std::string>> environment = {}) {
-    std::vector<std::string> shell = {"-c", "cd \"$0\" && exec \"$@\"", install_folder_.string(),
-                                      KORVANTA_STARTER_PROGRAM};
-    shell.insert(shell.end(), arguments.begin(), arguments.end());
     environment.emplace_back("KORVANTA_PREFIX", prefix_.path());
-    return run_program({"/bin/sh", shell, keys, environment});
+    return run_program({KORVANTA_STARTER_PROGRAM, std::move(arguments), keys, environment}, install_folder_.string());
   }
 
   // An error run: the screen stands while the starter waits for the key and

@@ -63,10 +63,9 @@ TEST(TitlePicturesRun, EachHoldShowsItsPictureInTheStandardColours) {
   const bool with_module = fs::exists(install / "KORVANTA.OVL");
   if (!with_module) std::ofstream(install / "KORVANTA.OVL", std::ios::binary) << std::string(kModuleBytes, '\0');
 
-  const ProgramRun run = run_program({"/bin/sh",
-                                      {"-c", "cd \"$0\" && exec \"$@\"", install.string(), KORVANTA_STARTER_PROGRAM},
-                                      "x y",
-                                      {{"KORVANTA_PREFIX", prefix.path()}, {"KORVANTA_DUMP", dump.path()}}});
+  const ProgramRun run = run_program(
+      {KORVANTA_STARTER_PROGRAM, {}, "x y", {{"KORVANTA_PREFIX", prefix.path()}, {"KORVANTA_DUMP", dump.path()}}},
+      install.string());
   EXPECT_EQ(run.exit_status, 0) << run.err;
   const auto points = transcript_points(run.out);
   ASSERT_GE(points.size(), 3u) << run.out;
