@@ -23,12 +23,6 @@ std::string row_with(const std::string& text, std::size_t column = 1) {
   return row + std::string(80 - utf8_length(row), ' ');
 }
 
-std::string repeated(const std::string& text, int times) {
-  std::string result;
-  for (int i = 0; i < times; ++i) result += text;
-  return result;
-}
-
 std::vector<std::string> waiting_screen(const std::string& command_text = "") {
   std::vector<std::string> rows(25, std::string(80, ' '));
   rows[0] = row_with(kTitle);

@@ -27,7 +27,7 @@ const std::string kSuccessBand =
 const std::string kBlockTitle = "\xC3\x9C" "bergabe an das Hauptmodul";   // Ü
 
 std::vector<uint8_t> bytes_of(const std::string& path) {
-  const std::string text = read_file(path);
+  const std::string text = read_host_file(path);
   return {text.begin(), text.end()};
 }
 
@@ -70,7 +70,7 @@ TEST(DeliveredKit, TheStartersProgramWithoutAMachineSaysSoAndRunsNothing) {
   ASSERT_TRUE(program);
   TempFolder folder;
   const std::string path = folder.path() + "/starter";
-  write_file(path, std::string(program->begin(), program->end()));
+  write_host_file(path, std::string(program->begin(), program->end()));
   fs::permissions(path, fs::perms::owner_all);
   const ProgramRun run = run_program({path, {}, "", {{"KORVANTA_PREFIX", folder.path()}}});
   EXPECT_EQ(run.exit_status, 1);
@@ -118,7 +118,7 @@ TEST(DeliveredKit, InstalledOntoExactly850000FreeBytesItStartsAndHandsOver) {
   for (const auto& entry : fs::directory_iterator(diskette)) {
     const std::string name = entry.path().filename().string();
     const std::string copy = prefix + "/drive_c" + (name == "KORVANTA.BAT" ? "/" : "/KORVANTA/") + name;
-    EXPECT_EQ(read_file(copy), read_file(entry.path().string())) << name;
+    EXPECT_EQ(read_host_file(copy), read_host_file(entry.path().string())) << name;
   }
 
   EXPECT_EQ(started.exit_status, 0) << started.err;

@@ -29,14 +29,7 @@ const std::string kDoubleSide = "\xE2\x95\x91";                                /
 const std::string kFrameTitle = " \xC3\x9C" "bergabe an das Hauptmodul ";     // Ü
 const std::string kHeading = "\xC3\x9C" "bergabeblock des Starters:";         // Ü
 const std::string kPrompt = "Bitte eine Taste dr\xC3\xBC" "cken";              // ü
-const std::string kGraphicsLine = "(graphics mode 12h: 640x480 in 16 colours)";
 const std::string kDataLine = "Hallo aus DATEN.TXT";   // the program reads "Hallo " of it
-
-std::string repeated(const std::string& text, int times) {
-  std::string result;
-  for (int i = 0; i < times; ++i) result += text;
-  return result;
-}
 
 // A screen as 25 rows of 80 characters, each a UTF-8 string.
 using Screen = std::vector<std::vector<std::string>>;

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 // "D U R C H G E F Ü H R T"
 const std::string kSuccessBand =
     "  I N S T A L L A T I O N   E R F O L G R E I C H   D U R C H G E F \xC3\x9C H R T";
-const std::string kDiskettePrompt = "Diskette nicht eingelegt !              Zugriff wiederholen [j/n]";
 
 // One installation of the build under a DESTDIR of its own, shared by the
 // tests of this file.
@@ -38,7 +37,7 @@ class InstalledKit : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(WIFEXITED(install_status_) && WEXITSTATUS(install_status_) == 0)
-        << read_file(destdir_->path() + "/install.log");
+        << read_host_file(destdir_->path() + "/install.log");
   }
 
   static std::string root() { return destdir_->path() + KORVANTA_INSTALL_PREFIX; }

@@ -16,8 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kDiskettePrompt = "Diskette nicht eingelegt !              Zugriff wiederholen [j/n]";
-const std::string kFolderExists = "Verzeichnis besteht bereits! [ENTER] = Weiter     [ESC] = Programmabbruch";
 const std::string kStartLine = "  Starten Sie das KORVANTA Programm durch Eingabe von C:\\>KORVANTA";
 
 // Verification opens each of the seventeen files once and ten of them once
@@ -35,7 +33,7 @@ std::string progress(const std::string& name) {
 bool installed(const InstallerSite& site) {
   for (const SourceFile& file : source_files()) {
     const std::string copy = site.drive_c() + (file.into_root ? "/" : "/KORVANTA/") + file.name;
-    if (!fs::exists(copy) || read_file(copy) != read_file(site.source() + "/" + file.name)) return false;
+    if (!fs::exists(copy) || read_host_file(copy) != read_host_file(site.source() + "/" + file.name)) return false;
   }
   return true;
 }
@@ -94,7 +92,7 @@ TEST(InstallerFaults, ACopyThatCopyRefusedIsNotReportedAsCopied) {
 TEST(InstallerFaults, AFileNamedKorvantaInTheRootIsLeftUntouched) {
   InstallerSite site;
   fs::create_directories(site.drive_c());
-  write_file(site.drive_c() + "/KORVANTA", "the user's own file");
+  write_host_file(site.drive_c() + "/KORVANTA", "the user's own file");
   ProgramRun run = site.run("c Enter Enter x");
   EXPECT_EQ(run.exit_status, 0) << run.err;
   auto points = transcript_points(run.out);
@@ -103,7 +101,7 @@ TEST(InstallerFaults, AFileNamedKorvantaInTheRootIsLeftUntouched) {
   const auto& end = points[4].lines;
   EXPECT_EQ(end[21], framed("Programm abgebrochen !", 3));
   EXPECT_EQ(end[23], kPressAnyKeyRow);
-  EXPECT_EQ(read_file(site.drive_c() + "/KORVANTA"), "the user's own file");
+  EXPECT_EQ(read_host_file(site.drive_c() + "/KORVANTA"), "the user's own file");
   EXPECT_FALSE(fs::exists(site.drive_c() + "/KORVANTA.BAT"));
 }
 

@@ -38,13 +38,6 @@ const std::vector<SourceFile>& source_files() {
   return files;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
 InstallerSite::InstallerSite() {
   fs::create_directories(source());
   fs::copy_file(KORVANTA_STARTER_MODULE, source() + "/KORVANTA.EXE");
@@ -52,7 +45,7 @@ InstallerSite::InstallerSite() {
     std::string bytes(made.size, ' ');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 31 + made.size) % 251);
     if (made.text != nullptr) bytes.replace(made.offset, std::string(made.text).size(), made.text);
-    write_file(source() + "/" + made.name, bytes);
+    write_host_file(source() + "/" + made.name, bytes);
   }
 }
 
@@ -70,11 +63,6 @@ std::vector<std::string> last_rows(const ProgramRun& run) {
   return points.back().lines;
 }
 
-std::string repeated(const std::string& text, int times) {
-  std::string result;
-  for (int i = 0; i < times; ++i) result += text;
-  return result;
-}
 
 namespace {
 const std::string kSide = "\xE2\x95\x91";   // ║
@@ -92,6 +80,16 @@ const std::string kFrameJunction = frame("\xE2\x95\xA0", "\xE2\x95\x90", "\xE2\x
 const std::string kPressAnyKeyRow =
     kSide + std::string(10, ' ') +
     "Dr\xC3\xBC" "cken Sie eine beliebige Taste f\xC3\xBCr die R\xC3\xBC" "ckkehr zum DOS !" + std::string(9, ' ') + kSide;
+
+const std::string kDrivePrompt = "Auf welcher Festplatte wollen Sie das KORVANTA Programm installieren :";
+const std::string kEscPrompt = "[ESC] = Programmabbruch";
+// "Gültige Festplatten sind C:, D:, E: und F:"
+const std::string kHint = "G\xC3\xBCltige Festplatten sind C:, D:, E: und F:";
+const std::string kDriveNotFound = "Festplatte nicht gefunden !  [ENTER] = Neustart   [ESC] = Programmabbruch";
+// "Installation für C:\KORVANTA"
+const std::string kInstallationForC = "Installation f\xC3\xBCr C:\\KORVANTA";
+const std::string kFolderExists = "Verzeichnis besteht bereits! [ENTER] = Weiter     [ESC] = Programmabbruch";
+const std::string kDiskettePrompt = "Diskette nicht eingelegt !              Zugriff wiederholen [j/n]";
 
 std::string framed(const std::string& text, int column) {
   std::string row = kSide + std::string(static_cast<size_t>(column - 2), ' ') + text;

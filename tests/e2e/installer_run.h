@@ -38,18 +38,18 @@ class InstallerSite {
   TempFolder folder_;
 };
 
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
 
 // The rows of the transcript's last point.
 std::vector<std::string> last_rows(const ProgramRun& run);
 
 // Rows as the transcript shows them, in UTF-8.
-std::string repeated(const std::string& text, int times);
 // A side row of a box (║ at columns 1 and 80) with `text` from `column`.
 std::string framed(const std::string& text, int column);
 extern const std::string kFrameTop, kFrameSide, kFrameSeparator, kFrameBottom, kFrameJunction;
 // The end screen's band on row 24.
 extern const std::string kPressAnyKeyRow;
+// The installer's prompts and dialog lines as the transcript shows them.
+extern const std::string kDrivePrompt, kEscPrompt, kHint, kDriveNotFound, kInstallationForC, kFolderExists,
+    kDiskettePrompt;
 
 }  // namespace korvanta::e2e

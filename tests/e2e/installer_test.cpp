@@ -15,15 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "Installation für C:\KORVANTA"
-const std::string kInstallationForC = "Installation f\xC3\xBCr C:\\KORVANTA";
-const std::string kDrivePrompt = "Auf welcher Festplatte wollen Sie das KORVANTA Programm installieren :";
-const std::string kEscPrompt = "[ESC] = Programmabbruch";
-// "Gültige Festplatten sind C:, D:, E: und F:"
-const std::string kHint = "G\xC3\xBCltige Festplatten sind C:, D:, E: und F:";
-const std::string kDriveNotFound = "Festplatte nicht gefunden !  [ENTER] = Neustart   [ESC] = Programmabbruch";
-const std::string kFolderExists = "Verzeichnis besteht bereits! [ENTER] = Weiter     [ESC] = Programmabbruch";
-
 // The rows 24 and 25 and 23 of every end.
 void expect_end_screen(const std::vector<std::string>& rows) {
   ASSERT_EQ(rows.size(), 25u);
@@ -77,7 +68,7 @@ TEST(Installer, AWholeInstallationOntoC) {
   for (const SourceFile& file : source_files()) {
     const std::string copy = site.drive_c() + (file.into_root ? "/" : "/KORVANTA/") + file.name;
     ASSERT_TRUE(fs::exists(copy)) << copy;
-    EXPECT_EQ(read_file(copy), read_file(site.source() + "/" + file.name)) << file.name;
+    EXPECT_EQ(read_host_file(copy), read_host_file(site.source() + "/" + file.name)) << file.name;
   }
   EXPECT_FALSE(fs::exists(site.drive_c() + "/KORVANTA/KORVANTA.BAT"));
   EXPECT_EQ(std::distance(fs::directory_iterator(site.drive_c() + "/KORVANTA"), fs::directory_iterator()), 16);
@@ -87,7 +78,7 @@ TEST(Installer, ASecondInstallationCopiesIntoTheExistingFolder) {
   InstallerSite site;
   ASSERT_EQ(site.run("c Enter x").exit_status, 0);
   // The copies of the first run are replaced by the second's.
-  write_file(site.drive_c() + "/KORVANTA/DEMO.EXE", "changed");
+  write_host_file(site.drive_c() + "/KORVANTA/DEMO.EXE", "changed");
 
   ProgramRun run = site.run("c Enter Enter x");
   EXPECT_EQ(run.exit_status, 0) << run.err;
@@ -104,7 +95,7 @@ TEST(Installer, ASecondInstallationCopiesIntoTheExistingFolder) {
   const auto& rows = points[4].lines;
   expect_end_screen(rows);
   EXPECT_EQ(rows[21], framed("  Starten Sie das KORVANTA Programm durch Eingabe von C:\\>KORVANTA", 2));
-  EXPECT_EQ(read_file(site.drive_c() + "/KORVANTA/DEMO.EXE"), read_file(site.source() + "/DEMO.EXE"));
+  EXPECT_EQ(read_host_file(site.drive_c() + "/KORVANTA/DEMO.EXE"), read_host_file(site.source() + "/DEMO.EXE"));
 }
 
 // Row 22 with `text` from column 3 and the ESC prompt from column 53.
@@ -133,7 +124,7 @@ TEST(Installer, EachEarlyEndLeavesItsMessageAboveTheEndScreen) {
        framed("Datei KORVANTA.EXE nicht gefunden !", 3)},
       {"KORV_004.DAT holding its name at offset 0", "x", {},
        [](const InstallerSite& s) {
-         write_file(s.source() + "/KORV_004.DAT", "KORV_004.DAT" + std::string(58856, 'x'));
+         write_host_file(s.source() + "/KORV_004.DAT", "KORV_004.DAT" + std::string(58856, 'x'));
        },
        framed("Datei KORV_004.DAT ist besch\xC3\xA4" "digt !", 3)},
       {"ESC at the drive prompt", "Escape x", {}, {}, with_esc_prompt(kHint)},

@@ -22,6 +22,7 @@
 
 #include "tests/e2e/program_run.h"
 #include "tests/frontends/window_test_display.h"
+#include "tests/support/temp_folder.h"
 
 namespace korvanta::e2e {
 namespace {
@@ -39,11 +40,6 @@ std::string command_output(const std::string& command) {
   return out;
 }
 
-std::string file_text(const std::string& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(LeanProcesses, NoProgramOfTheKitNeedsTheModulesLibraries) {
   // The programs a user starts, and the demo main module's program as
   // KORVANTA.OVL carries it.
@@ -59,7 +55,7 @@ TEST(LeanProcesses, NoProgramOfTheKitNeedsTheModulesLibraries) {
 // Children of `pid`, from /proc.
 std::vector<pid_t> children_of(pid_t pid) {
   std::vector<pid_t> children;
-  std::istringstream list(file_text("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+  std::istringstream list(read_host_file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
   for (pid_t child; list >> child;) children.push_back(child);
   return children;
 }
@@ -96,12 +92,12 @@ TEST(LeanProcesses, AJoiningInterpreterMapsNoneOfThemBesideAWindow) {
     const std::vector<pid_t> children = children_of(leader);
     if (children.empty()) continue;
     joiner = children.front();
-    joiner_maps = file_text("/proc/" + std::to_string(joiner) + "/maps");
+    joiner_maps = read_host_file("/proc/" + std::to_string(joiner) + "/maps");
   }
   // What it loads, it loads on its way to the prompt; give it that time.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  if (joiner > 0) joiner_maps = file_text("/proc/" + std::to_string(joiner) + "/maps");
-  leader_maps = file_text("/proc/" + std::to_string(leader) + "/maps");
+  if (joiner > 0) joiner_maps = read_host_file("/proc/" + std::to_string(joiner) + "/maps");
+  leader_maps = read_host_file("/proc/" + std::to_string(leader) + "/maps");
   if (joiner > 0) kill(joiner, SIGKILL);
   kill(leader, SIGKILL);
   waitpid(leader, nullptr, 0);

@@ -42,6 +42,8 @@ ProgramRun run_program(const ProgramStart& start, const std::string& folder) {
   return {ended.status, ended.transcript, ended.err};
 }
 
+const std::string kGraphicsLine = "(graphics mode 12h: 640x480 in 16 colours)";
+
 std::vector<TranscriptPoint> transcript_points(const std::string& out) {
   std::vector<TranscriptPoint> points;
   std::istringstream lines(out);
@@ -53,6 +55,12 @@ std::vector<TranscriptPoint> transcript_points(const std::string& out) {
     }
   }
   return points;
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
 }
 
 std::size_t utf8_length(const std::string& line) {

@@ -36,6 +36,11 @@ struct TranscriptPoint {
 
 // Splits a transcript into its points; lines before the first head are lost.
 std::vector<TranscriptPoint> transcript_points(const std::string& out);
+// The one line a point shows in the graphics mode.
+extern const std::string kGraphicsLine;
+
+// `text` `times` over, for the rows of frames and bands.
+std::string repeated(const std::string& text, int times);
 
 // The number of characters (code points) of a UTF-8 line.
 std::size_t utf8_length(const std::string& line);

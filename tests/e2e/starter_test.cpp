@@ -25,13 +25,6 @@ const std::string kTeeRight = "\xE2\x94\xA4";      // ┤
 const std::string kBottomLeft = "\xE2\x94\x94";    // └
 const std::string kBottomRight = "\xE2\x94\x98";   // ┘
 const std::string kPrompt = "Dr\xC3\xBC" "cken Sie eine beliebige Taste f\xC3\xBC" "r die R\xC3\xBC" "ckkehr zum DOS !";
-const std::string kGraphicsLine = "(graphics mode 12h: 640x480 in 16 colours)";
-
-std::string repeated(const std::string& text, int times) {
-  std::string result;
-  for (int i = 0; i < times; ++i) result += text;
-  return result;
-}
 
 // A box row: the side characters around 78 blanks, `text` from `column`.
 std::string inner_row(const std::string& text, int column) {
@@ -87,7 +80,7 @@ class StarterRun : public ::testing::Test {
     expect_rows(points[1].lines, error_screen(message, column));
   }
 
-  void write_file(const std::string& name, const std::string& content) {
+  void write_host_file(const std::string& name, const std::string& content) {
     std::ofstream(install_folder_ / name, std::ios::binary) << content;
   }
 
@@ -125,7 +118,7 @@ TEST_F(StarterRun, AMissingFileIsNamed) {
 }
 
 TEST_F(StarterRun, AFileOfTheWrongSizeIsDamaged) {
-  write_file("BESTELL.TXT", "zu kurz");
+  write_host_file("BESTELL.TXT", "zu kurz");
   expect_error_screen(run_starter("q"), " Datei BESTELL.TXT ist besch\xC3\xA4" "digt ! ", 22);
 }
 
@@ -158,7 +151,7 @@ TEST_F(StarterRun, TooLittleMemoryForTheTablesEndsInTheFatalLine) {
 
 TEST_F(StarterRun, AMainModuleTheHandOverRefusesEndsOnTheErrorScreen) {
   // The right size, but no program module: refused after the pictures.
-  write_file("KORVANTA.OVL", std::string(117993, 'x'));
+  write_host_file("KORVANTA.OVL", std::string(117993, 'x'));
   ProgramRun run = run_starter("Enter");
   EXPECT_EQ(run.exit_status, 0) << run.err;
   const auto points = transcript_points(run.out);

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tests/e2e/program_run.h"
+#include "tests/support/temp_folder.h"
 
 namespace korvanta::e2e {
 namespace {
@@ -27,20 +28,13 @@ namespace fs = std::filesystem;
 // Only a guard against a hang, never a measure of speed.
 constexpr auto kGiveUp = std::chrono::seconds(60);
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The first child of `parent`, or 0.
 pid_t child_of(pid_t parent) {
   DIR* processes = opendir("/proc");
   if (processes == nullptr) return 0;
   pid_t found = 0;
   while (dirent* entry = readdir(processes)) {
-    const std::string stat = read_text(std::string("/proc/") + entry->d_name + "/stat");
+    const std::string stat = read_host_file(std::string("/proc/") + entry->d_name + "/stat");
     const size_t name_end = stat.rfind(')');
     if (name_end == std::string::npos) continue;
     std::istringstream rest(stat.substr(name_end + 1));
@@ -54,7 +48,7 @@ pid_t child_of(pid_t parent) {
 }
 
 // True while `pid` sits in a read of its standard input: waiting for a key.
-bool reads_stdin(pid_t pid) { return read_text("/proc/" + std::to_string(pid) + "/syscall").starts_with("0 0x0 "); }
+bool reads_stdin(pid_t pid) { return read_host_file("/proc/" + std::to_string(pid) + "/syscall").starts_with("0 0x0 "); }
 
 TEST(StoppedProgram, AModuleKilledInTheGraphicsModeLeavesThePromptReadable) {
   TempFolder folder;
@@ -91,26 +85,26 @@ TEST(StoppedProgram, AModuleKilledInTheGraphicsModeLeavesThePromptReadable) {
   const auto until = std::chrono::steady_clock::now() + kGiveUp;
   while (std::chrono::steady_clock::now() < until) {
     program = child_of(interpreter);
-    if (program > 0 && read_text(out_file).find("(graphics mode 12h") != std::string::npos &&
+    if (program > 0 && read_host_file(out_file).find("(graphics mode 12h") != std::string::npos &&
         reads_stdin(program)) {
       break;
     }
     program = 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_GT(program, 0) << "the module waited for a key in the graphics mode:\n" << read_text(out_file);
+  ASSERT_GT(program, 0) << "the module waited for a key in the graphics mode:\n" << read_host_file(out_file);
   ASSERT_EQ(kill(program, SIGKILL), 0);
   close(keys[1]);
   int status = 0;
   ASSERT_EQ(waitpid(interpreter, &status, 0), interpreter);
 
-  const std::vector<TranscriptPoint> points = transcript_points(read_text(out_file));
+  const std::vector<TranscriptPoint> points = transcript_points(read_host_file(out_file));
   ASSERT_FALSE(points.empty());
   const TranscriptPoint& end = points.back();
   ASSERT_EQ(end.lines.size(), 25u) << "the end shows the text screen: " << end.head << "\n"
                                    << (end.lines.empty() ? "" : end.lines[0]);
   EXPECT_TRUE(end.lines[0].starts_with("Programm abgebrochen - KORVANTA.EXE")) << end.lines[0];
-  EXPECT_NE(read_text(err_file).find("ended by signal 9 (SIGKILL"), std::string::npos) << read_text(err_file);
+  EXPECT_NE(read_host_file(err_file).find("ended by signal 9 (SIGKILL"), std::string::npos) << read_host_file(err_file);
 }
 
 }  // namespace

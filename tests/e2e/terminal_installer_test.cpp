@@ -30,14 +30,6 @@ const char* const kFreeBytes = "67108864";
 // Within the end-to-end tests' time limit of 120 s.
 constexpr int kLongestRunSeconds = 110;
 
-const std::string kDrivePrompt = "Auf welcher Festplatte wollen Sie das KORVANTA Programm installieren :";
-const std::string kEscPrompt = "[ESC] = Programmabbruch";
-// "Gültige Festplatten sind C:, D:, E: und F:"
-const std::string kHint = "G\xC3\xBCltige Festplatten sind C:, D:, E: und F:";
-const std::string kDriveNotFound = "Festplatte nicht gefunden !  [ENTER] = Neustart   [ESC] = Programmabbruch";
-// "Installation für C:\KORVANTA"
-const std::string kInstallationForC = "Installation f\xC3\xBCr C:\\KORVANTA";
-
 // Rows 9 to 20 of the introduction page for drive C:, each from column 2.
 const std::string kIntroduction[12] = {
     " Dieses Installationsprogramm  kopiert das KORVANTA Programm  auf Ihre Fest- ",
@@ -214,15 +206,15 @@ TEST_F(TerminalInstaller, AWholeInstallationOntoCWithKeysThatChangeNothing) {
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
   ASSERT_TRUE(fs::exists(file("stty_after"))) << "the installer did not end";
-  EXPECT_EQ(read_file(file("status")), "0\n");
-  EXPECT_FALSE(read_file(file("stty_before")).empty());
-  EXPECT_EQ(read_file(file("stty_after")), read_file(file("stty_before")));
+  EXPECT_EQ(read_host_file(file("status")), "0\n");
+  EXPECT_FALSE(read_host_file(file("stty_before")).empty());
+  EXPECT_EQ(read_host_file(file("stty_after")), read_host_file(file("stty_before")));
 
   // What the installation copied.
   const std::string drive_c = prefix() + "/drive_c";
-  EXPECT_EQ(read_file(drive_c + "/KORVANTA.BAT"), read_file(diskette() + "/KORVANTA.BAT"));
+  EXPECT_EQ(read_host_file(drive_c + "/KORVANTA.BAT"), read_host_file(diskette() + "/KORVANTA.BAT"));
   for (const char* name : {"KORVANTA.EXE", "KORVANTA.OVL", "KORV_006.DAT", "BESTELL.TXT"}) {
-    EXPECT_EQ(read_file(drive_c + "/KORVANTA/" + name), read_file(diskette() + "/" + name)) << name;
+    EXPECT_EQ(read_host_file(drive_c + "/KORVANTA/" + name), read_host_file(diskette() + "/" + name)) << name;
   }
 }
 

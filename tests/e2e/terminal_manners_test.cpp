@@ -20,7 +20,6 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr int kLongestRunSeconds = 110;
-const std::string kDrivePrompt = "Auf welcher Festplatte wollen Sie das KORVANTA Programm installieren :";
 const std::string kKeysIgnored = "Keys are ignored until it is large enough.";
 const std::string kDemoHint = "Type KORVANTA to start the kit, EXIT to leave.";
 const std::string kKeyWaitTitle = "KORVANTA - press a key to go on";

@@ -24,13 +24,6 @@
 namespace korvanta {
 namespace {
 
-std::string file_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::size_t line_count(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -83,7 +76,7 @@ class LauncherTest : public ::testing::Test {
     int status = -1;
     EXPECT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status));
-    return {WEXITSTATUS(status), file_text(out), file_text(err)};
+    return {WEXITSTATUS(status), read_host_file(out), read_host_file(err)};
   }
 
   TempFolder temp_{"korvanta-launcher"};
@@ -204,7 +197,7 @@ TEST_F(LauncherTest, TheDumpFolderIsMadeAndGetsEveryPoint) {
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(std::filesystem::exists(dump + "/0001.txt"));
   EXPECT_TRUE(std::filesystem::exists(dump + "/0001.attr"));
-  EXPECT_EQ(line_count(file_text(dump + "/0002.txt")), 25u);
+  EXPECT_EQ(line_count(read_host_file(dump + "/0002.txt")), 25u);
 }
 
 TEST_F(LauncherTest, TheSpeakerIsRecordedOnTheSessionsClock) {

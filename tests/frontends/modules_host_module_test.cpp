@@ -20,11 +20,6 @@
 namespace korvanta {
 namespace {
 
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The modules this build made, where the programs find them.
 std::string built_module(const char* file_name) { return find_module(file_name); }
 
@@ -60,7 +55,7 @@ struct HostModuleFixture : ::testing::Test {
     }
     int status = -1;
     waitpid(child, &status, 0);
-    err = file_text(err_path);
+    err = read_host_file(err_path);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -86,7 +81,7 @@ TEST_F(HostModuleFixture, AModuleThatCannotServeSaysWhyInOneLine) {
   ASSERT_NE(png, "");
   std::ofstream(folder + "/not-elf.so") << "no shared object";
   // A shared object of another kind: zlib, which this test program maps.
-  const std::string maps = file_text("/proc/self/maps");
+  const std::string maps = read_host_file("/proc/self/maps");
   const size_t zlib_at = maps.find("/libz.so");
   ASSERT_NE(zlib_at, std::string::npos);
   const size_t path_at = maps.rfind(' ', zlib_at) + 1;

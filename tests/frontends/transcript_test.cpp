@@ -25,13 +25,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
 class TranscriptTest : public ::testing::Test {
@@ -143,12 +136,12 @@ TEST_F(TranscriptTest, DumpWritesTheRowsAndTheAttributeBytesOfEachPoint) {
   machine_->set_bda8(kBdaVideoMode, kVideoModeVga640x480);
   transcript.write_point(*machine_, PointKind::end);
 
-  auto rows = lines_of(file_text(folder + "/0001.txt"));
+  auto rows = lines_of(read_host_file(folder + "/0001.txt"));
   ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(rows[0], "Hi" + blanks(78));
   EXPECT_EQ(rows[24], blanks(78) + "\xE2\x94\x80\xE2\x94\x80");
 
-  auto attributes = lines_of(file_text(folder + "/0001.attr"));
+  auto attributes = lines_of(read_host_file(folder + "/0001.attr"));
   ASSERT_EQ(attributes.size(), 25u);
   std::string grey_row;
   for (int column = 0; column < 80; ++column) grey_row += "07";
@@ -156,7 +149,7 @@ TEST_F(TranscriptTest, DumpWritesTheRowsAndTheAttributeBytesOfEachPoint) {
   EXPECT_EQ(attributes[1], grey_row);
   EXPECT_EQ(attributes[24], grey_row.substr(4) + "9F9F");
 
-  auto graphics = lines_of(file_text(folder + "/0002.txt"));
+  auto graphics = lines_of(read_host_file(folder + "/0002.txt"));
   ASSERT_EQ(graphics.size(), 1u);
   EXPECT_NE(graphics[0].find("graphics mode"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(folder + "/0002.attr"));

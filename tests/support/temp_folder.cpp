@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace korvanta {
@@ -45,7 +45,11 @@ void write_host_file(const std::filesystem::path& path, std::string_view content
 
 std::string read_host_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream bytes;
+  // The stream's copy takes a read error (a folder opens but cannot be
+  // read) as the end, so a folder gives nothing, as a missing file does.
+  if (in) bytes << in.rdbuf();
+  return bytes.str();
 }
 
 }  // namespace korvanta

@@ -45,6 +45,16 @@ TEST(TempFolder, GoesWithEverythingInItEvenReadOnlyFolders) {
   EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
+TEST(TempFolder, AFileThatCannotBeReadReadsAsNothing) {
+  const TempFolder folder("korvanta-support");
+  folder.write("sub/file.txt", std::string("a\0b", 3));
+  EXPECT_EQ(read_host_file(folder / "sub/file.txt"), std::string("a\0b", 3));
+  EXPECT_EQ(read_host_file(folder / "missing.txt"), "");
+  EXPECT_EQ(read_host_file(folder / "sub"), "") << "a folder, which opens but cannot be read";
+  folder.write("empty.txt", "");
+  EXPECT_EQ(read_host_file(folder / "empty.txt"), "");
+}
+
 TEST(TestMachine, RunsOnTheVirtualClockWithDrivesInItsOwnFolder) {
   std::filesystem::path drive;
   {
