@@ -53,7 +53,7 @@ TEST(ErrorTrap, AnErrorInACopyStepBringsTheDiskettePromptUnlessItIsFullOrNotFoun
       installer.copy_as_named(line);
     };
     installer.type({key('c'), enter()});
-    for (const auto& key : item.keys) installer.frontend.keys.push_back(key);
+    installer.type(item.keys);
     ASSERT_TRUE(installer.run());
     EXPECT_TRUE(installer.frontend.keys.empty());
     EXPECT_EQ(installer.commands.size(), 3u);

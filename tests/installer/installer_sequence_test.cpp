@@ -58,7 +58,7 @@ TEST(InstallerSequence, EveryEndPassesTheEndScreenAndRestoresTheBreakVectors) {
     InstallerMachine installer;
     installer.write_source_set();
     item.setup(installer);
-    for (const auto& key : item.keys) installer.frontend.keys.push_back(key);
+    installer.type(item.keys);
     ASSERT_TRUE(installer.run());
     EXPECT_TRUE(installer.frontend.keys.empty());
     EXPECT_EQ(installer.exit_status, 0);

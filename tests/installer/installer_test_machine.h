@@ -114,7 +114,9 @@ class InstallerMachine {
     for (const ManifestEntry& entry : manifest()) write_host_file(source() / std::string(entry.name), source_file(entry));
   }
 
+  // Keys the person types, after those already typed.
   void type(std::initializer_list<ScriptedKey> keys) { frontend.keys.insert(frontend.keys.end(), keys); }
+  void type(const std::vector<ScriptedKey>& keys) { frontend.keys.insert(frontend.keys.end(), keys.begin(), keys.end()); }
 
   // The stand-in for the interpreter: writes down the command and where
   // the cursor stood, then does what `on_command` says, by default the

@@ -99,7 +99,7 @@ TEST(MachineRoutines, TheSignalTunePlaysAtItsPointsOnly) {
     InstallerMachine installer;
     installer.write_source_set();
     item.setup(installer);
-    for (const auto& key : item.keys) installer.frontend.keys.push_back(key);
+    installer.type(item.keys);
     ASSERT_TRUE(installer.run());
     EXPECT_EQ(installer.speaker.tones, testing::signal_tunes(item.tunes));
   }
