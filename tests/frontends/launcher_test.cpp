@@ -1,6 +1,5 @@
 #include "frontends/launcher.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "platform/machine.h"
 #include "platform/tone_queue.h"
 #include "platform/session_end.h"
+#include "tests/support/child_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace korvanta {
@@ -44,19 +43,8 @@ class LauncherTest : public ::testing::Test {
 
   RunResult launch(std::vector<std::pair<std::string, std::string>> environment, std::string_view keys,
              std::vector<std::string> arguments, const std::function<int(Machine&)>& body) {
-    std::string in = folder_ + "/in", out = folder_ + "/out", err = folder_ + "/err";
-    std::ofstream(in) << keys;
-    // Unwritten output of the test runner must not reach the child's stdout.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t child = fork();
-    if (child == 0) {
-      int in_fd = open(in.c_str(), O_RDONLY);
-      int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(in_fd, 0);
-      dup2(out_fd, 1);
-      dup2(err_fd, 2);
+    ChildProgram child(temp_.path());
+    child.start([&] {
       for (const char* name : {"KORVANTA_FRONTEND", "KORVANTA_CLOCK", "KORVANTA_MACHINE",
                                "KORVANTA_DUMP", "KORVANTA_WAV", "KORVANTA_MACHINE_FD"}) {
         unsetenv(name);
@@ -68,15 +56,11 @@ class LauncherTest : public ::testing::Test {
       std::vector<char*> argv;
       for (auto& argument : arguments) argv.push_back(argument.data());
       argv.push_back(nullptr);
-      int status = launch_program(static_cast<int>(arguments.size()), argv.data(), {"prog"}, body);
-      std::fflush(stdout);
-      std::fflush(stderr);
-      _exit(status);
-    }
-    int status = -1;
-    EXPECT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status));
-    return {WEXITSTATUS(status), read_host_file(out), read_host_file(err)};
+      return launch_program(static_cast<int>(arguments.size()), argv.data(), {"prog"}, body);
+    }, keys);
+    const ChildEnd ended = child.wait_for_end();
+    EXPECT_EQ(ended.signal, 0) << "the child ended by a signal";
+    return {ended.status, ended.transcript, ended.err};
   }
 
   TempFolder temp_{"korvanta-launcher"};

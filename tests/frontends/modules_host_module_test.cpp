@@ -1,20 +1,18 @@
 #include "frontends/modules/host_module.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "frontends/launcher.h"
 #include "frontends/modules/png_module.h"
 #include "frontends/terminal/sixel_renderer.h"
 #include "platform/video.h"
 #include "tests/support/test_machine.h"
+#include "tests/support/child_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace korvanta {
@@ -39,24 +37,24 @@ struct HostModuleFixture : ::testing::Test {
   // Runs `body` in a child (a module once loaded stays loaded), with
   // stdout and stderr caught; returns its exit status.
   int in_child(const std::function<int()>& body, std::string& err) {
-    const std::string err_path = folder + "/err";
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t child = fork();
-    if (child == 0) {
-      const int out_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out_fd, STDERR_FILENO);
-      const int quiet = open("/dev/null", O_RDWR);
-      dup2(quiet, STDIN_FILENO);
-      dup2(quiet, STDOUT_FILENO);
-      const int status = body();
-      std::fflush(stderr);
-      _exit(status);
-    }
-    int status = -1;
-    waitpid(child, &status, 0);
-    err = read_host_file(err_path);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ChildProgram child(temp_folder.path());
+    child.start(body, "");
+    const ChildEnd ended = child.wait_for_end();
+    err = ended.err;
+    return ended.status;
+  }
+
+  // Launches a program that asks for the window in a child, drive C:
+  // under the test's folder; returns its exit status.
+  int launch_window(const std::function<int(Machine&)>& body, std::string& err) {
+    return in_child([this, &body] {
+      setenv("KORVANTA_FRONTEND", "window", 1);
+      setenv("KORVANTA_PREFIX", (folder + "/prefix").c_str(), 1);
+      unsetenv("KORVANTA_MACHINE_FD");
+      char name[] = "prog";
+      char* argv[] = {name, nullptr};
+      return launch_program(1, argv, {"prog"}, body);
+    }, err);
   }
 
   TempFolder temp_folder{"korvanta-host-module"};
@@ -128,15 +126,8 @@ TEST_F(HostModuleFixture, WithoutTheModulesAWindowFallsBackAndPicturesStillShow)
   setenv(kModuleDirVariable, folder.c_str(), 1);
   std::string err;
   // The window frontend is not there: one notice, and the headless one runs.
-  const int status = in_child([this] {
-    setenv("KORVANTA_FRONTEND", "window", 1);
-    setenv("KORVANTA_PREFIX", (folder + "/prefix").c_str(), 1);
-    unsetenv("KORVANTA_MACHINE_FD");
-    char name[] = "prog";
-    char* argv[] = {name, nullptr};
-    return launch_program(1, argv, {"prog"}, [](Machine& machine) {
-      return machine.settings().frontend == FrontendKind::headless ? 0 : 9;
-    });
+  const int status = launch_window([](Machine& machine) {
+    return machine.settings().frontend == FrontendKind::headless ? 0 : 9;
   }, err);
   EXPECT_EQ(status, 0) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -159,14 +150,7 @@ TEST_F(HostModuleFixture, AWindowModuleThatCannotLoadStopsTheStartInOneLine) {
   std::ofstream(folder + "/korvanta-window.so") << "damaged";
   setenv(kModuleDirVariable, folder.c_str(), 1);
   std::string err;
-  const int status = in_child([this] {
-    setenv("KORVANTA_FRONTEND", "window", 1);
-    setenv("KORVANTA_PREFIX", (folder + "/prefix").c_str(), 1);
-    unsetenv("KORVANTA_MACHINE_FD");
-    char name[] = "prog";
-    char* argv[] = {name, nullptr};
-    return launch_program(1, argv, {"prog"}, [](Machine&) { return 9; });
-  }, err);
+  const int status = launch_window([](Machine&) { return 9; }, err);
   EXPECT_EQ(status, kExitBadSetting) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("the window frontend cannot start: cannot load"), std::string::npos) << err;

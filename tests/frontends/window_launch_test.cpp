@@ -1,29 +1,20 @@
 // The window and the sound card as a program's start sets them up.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "frontends/audio/speaker_schedule.h"
 #include "frontends/headless/wav_recorder.h"
 #include "frontends/launcher.h"
 #include "platform/tone_queue.h"
 #include "tests/frontends/window_test_display.h"
+#include "tests/support/child_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Samples that are not zero, in a file of 16-bit samples after `skip` bytes.
 std::size_t sounding_samples(const std::string& bytes, std::size_t skip) {
@@ -37,13 +28,8 @@ struct WindowLaunchFixture : ::testing::Test {
   // variables; returns its exit status, its stderr in `err`.
   int launch(const std::vector<std::pair<std::string, std::string>>& environment,
              const std::function<int(Machine&)>& body, std::string& err) {
-    const std::string err_path = folder + "/err";
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t child = fork();
-    if (child == 0) {
-      const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(err_fd, STDERR_FILENO);
+    ChildProgram child(temp_folder.path());
+    child.start([&] {
       for (const char* name : {"KORVANTA_CLOCK", "KORVANTA_MACHINE", "KORVANTA_DUMP", "KORVANTA_WAV",
                                "KORVANTA_MACHINE_FD", "WAYLAND_DISPLAY"}) {
         unsetenv(name);
@@ -53,14 +39,11 @@ struct WindowLaunchFixture : ::testing::Test {
       for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
       char name[] = "prog";
       char* argv[] = {name, nullptr};
-      const int status = launch_program(1, argv, {"prog"}, body);
-      std::fflush(stderr);
-      _exit(status);
-    }
-    int status = -1;
-    EXPECT_EQ(waitpid(child, &status, 0), child);
-    err = file_bytes(err_path);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      return launch_program(1, argv, {"prog"}, body);
+    }, "");
+    const ChildEnd ended = child.wait_for_end();
+    err = ended.err;
+    return ended.status;
   }
 
   TempFolder temp_folder{"korvanta-window-launch"};
@@ -95,8 +78,8 @@ TEST_F(WindowLaunchFixture, TheSpeakerSoundsThroughTheCardWhileTheRecordingGoesO
   EXPECT_EQ(err, "");
   // Both hear the whole beep, less the samples a square wave passes zero at.
   const double beep_s = 144.0 * kPitTicksPerSoundTick / kPitHz;
-  EXPECT_GT(static_cast<double>(sounding_samples(file_bytes(wav), kWavHeaderBytes)), beep_s * kWavSampleRateHz * 0.95);
-  EXPECT_GT(static_cast<double>(sounding_samples(file_bytes(raw), 0)), beep_s * kSoundSampleRateHz * 0.95);
+  EXPECT_GT(static_cast<double>(sounding_samples(read_host_file(wav), kWavHeaderBytes)), beep_s * kWavSampleRateHz * 0.95);
+  EXPECT_GT(static_cast<double>(sounding_samples(read_host_file(raw), 0)), beep_s * kSoundSampleRateHz * 0.95);
 }
 
 }  // namespace

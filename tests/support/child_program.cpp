@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -18,12 +19,6 @@ ChildProgram::~ChildProgram() {
 
 void ChildProgram::start(const std::vector<std::string>& argv, const ChildEnvironment& environment,
                          const std::filesystem::path& start_folder, std::string_view keys) {
-  if (running()) throw std::logic_error("a child is still running");
-  const std::string keys_file = (files_ / "keys.txt").string();
-  const std::string out_file = (files_ / "out.txt").string();
-  const std::string err_file = (files_ / "err.txt").string();
-  const std::string folder = start_folder.string();
-  write_host_file(keys_file, keys);
   // Everything the child needs is made before the fork: after it, only
   // calls that are safe in the child of a threaded process.
   std::vector<std::string> strings = argv;
@@ -35,8 +30,32 @@ void ChildProgram::start(const std::vector<std::string>& argv, const ChildEnviro
   std::vector<char*> envp;
   for (auto& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
+  if (fork_redirected(start_folder.string(), keys)) {
+    execve(arguments[0], arguments.data(), envp.data());
+    _exit(127);
+  }
+}
+
+void ChildProgram::start(const std::function<int()>& body, std::string_view keys) {
+  if (fork_redirected({}, keys)) {
+    const int status = body();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(status);
+  }
+}
+
+bool ChildProgram::fork_redirected(const std::string& folder, std::string_view keys) {
+  if (running()) throw std::logic_error("a child is still running");
+  const std::string keys_file = (files_ / "keys.txt").string();
+  const std::string out_file = (files_ / "out.txt").string();
+  const std::string err_file = (files_ / "err.txt").string();
+  write_host_file(keys_file, keys);
+  // Unwritten output of the test runner must not reach the child's files.
+  std::fflush(stdout);
+  std::fflush(stderr);
   child_ = fork();
-  if (child_ < 0) throw std::runtime_error("cannot start " + argv.at(0));
+  if (child_ < 0) throw std::runtime_error("cannot fork a child");
   if (child_ == 0) {
     setpgid(0, 0);
     const int in = open(keys_file.c_str(), O_RDONLY);
@@ -46,11 +65,11 @@ void ChildProgram::start(const std::vector<std::string>& argv, const ChildEnviro
         (!folder.empty() && chdir(folder.c_str()) != 0)) {
       _exit(126);
     }
-    execve(arguments[0], arguments.data(), envp.data());
-    _exit(127);
+    return true;
   }
   // Both sides set the group, so a signal sent at once reaches it.
   setpgid(child_, child_);
+  return false;
 }
 
 ChildEnd ChildProgram::wait_for_end() {

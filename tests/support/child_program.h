@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -41,6 +42,11 @@ class ChildProgram {
   // `keys` on stdin.
   void start(const std::vector<std::string>& argv, const ChildEnvironment& environment,
              const std::filesystem::path& start_folder, std::string_view keys);
+  // Runs `body` in a forked child of this test process instead, `keys` on
+  // stdin, its return value the child's exit status: for code that must
+  // not run in the test process (a module once loaded stays loaded; the
+  // launcher takes over the process's streams and signals).
+  void start(const std::function<int()>& body, std::string_view keys);
   ChildEnd wait_for_end();
   // The same, but kills the child's group once `limit` has passed, so a
   // test never hangs; a child killed so ends with status -1.
@@ -50,6 +56,9 @@ class ChildProgram {
   bool running() const { return child_ > 0; }
 
  private:
+  // Forks with the key script on stdin and the output files as stdout and
+  // stderr, in `folder` unless empty; true in the child.
+  bool fork_redirected(const std::string& folder, std::string_view keys);
   // What waitpid told of the child (`ended`: it did end), with its output.
   ChildEnd collect(bool ended, int status);
 

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -173,6 +175,27 @@ TEST(ChildProgram, AChildPastItsTimeIsKilledAndSaysSo) {
   // A child that ends in time is waited for as it ends.
   child.start({"/bin/sh", "-c", "exit 3"}, {}, {}, "");
   EXPECT_EQ(child.wait_for_end(std::chrono::seconds(30)).status, 3);
+}
+
+TEST(ChildProgram, AFunctionRunsInAChildWithItsStreamsCaught) {
+  const TempFolder folder("korvanta-support");
+  ChildProgram child(folder.path());
+  // Text the test process wrote but not yet flushed must not reach the child's files.
+  std::printf("unflushed output of the test ");
+  child.start([] {
+    setenv("KORVANTA_SUPPORT_CHILD", "1", 1);
+    char line[32] = {};
+    if (std::fgets(line, sizeof line, stdin) == nullptr) return 9;
+    std::printf("read %s", line);
+    std::fprintf(stderr, "fehler\n");
+    return 4;
+  }, "a Enter\n");
+  const ChildEnd ended = child.wait_for_end();
+  std::printf("\n");
+  EXPECT_EQ(ended.status, 4);
+  EXPECT_EQ(ended.transcript, "read a Enter\n");
+  EXPECT_EQ(ended.err, "fehler\n");
+  EXPECT_EQ(std::getenv("KORVANTA_SUPPORT_CHILD"), nullptr) << "the child's changes stay in the child";
 }
 
 TEST(EndPointRows, AreTheRowsAfterTheLastEndHead) {
