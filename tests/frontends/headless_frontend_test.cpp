@@ -173,20 +173,17 @@ TEST_F(HeadlessTest, PausesOfOneSecondOrMoreArePoints) {
 }
 
 TEST_F(HeadlessTest, OnlyTheSessionsLeaderWritesTheEndPointAndOnlyOnce) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::string error;
-    auto attached = Machine::attach(machine_->descriptor(), error);
+  const pid_t child = start_session_child(machine_->descriptor(), [this](Machine& attached) {
     char* text = nullptr;
     std::size_t length = 0;
     std::FILE* out = open_memstream(&text, &length);
-    if (!attached || out == nullptr) _exit(10);
+    if (out == nullptr) _exit(10);
     Transcript transcript(out, "");
-    HeadlessFrontend(keys_[0], transcript).on_program_end(*attached);
+    HeadlessFrontend(keys_[0], transcript).on_program_end(attached);
     std::fflush(out);
-    _exit(length == 0 ? 0 : 11);
-  }
+    if (length != 0) _exit(11);
+  });
+  ASSERT_GE(child, 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));

@@ -81,17 +81,13 @@ TEST_F(TranscriptTest, TextPointShowsTheHeadLineAndTwentyFiveRowsOfEighty) {
 TEST_F(TranscriptTest, PointsCountOnAcrossTheProcessesOfASession) {
   Transcript transcript(out_, "");
   transcript.write_point(*machine_, PointKind::key);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The child attaches to the session's machine, as the interpreter does.
-    std::string error;
-    auto attached = Machine::attach(machine_->descriptor(), error);
+  // The child attaches to the session's machine, as the interpreter does.
+  const pid_t child = start_session_child(machine_->descriptor(), [](Machine& attached) {
     std::FILE* sink = std::fopen("/dev/null", "w");
-    if (!attached || sink == nullptr) _exit(10);
-    Transcript(sink, "").write_point(*attached, PointKind::key);
-    _exit(0);
-  }
+    if (sink == nullptr) _exit(10);
+    Transcript(sink, "").write_point(attached, PointKind::key);
+  });
+  ASSERT_GE(child, 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
