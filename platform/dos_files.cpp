@@ -120,19 +120,25 @@ void remove_stale_temporaries(int folder_fd, DosReplacements& replacements) {
   for (const auto& name : stale) remove_temporary(folder_fd, name);
 }
 
+// Removes what a copy that was never whole left in its folder; the room it
+// took comes back when its handle is closed (dos_close).
+void drop(PendingReplacement& pending) {
+  if (!pending.temporary.empty()) remove_temporary(pending.folder_fd, pending.temporary);
+  close(pending.folder_fd);
+}
+
 // The replacement pending behind `handle`, when the handle still holds its
-// file: one whose handle was closed with dos_close is given up here, its
-// temporary removed, and the handle (a later file's now) is left alone.
+// file: one whose handle was closed with dos_close is dropped here, and the
+// handle (a later file's now) is left alone.
 std::optional<PendingReplacement> take_pending(DosReplacements& replacements, const HandleEntry* entry,
                                                uint16_t handle) {
   std::optional<PendingReplacement> pending = replacements.take(handle);
   if (!pending) return pending;
   struct stat held {};
-  const bool holds = entry != nullptr && entry->host_fd == pending->file_fd &&
+  const bool holds = entry != nullptr && entry->replacement && entry->host_fd == pending->file_fd &&
                      fstat(entry->host_fd, &held) == 0 && held.st_ino == pending->file_inode;
   if (holds) return pending;
-  if (!pending->temporary.empty()) remove_temporary(pending->folder_fd, pending->temporary);
-  close(pending->folder_fd);
+  drop(*pending);
   return std::nullopt;
 }
 
@@ -226,6 +232,7 @@ uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access
     settle_file(fd);
     entry.access = DosAccess::read_write;
     entry.host_fd = fd;
+    entry.replacement = true;
     struct stat written {};
     fstat(fd, &written);
     pending.file_fd = fd;
@@ -461,34 +468,17 @@ uint16_t dos_file_length(DosState& state, uint16_t handle, uint32_t& length_byte
   return dos_code::kOk;
 }
 
-namespace {
-
-// Removes a copy that was never whole and gives back the room it took; the
-// handle that holds it stays open.
-void give_up(DosState& state, const HandleEntry& entry, PendingReplacement& pending) {
-  struct stat written {};
-  if (fstat(entry.host_fd, &written) == 0) {
-    detail::give_back_room(state.drives[entry.drive], static_cast<uint64_t>(written.st_size));
-  }
-  if (!pending.temporary.empty()) remove_temporary(pending.folder_fd, pending.temporary);
-  close(pending.folder_fd);
-}
-
-}  // namespace
-
 uint16_t dos_abandon_replacement(DosState& state, DosReplacements& replacements, uint16_t handle) {
-  HandleEntry* entry = entry_of(state, handle);
-  if (std::optional<PendingReplacement> pending = take_pending(replacements, entry, handle)) {
-    give_up(state, *entry, *pending);
+  if (std::optional<PendingReplacement> pending = take_pending(replacements, entry_of(state, handle), handle)) {
+    drop(*pending);
   }
   return dos_close(state, handle);
 }
 
 void dos_abandon_all_replacements(DosState& state, DosReplacements& replacements) {
   for (uint16_t handle : replacements.handles()) {
-    HandleEntry* entry = entry_of(state, handle);
-    if (std::optional<PendingReplacement> pending = take_pending(replacements, entry, handle)) {
-      give_up(state, *entry, *pending);
+    if (std::optional<PendingReplacement> pending = take_pending(replacements, entry_of(state, handle), handle)) {
+      drop(*pending);
       dos_close(state, handle);
     }
   }
@@ -499,6 +489,12 @@ uint16_t dos_close(DosState& state, uint16_t handle) {
   if (entry == nullptr) return dos_code::kInvalidHandle;
   int fd = entry->host_fd;
   uint8_t drive = entry->drive;
+  // A replacement closed here was never whole: what it took of the drive
+  // comes back (its copy goes with the descriptor or with its list).
+  if (entry->replacement) {
+    struct stat written {};
+    if (fstat(fd, &written) == 0) detail::give_back_room(state.drives[drive], static_cast<uint64_t>(written.st_size));
+  }
   *entry = HandleEntry{};
   entry->host_fd = -1;
   if (fd >= 0 && close(fd) != 0 && errno == EIO) {

@@ -92,6 +92,37 @@ TEST_F(DosReplacementsTest, ATargetChangesOnlyWhenItsCopyIsPutInPlace) {
   }
 }
 
+// On a drive with a configured free space, a copy takes room as it is
+// written; one that never becomes its target gives the room back, by
+// whichever call it ends, and one that replaces a file frees the old one's.
+TEST_F(DosReplacementsTest, ACopyThatIsNotPutInPlaceGivesItsRoomBack) {
+  enum class End { commit, abandon, close };
+  struct Case { const char* path; End end; uint64_t used_after; };
+  constexpr uint64_t kUsedBefore = 100;
+  const Case kCases[] = {
+      {"\\NEW.TXT", End::commit, kUsedBefore + 3},  {"\\NEW.TXT", End::abandon, kUsedBefore},
+      {"\\NEW.TXT", End::close, kUsedBefore},       {"\\OLD.TXT", End::commit, kUsedBefore},
+      {"\\OLD.TXT", End::abandon, kUsedBefore},     {"\\OLD.TXT", End::close, kUsedBefore},
+  };
+  DriveEntry& drive = dos().drives[kDriveC];
+  drive.free_bytes_set = true;
+  drive.free_bytes = 1000;
+  for (const Case& c : kCases) {
+    std::filesystem::remove(drive_c_ + "/NEW.TXT");
+    write_c("OLD.TXT", "old");
+    drive.used_bytes = kUsedBefore;
+    const uint16_t handle = write_replacement(dos(), replacements(), c.path, "new");
+    ASSERT_NE(handle, 0) << c.path;
+    EXPECT_EQ(drive.used_bytes, kUsedBefore + 3) << c.path;
+    switch (c.end) {
+      case End::commit: EXPECT_EQ(dos_commit_replacement(dos(), replacements(), handle), dos_code::kOk); break;
+      case End::abandon: EXPECT_EQ(dos_abandon_replacement(dos(), replacements(), handle), dos_code::kOk); break;
+      case End::close: EXPECT_EQ(dos_close(dos(), handle), dos_code::kOk); break;
+    }
+    EXPECT_EQ(drive.used_bytes, c.used_after) << c.path << " ended by " << static_cast<int>(c.end);
+  }
+}
+
 // Two programs in one process (two machines, as in a test) may hold the
 // same handle number at once; each copy still lands where its own program
 // sent it.
