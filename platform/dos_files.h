@@ -45,8 +45,9 @@ uint16_t dos_commit_replacement(DosState& state, DosReplacements& replacements, 
 
 // Gives a replacement up: closes it and removes the copy, the target is
 // left as it was. For any other handle, the same as dos_close. dos_close
-// of a replacement's handle closes it alone; the copy is removed when the
-// list meets the handle again or the program's process context ends.
+// of a replacement's handle closes it and gives back the room it took; the
+// copy itself is removed when the list meets the handle again or the
+// program's process context ends.
 uint16_t dos_abandon_replacement(DosState& state, DosReplacements& replacements, uint16_t handle);
 
 // Gives up every replacement still pending (the program's end): each
