@@ -28,28 +28,34 @@ class BlockReader {
               uint16_t last_block_bytes)
       : dos_(dos), handle_(handle), buffer_(buffer), full_blocks_(full_blocks), last_block_bytes_(last_block_bytes) {}
 
-  // Reads `count` bytes into the start of the buffer; false on a short read.
-  bool read(uint32_t count) {
-    uint32_t got = 0;
-    const uint16_t code = dos_read(dos_, handle_, buffer_.first(count), got);
-    position_ = 0;
-    end_ = got;
-    return code == dos_code::kOk && got == count;
+  // Reads the file's 12-byte name, and where the first block fits into the
+  // buffer beside it, that block in the same read: one system call fewer
+  // for a picture of one block. False when the name is not all there.
+  bool read_name() {
+    const uint32_t first_block = full_blocks_ > 0 ? kPictureBlockBytes : last_block_bytes_;
+    if (first_block == 0 || kPictureHeaderBytes + first_block > buffer_.size()) return read(kPictureHeaderBytes);
+    const uint32_t count = kPictureHeaderBytes + first_block;
+    next_block();   // the block is counted off, as its own read would count it
+    const bool whole = read(count);
+    if (end_ < kPictureHeaderBytes) return false;
+    position_ = kPictureHeaderBytes;
+    // A block that came back short ends the data before its first code,
+    // as its own read would have.
+    ended_ = !whole;
+    block_waiting_ = whole;
+    return true;
   }
 
   // The next block into the buffer; false when the data has ended or a read
   // came back short.
   bool fill() {
-    if (full_blocks_ > 0) {
-      --full_blocks_;
-      return read(kPictureBlockBytes);
+    if (ended_) return false;
+    if (block_waiting_) {
+      block_waiting_ = false;
+      return true;
     }
-    if (last_block_bytes_ > 0) {
-      const uint16_t count = last_block_bytes_;
-      last_block_bytes_ = 0;
-      return read(count);
-    }
-    return false;
+    const uint32_t count = next_block();
+    return count > 0 && read(count);
   }
 
   // The bytes of the block not decoded yet; `used` of them are now.
@@ -59,6 +65,26 @@ class BlockReader {
   uint8_t next() { return buffer_[position_++]; }
 
  private:
+  // Reads `count` bytes into the start of the buffer; false on a short read.
+  bool read(uint32_t count) {
+    uint32_t got = 0;
+    const uint16_t code = dos_read(dos_, handle_, buffer_.first(count), got);
+    position_ = 0;
+    end_ = got;
+    return code == dos_code::kOk && got == count;
+  }
+
+  // Counts off the next block and returns its bytes; 0 when none is left.
+  uint32_t next_block() {
+    if (full_blocks_ > 0) {
+      --full_blocks_;
+      return kPictureBlockBytes;
+    }
+    const uint32_t count = last_block_bytes_;
+    last_block_bytes_ = 0;
+    return count;
+  }
+
   DosState& dos_;
   uint16_t handle_;
   std::span<uint8_t> buffer_;
@@ -66,6 +92,8 @@ class BlockReader {
   uint16_t last_block_bytes_;
   uint32_t position_ = 0;
   uint32_t end_ = 0;
+  bool block_waiting_ = false;   // the name's read brought the first block
+  bool ended_ = false;           // that block came back short
 };
 
 constexpr int kRunMostBytes = 0xFF - kRunCodeBase;
@@ -225,7 +253,7 @@ void ShowTitlePicture(Machine& machine, std::string_view file_name, std::span<ui
   if (picture_buffer.size() >= kPictureBlockBytes &&
       dos_open(dos, file_name, DosAccess::read, handle) == dos_code::kOk) {
     BlockReader reader(dos, handle, picture_buffer, full_blocks, last_block_bytes);
-    if (reader.read(kPictureHeaderBytes)) {
+    if (reader.read_name()) {
       // The whole picture is one change of the screen: a frontend shows it
       // finished, and the lines' own marks cost nothing inside it.
       ScreenWrite write(machine);

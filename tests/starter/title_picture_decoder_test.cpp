@@ -172,6 +172,8 @@ TEST_F(TitlePictureDecoderTest, AwkwardStreamsDecodeAsTheReferenceDecodesThem) {
       {"a run byte ending the first block", joined({repeated(63999, 0x05), {0xE0, 0x44, 0x01}}), std::nullopt},
       {"blocks that promise more than the file holds", block, PictureBlocks{2, 100}},
       {"blocks that promise less than the file holds", block, PictureBlocks{0, 1000}},
+      {"a last block the file holds only half of", repeated(30000, 0x11), PictureBlocks{0, 60000}},
+      {"a last block the file holds all of but one byte", repeated(59999, 0x11), PictureBlocks{0, 60000}},
       {"no data at all", {}, std::nullopt},
       {"a chain of run codes from an even byte", repeated(3001, 0xC2), std::nullopt},
       {"a chain of run codes from an odd byte", joined({{0x01}, repeated(3001, 0xC2)}), std::nullopt},
