@@ -4,6 +4,7 @@
 # `refused` passes only when the compiler stops because it cannot find
 # HEADER itself, so a probe that fails for any other reason fails the test;
 # and HEADER must be one of the project's, or any refusal would be hollow.
+cmake_minimum_required(VERSION 3.25)
 if(NOT EXISTS ${ROOT}/${HEADER})
   message(FATAL_ERROR "${HEADER} is not a header of the project")
 endif()
