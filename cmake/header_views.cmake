@@ -4,9 +4,12 @@
 # from the project root ("platform/machine.h") and an include the layer may
 # not use is not found. A view of single headers also holds every header
 # they include, in whatever folder, as a user of them needs those to
-# compile; a whole folder is linked as one link and brings nothing else.
+# compile, as long as they lie WITHIN the folders the layer may use: an
+# include a header of the view may not make is left out, so it fails where
+# that header is compiled. A whole folder is linked as one link and brings
+# nothing else.
 #
-# korvanta_header_view(NAME [FOLDERS folder...] [HEADERS file...])
+# korvanta_header_view(NAME [FOLDERS folder...] [HEADERS file... WITHIN folder...])
 #   folders and files relative to the project root.
 
 # korvanta_header_closure(OUT header...): the headers and, recursively, the
@@ -34,7 +37,7 @@ function(korvanta_header_closure out)
 endfunction()
 
 function(korvanta_header_view name)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;HEADERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;HEADERS;WITHIN" ${ARGN})
   set(view ${PROJECT_BINARY_DIR}/views/${name})
   file(REMOVE_RECURSE ${view})
   file(MAKE_DIRECTORY ${view})
@@ -44,7 +47,16 @@ function(korvanta_header_view name)
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${view}/${folder} SYMBOLIC)
   endforeach()
   korvanta_header_closure(headers ${ARG_HEADERS})
+  set(allowed)
   foreach(header IN LISTS headers)
+    foreach(folder IN LISTS ARG_WITHIN)
+      string(FIND "${header}" "${folder}/" at)
+      if(at EQUAL 0 AND NOT header IN_LIST allowed)
+        list(APPEND allowed ${header})
+      endif()
+    endforeach()
+  endforeach()
+  foreach(header IN LISTS allowed)
     set(in_folder FALSE)
     foreach(folder IN LISTS ARG_FOLDERS)
       string(FIND "${header}" "${folder}/" at)
