@@ -106,9 +106,10 @@
 
   function apply(buffer) {
     const view = new DataView(buffer), bytes = new Uint8Array(buffer);
-    let at = 0, repaintAll = false;
+    let at = 0, repaintAll = false, drawn = false;
     while (at < bytes.length) {
       const record = String.fromCharCode(bytes[at++]);
+      if ('MCTKP'.includes(record)) drawn = true;
       if (record === 'M') {
         state.mode = bytes[at++];
         setSize(640, state.mode === 1 ? 480 : 400);
@@ -159,10 +160,11 @@
     if (repaintAll) {
       if (state.mode === 1) paintAllPlanes(); else if (state.mode === 0) paintAllCells();
     }
-    context.putImageData(image, 0, 0);
     state.updates++;
+    if (!drawn) return;   // tones only
+    context.putImageData(image, 0, 0);
     state.paintedAt = performance.now();
-    // For measurements: whoever waits for the next paint.
+    // For measurements: whoever waits for the next paint of the screen.
     if (state.onPaint) {
       const told = state.onPaint;
       state.onPaint = null;
