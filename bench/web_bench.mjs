@@ -142,6 +142,10 @@ async function latency(count) {
   const diskette = copyDistribution();
   const installer = startWeb('installer', diskette, path.join(work, 'prefix'));
   const { browser, page } = await openPage(await installer.url);
+  // A click first, as a person gives one for the sound: the page makes its
+  // audio context then (a tenth of a second or more in Chromium), not on
+  // the first measured key.
+  await page.click('#screen');
   await sleep(1500);
   const outside = [], inside = [];
   for (let i = 0; i < count; ++i) {
@@ -157,7 +161,7 @@ async function latency(count) {
       const paintedAt = await page.evaluate(() => window.korvanta.painted);
       outside.push(paintedAt - sentAt);
       await page.keyboard.up(key);
-      inside.push(await page.evaluate(() => window.korvanta.paintedAt - window.korvanta.keyAt));
+      inside.push(paintedAt - await page.evaluate(() => performance.timeOrigin + window.korvanta.keyAt));
       // The dialog's signal tune (about 216 ms) plays out first.
       await sleep(400);
     }

@@ -256,8 +256,7 @@
     if (!now) for (const key in held) held[key] = false;
     send(now ? 'f 1' : 'f 0');
   }
-  window.addEventListener('keydown', (event) => {
-    unlockSound();
+  function keyDown(event) {
     if (!state.connected || !focused) return;
     // The page keeps what the browser would take (F1, Tab, Ctrl+letters...)
     // where the browser lets it.
@@ -266,7 +265,10 @@
     if (event.code in held) held[event.code] = true;
     state.keyAt = performance.now();
     send(`d ${event.code} ${typedHex(event.key)} ${modifiers(event)} ${event.repeat ? 1 : 0}`);
-  }, true);
+  }
+  // The key goes out first: making the audio context holds the page up for
+  // a tenth of a second or more, during which the answer can be on its way.
+  window.addEventListener('keydown', (event) => { keyDown(event); unlockSound(); }, true);
   window.addEventListener('keyup', (event) => {
     if (!state.connected || !focused) return;
     event.preventDefault();
