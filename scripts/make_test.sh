@@ -20,7 +20,7 @@ logs=$build/logs
 mkdir -p "$logs"
 logs=$(cd "$logs" && pwd)
 # The verdicts of an earlier run are not this run's.
-rm -f "$logs"/*.status "$logs"/own.built
+rm -f "$logs"/*.status "$logs"/*.built
 
 scripts/ensure_deps.sh build test
 # The test builds link with lld, which takes about half the time of the
@@ -67,32 +67,46 @@ run_step() {  # run_step NAME COMMAND...: COMMAND's output into NAME.log
   return "$status"
 }
 # The tests of a background build wait for the first build to be done, so
-# that it has the cores first.
+# that it has the cores first; what a sanitizer build packs into modules
+# waits for the first build's module programs.
 own_built=$logs/own.built
-wait_for_own_build() {
-  while [ ! -f "$own_built" ]; do sleep 0.5; done
+modules_built=$logs/modules.built
+wait_for() {  # wait_for FILE
+  while [ ! -f "$1" ]; do sleep 0.5; done
 }
-sanitizer_options() {
-  ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
-  LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 "$@"
+# The test programs of build DIR that need no module program, which it
+# makes before the module programs are there.
+early_targets() {
+  local dir=$1 target
+  for target in $(ninja -C "$dir" -t targets all | sed -n 's/^\([a-z_]*_tests\): phony$/\1/p' | grep -v ^cmake_); do
+    ninja -C "$dir" -t inputs "$target" | grep -q module_program || echo "$target"
+  done
 }
 asan_chain() {
   run_step asan-configure configure_asan || return
+  local early
+  early=$(early_targets "$asan")
+  # shellcheck disable=SC2086
+  run_step asan-early-build nice -n 10 cmake --build "$asan" -j "$jobs" --target ${early:-platform} || return
+  wait_for "$modules_built"
   run_step asan-build nice -n 10 cmake --build "$asan" -j "$jobs" || return
-  wait_for_own_build
-  run_step asan-tests sanitizer_options ctest --test-dir "$asan" --output-on-failure -j "$jobs"
+  wait_for "$own_built"
+  run_step asan-tests nice -n 5 env ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
+    LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 ctest --test-dir "$asan" --output-on-failure -j "$jobs"
 }
 tsan_chain() {
   run_step tsan-configure configure_tsan || return
-  run_step tsan-build nice -n 10 make --no-print-directory tsan-build BUILD="$build" JOBS="$jobs" || return
-  wait_for_own_build
-  run_step tsan-tests make --no-print-directory tsan BUILD="$build" JOBS="$jobs"
+  run_step tsan-early-build nice -n 15 cmake --build "$tsan" -j "$jobs" --target platform_tests frontends_tests || return
+  wait_for "$modules_built"
+  run_step tsan-build nice -n 15 make --no-print-directory tsan-build BUILD="$build" JOBS="$jobs" || return
+  wait_for "$own_built"
+  run_step tsan-tests nice -n 5 make --no-print-directory tsan BUILD="$build" JOBS="$jobs"
 }
 fuzz_chain() {
   run_step fuzz-configure configure_fuzz || return
   run_step fuzz-build nice -n 15 cmake --build "$fuzz" -j "$jobs" --target fuzzers || return
-  wait_for_own_build
-  run_step fuzz-run scripts/run_fuzzers.sh "$fuzz/tests" "$fuzz_seconds" fuzz/corpus
+  wait_for "$own_built"
+  run_step fuzz-run nice -n 10 scripts/run_fuzzers.sh "$fuzz/tests" "$fuzz_seconds" fuzz/corpus
 }
 
 set -m
@@ -105,13 +119,14 @@ if [ "$fuzz_seconds" != 0 ]; then
   fuzz_chain &
   chain[fuzz]=$!
 fi
-# The module programs first, which the sanitizer builds take from this one.
-cmake --build "$build" -j "$jobs" --target small_programs
 asan_chain &
 chain[asan]=$!
 tsan_chain &
 chain[tsan]=$!
 set +m
+# The module programs first, which the sanitizer builds take from this one.
+cmake --build "$build" -j "$jobs" --target small_programs
+touch "$modules_built"
 
 echo "=== the build's own tests"
 cmake --build "$build" -j "$jobs"
@@ -142,8 +157,8 @@ shown() {
     esac
   done
 }
-shown asan "the journey under AddressSanitizer and UndefinedBehaviorSanitizer" configure build tests
-shown tsan "the platform, the frontends and the journey under ThreadSanitizer" configure build tests
+shown asan "the journey under AddressSanitizer and UndefinedBehaviorSanitizer" configure early-build build tests
+shown tsan "the platform, the frontends and the journey under ThreadSanitizer" configure early-build build tests
 if [ "$fuzz_seconds" = 0 ]; then
   echo "=== fuzzing skipped (FUZZ_SECONDS=0)"
   exit 0
