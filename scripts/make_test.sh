@@ -87,24 +87,24 @@ asan_chain() {
   local early
   early=$(early_targets "$asan")
   # shellcheck disable=SC2086
-  run_step asan-early-build nice -n 10 cmake --build "$asan" -j "$jobs" --target ${early:-platform} || return
+  run_step asan-early-build nice -n 5 cmake --build "$asan" -j "$jobs" --target ${early:-platform} || return
   wait_for "$modules_built"
-  run_step asan-build nice -n 10 cmake --build "$asan" -j "$jobs" || return
+  run_step asan-build nice -n 5 cmake --build "$asan" -j "$jobs" || return
   wait_for "$own_built"
   run_step asan-tests nice -n 5 env ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
     LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 ctest --test-dir "$asan" --output-on-failure -j "$jobs"
 }
 tsan_chain() {
   run_step tsan-configure configure_tsan || return
-  run_step tsan-early-build nice -n 15 cmake --build "$tsan" -j "$jobs" --target platform_tests frontends_tests || return
+  run_step tsan-early-build nice -n 10 cmake --build "$tsan" -j "$jobs" --target platform_tests frontends_tests || return
   wait_for "$modules_built"
-  run_step tsan-build nice -n 15 make --no-print-directory tsan-build BUILD="$build" JOBS="$jobs" || return
+  run_step tsan-build nice -n 10 make --no-print-directory tsan-build BUILD="$build" JOBS="$jobs" || return
   wait_for "$own_built"
   run_step tsan-tests nice -n 5 make --no-print-directory tsan BUILD="$build" JOBS="$jobs"
 }
 fuzz_chain() {
   run_step fuzz-configure configure_fuzz || return
-  run_step fuzz-build nice -n 15 cmake --build "$fuzz" -j "$jobs" --target fuzzers || return
+  run_step fuzz-build nice -n 10 cmake --build "$fuzz" -j "$jobs" --target fuzzers || return
   wait_for "$own_built"
   run_step fuzz-run nice -n 10 scripts/run_fuzzers.sh "$fuzz/tests" "$fuzz_seconds" fuzz/corpus
 }
@@ -147,7 +147,10 @@ shown() {
       exit 1
     fi
     if [ "$(cat "$status")" != 0 ]; then
-      tail -n 80 "$log"
+      case $step in
+        tests|run) cat "$log" ;;
+        *) tail -n 80 "$log" ;;
+      esac
       echo "the $name $step step failed (log: $log)" >&2
       exit 1
     fi
