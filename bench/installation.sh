@@ -43,7 +43,8 @@ for ((round = 0; round < rounds; ++round)); do
   fresh
   install_times+=("$(time_ns install)")
   loop_times+=("$(time_ns seventeen_cp)")
-  fresh
+  # Into the folder, as the installer's COPY and the cp beside it copy.
+  fresh && mkdir -p "$work/prefix/drive_c/KORVANTA"
   copy_times+=("$(time_ns one_copy)")
   cp_times+=("$(time_ns one_cp)")
 done

@@ -10,10 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <map>
-#include <set>
-#include <utility>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/detail/dos_faults.h"
@@ -22,6 +21,7 @@
 #include "platform/detail/dos_room.h"
 #include "platform/dos_codes.h"
 #include "platform/dos_path.h"
+#include "platform/dos_replacements.h"
 
 namespace korvanta {
 namespace {
@@ -72,29 +72,16 @@ bool settle_file(int fd) {
 
 bool owner_may_write(const struct stat& info) { return (info.st_mode & S_IWUSR) != 0; }
 
-// A file written beside its target under a name DOS cannot see, put in the
-// target's place only once it is whole. Process-local: the handle's
-// program owns it.
-struct Replacement {
-  detail::HostFd folder;
-  std::string temporary;    // the host name written; empty for an unnamed file
-  std::string target;       // the host name it replaces (or takes)
-  bool replaces = false;    // the target exists
-  uint64_t replaced_bytes = 0;
-};
-
-std::map<uint16_t, Replacement>& replacements() {
-  static std::map<uint16_t, Replacement> pending;
-  return pending;
-}
-
 // ".korvanta-copy.PID.N": a leading dot makes no DOS name, so DIR and every
 // DOS call pass it by and it never clashes with an 8.3 name.
 constexpr std::string_view kTemporaryPrefix = ".korvanta-copy.";
+// Names taken by another list of this process (a second program's) are
+// skipped; this many tries make a clash that lasts a fault.
+constexpr int kTemporaryNameTries = 64;
 
-std::string temporary_name() {
-  static uint32_t counter = 0;
-  return std::string(kTemporaryPrefix) + std::to_string(getpid()) + "." + std::to_string(++counter);
+std::string temporary_name(DosReplacements& replacements) {
+  return std::string(kTemporaryPrefix) + std::to_string(getpid()) + "." +
+         std::to_string(replacements.next_temporary_number());
 }
 
 // Removes a temporary, keeping the folder's listing in step.
@@ -105,12 +92,11 @@ void remove_temporary(int folder_fd, const std::string& name) {
 
 // Removes what a copy killed before it could clean up left in the folder:
 // temporaries of processes that no longer exist. Once per folder and
-// process: a killed copy's leftovers are there before this process begins.
-void remove_stale_temporaries(int folder_fd) {
+// program: a killed copy's leftovers are there before this program begins.
+void remove_stale_temporaries(int folder_fd, DosReplacements& replacements) {
   struct stat folder_info {};
   if (fstat(folder_fd, &folder_info) != 0) return;
-  static std::set<std::pair<dev_t, ino_t>> cleaned;
-  if (!cleaned.emplace(folder_info.st_dev, folder_info.st_ino).second) return;
+  if (!replacements.first_look_at(folder_info.st_dev, folder_info.st_ino)) return;
   const int copy = fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
   if (copy < 0) return;
   DIR* folder = fdopendir(copy);
@@ -134,8 +120,32 @@ void remove_stale_temporaries(int folder_fd) {
   for (const auto& name : stale) remove_temporary(folder_fd, name);
 }
 
+// Removes what a copy that was never whole left in its folder; the room it
+// took comes back when its handle is closed (dos_close).
+void drop(PendingReplacement& pending) {
+  if (!pending.temporary.empty()) remove_temporary(pending.folder_fd, pending.temporary);
+  close(pending.folder_fd);
+}
+
+// The replacement pending behind `handle`, when the handle still holds its
+// file: one whose handle was closed with dos_close is dropped here, and the
+// handle (a later file's now) is left alone.
+std::optional<PendingReplacement> take_pending(DosReplacements& replacements, const HandleEntry* entry,
+                                               uint16_t handle) {
+  std::optional<PendingReplacement> pending = replacements.take(handle);
+  if (!pending) return pending;
+  struct stat held {};
+  const bool holds = entry != nullptr && entry->replacement && entry->host_fd == pending->file_fd &&
+                     fstat(entry->host_fd, &held) == 0 && held.st_ino == pending->file_inode;
+  if (holds) return pending;
+  drop(*pending);
+  return std::nullopt;
+}
+
+// Creates with `replacements` set: the file is written beside its target
+// and kept there as pending (dos_create_replacement).
 uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access, bool create,
-                        bool read_only, uint16_t& handle, bool replace = false) {
+                        bool read_only, uint16_t& handle, DosReplacements* replacements = nullptr) {
   DosPathParts parts;
   if (uint16_t code = parse_dos_path(state, path, parts); code != dos_code::kOk) return code;
   int slot = free_slot(state);
@@ -198,9 +208,9 @@ uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access
   }
   if (protect) return detail::record_critical(state, parts.drive, critical_code::kWriteProtected);
   uint64_t old_size = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
-  if (replace) {
-    remove_stale_temporaries(place.folder.get());
-    Replacement pending;
+  if (replacements != nullptr) {
+    remove_stale_temporaries(place.folder.get(), *replacements);
+    PendingReplacement pending;
     pending.target = place.leaf;
     pending.replaces = place.exists;
     pending.replaced_bytes = old_size;
@@ -208,11 +218,12 @@ uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access
     // kill leaves nothing behind. Where the file system has no unnamed files,
     // and to replace a file, a temporary name.
     int fd = place.exists ? -1 : openat(place.folder.get(), ".", O_TMPFILE | O_RDWR | O_NOCTTY, 0666);
-    if (fd < 0) {
-      pending.temporary = temporary_name();
+    for (int tries = 0; fd < 0 && tries < kTemporaryNameTries; ++tries) {
+      pending.temporary = temporary_name(*replacements);
       const auto made = detail::begin_own_change(place.folder.get());
       fd = openat(place.folder.get(), pending.temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | kFileFlags, 0666);
       if (fd >= 0) detail::end_own_change(place.folder.get(), made, pending.temporary, {});
+      if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
       return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
@@ -221,9 +232,15 @@ uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access
     settle_file(fd);
     entry.access = DosAccess::read_write;
     entry.host_fd = fd;
-    pending.folder = std::move(place.folder);
+    entry.replacement = true;
+    struct stat written {};
+    fstat(fd, &written);
+    pending.file_fd = fd;
+    pending.file_inode = written.st_ino;
+    pending.folder_fd = place.folder.release();
     take_slot(state, slot, entry, handle);
-    replacements()[handle] = std::move(pending);
+    take_pending(*replacements, nullptr, handle);
+    replacements->keep(handle, std::move(pending));
     return dos_code::kOk;
   }
   const auto change = detail::begin_own_change(place.folder.get());
@@ -276,16 +293,17 @@ uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint
   return open_or_create(state, path, DosAccess::read_write, true, read_only, handle);
 }
 
-uint16_t dos_create_replacement(DosState& state, std::string_view path, uint16_t& handle) {
-  return open_or_create(state, path, DosAccess::read_write, true, false, handle, true);
+uint16_t dos_create_replacement(DosState& state, DosReplacements& replacements, std::string_view path,
+                                uint16_t& handle) {
+  return open_or_create(state, path, DosAccess::read_write, true, false, handle, &replacements);
 }
 
-uint16_t dos_commit_replacement(DosState& state, uint16_t handle) {
-  auto found = replacements().find(handle);
+uint16_t dos_commit_replacement(DosState& state, DosReplacements& replacements, uint16_t handle) {
   HandleEntry* entry = entry_of(state, handle);
-  if (found == replacements().end() || entry == nullptr) return dos_close(state, handle);
-  Replacement pending = std::move(found->second);
-  replacements().erase(found);
+  std::optional<PendingReplacement> found = take_pending(replacements, entry, handle);
+  if (!found) return dos_close(state, handle);
+  PendingReplacement& pending = *found;
+  const detail::HostFd folder_owner(pending.folder_fd);
   const uint8_t drive = entry->drive;
   const int fd = entry->host_fd;
   // Whole on the disk before it takes an old file's place, so that a crash
@@ -295,7 +313,7 @@ uint16_t dos_commit_replacement(DosState& state, uint16_t handle) {
   int error = 0;
   if (pending.replaces && fsync(fd) != 0) error = errno;
   if (error == EINVAL || error == EROFS) error = 0;   // a file system without a sync
-  const int folder = pending.folder.get();
+  const int folder = folder_owner.get();
   const bool unnamed = pending.temporary.empty();
   if (error == 0 && unnamed) {
     // Linked in under its name by the descriptor's own link in /proc (or,
@@ -450,17 +468,32 @@ uint16_t dos_file_length(DosState& state, uint16_t handle, uint32_t& length_byte
   return dos_code::kOk;
 }
 
+uint16_t dos_abandon_replacement(DosState& state, DosReplacements& replacements, uint16_t handle) {
+  if (std::optional<PendingReplacement> pending = take_pending(replacements, entry_of(state, handle), handle)) {
+    drop(*pending);
+  }
+  return dos_close(state, handle);
+}
+
+void dos_abandon_all_replacements(DosState& state, DosReplacements& replacements) {
+  for (uint16_t handle : replacements.handles()) {
+    if (std::optional<PendingReplacement> pending = take_pending(replacements, entry_of(state, handle), handle)) {
+      drop(*pending);
+      dos_close(state, handle);
+    }
+  }
+}
+
 uint16_t dos_close(DosState& state, uint16_t handle) {
   HandleEntry* entry = entry_of(state, handle);
   if (entry == nullptr) return dos_code::kInvalidHandle;
   int fd = entry->host_fd;
   uint8_t drive = entry->drive;
-  // A replacement closed without being committed was never whole: it goes.
-  if (auto found = replacements().find(handle); found != replacements().end()) {
+  // A replacement closed here was never whole: what it took of the drive
+  // comes back (its copy goes with the descriptor or with its list).
+  if (entry->replacement) {
     struct stat written {};
     if (fstat(fd, &written) == 0) detail::give_back_room(state.drives[drive], static_cast<uint64_t>(written.st_size));
-    if (!found->second.temporary.empty()) remove_temporary(found->second.folder.get(), found->second.temporary);
-    replacements().erase(found);
   }
   *entry = HandleEntry{};
   entry->host_fd = -1;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/dos_replacements.h"
 #include "platform/dos_state.h"
 
 namespace korvanta {
@@ -29,17 +30,29 @@ uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint
 
 // Creates a file that is to replace `path` (or become it, when missing), as
 // DOS's create would, but under a name DOS cannot see in the same folder;
-// the target stays as it was until dos_commit_replacement. Same checks and
-// codes as dos_create. Temporaries that a killed program left in that
-// folder are removed first.
-uint16_t dos_create_replacement(DosState& state, std::string_view path, uint16_t& handle);
+// the target stays as it was until dos_commit_replacement. The copy is
+// pending in `replacements`, the program's own list (its process context's).
+// Same checks and codes as dos_create. Temporaries that a killed program
+// left in that folder are removed first, once per folder and program.
+uint16_t dos_create_replacement(DosState& state, DosReplacements& replacements, std::string_view path,
+                                uint16_t& handle);
 
 // Flushes the replacement to the disk (when it replaces a file), closes it
-// and renames it over its target: a hard link as target is replaced, not written through. On a
-// failure the temporary is removed and the target is left as it was. For
-// a handle of dos_create or a device, the same as dos_close. dos_close of a
-// replacement abandons it.
-uint16_t dos_commit_replacement(DosState& state, uint16_t handle);
+// and puts it in its target's place: a hard link as target is replaced, not
+// written through. On a failure the copy is removed and the target is left
+// as it was. For a handle of dos_create or a device, the same as dos_close.
+uint16_t dos_commit_replacement(DosState& state, DosReplacements& replacements, uint16_t handle);
+
+// Gives a replacement up: closes it and removes the copy, the target is
+// left as it was. For any other handle, the same as dos_close. dos_close
+// of a replacement's handle closes it and gives back the room it took; the
+// copy itself is removed when the list meets the handle again or the
+// program's process context ends.
+uint16_t dos_abandon_replacement(DosState& state, DosReplacements& replacements, uint16_t handle);
+
+// Gives up every replacement still pending (the program's end): each
+// handle that still holds its copy is closed, any other is left alone.
+void dos_abandon_all_replacements(DosState& state, DosReplacements& replacements);
 
 // Reads up to `buffer.size()` bytes at the handle's position; `count` is what
 // was read (0 at the end of the file). A write-only handle: 5.

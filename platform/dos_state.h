@@ -65,6 +65,7 @@ struct HandleEntry {
   bool write_protected;          // writes through it give critical error 0
   bool media_error;              // reads and writes give a read or write fault
   bool no_room;                  // the disk is full for writes through it
+  bool replacement;              // a copy beside its target (dos_create_replacement)
   int32_t host_fd;               // -1 for a device; kept open across exec
   int32_t owner_pid;             // the program that opened it
   uint32_t open_number;          // which open of its drive made it

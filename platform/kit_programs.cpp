@@ -16,6 +16,9 @@ constexpr uint32_t kNoteType = 0x4B4F5256;   // "KORV"
 constexpr uint32_t kNoteVersion = 1;
 // A note segment bigger than this is none of ours.
 constexpr size_t kMostNoteBytes = 4096;
+// A program with more program headers than this is none of ours either
+// (ours have about a dozen).
+constexpr uint16_t kMostProgramHeaders = 64;
 
 struct KitNote {
   uint32_t owner_bytes;
@@ -63,17 +66,17 @@ bool holds_kit_note(const std::vector<uint8_t>& notes) {
 }  // namespace
 
 bool is_kit_program(int descriptor) {
+  // Every program a session starts is asked this: the header and the
+  // program headers are read in one go each, not one header at a time.
   Elf64_Ehdr header{};
   if (!read_at(descriptor, &header, sizeof header, 0)) return false;
   if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
-      header.e_phentsize != sizeof(Elf64_Phdr)) {
+      header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum > kMostProgramHeaders) {
     return false;
   }
-  for (uint16_t index = 0; index < header.e_phnum; ++index) {
-    Elf64_Phdr segment{};
-    if (!read_at(descriptor, &segment, sizeof segment, header.e_phoff + uint64_t{index} * sizeof segment)) {
-      return false;
-    }
+  std::vector<Elf64_Phdr> segments(header.e_phnum);
+  if (!read_at(descriptor, segments.data(), segments.size() * sizeof(Elf64_Phdr), header.e_phoff)) return false;
+  for (const Elf64_Phdr& segment : segments) {
     if (segment.p_type != PT_NOTE || segment.p_filesz > kMostNoteBytes) continue;
     std::vector<uint8_t> notes(segment.p_filesz);
     if (!read_at(descriptor, notes.data(), notes.size(), segment.p_offset)) return false;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/dos_files.h"
+
 namespace korvanta {
 
 ProcessContext::ProcessContext(Machine& machine)
@@ -10,6 +12,7 @@ ProcessContext::ProcessContext(Machine& machine)
 }
 
 ProcessContext::~ProcessContext() {
+  dos_abandon_all_replacements(machine_.state().dos, replacements);
   if (machine_.process_context() == this) {
     machine_.set_process_context(replaced_);
     return;

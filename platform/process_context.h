@@ -1,7 +1,8 @@
 // What the BIOS and DOS services keep for the running program between its
 // calls, in its own process: the key poll throttle, the second half of a
-// key that DOS's character input hands over in two reads, and how a break
-// key ends the program. None of it belongs in the shared machine: each
+// key that DOS's character input hands over in two reads, how a break key
+// ends the program, and the copies it has not yet put in their targets'
+// places. None of it belongs in the shared machine: each
 // program of the session has its own, and a new program starts without
 // the last one's.
 //
@@ -14,6 +15,7 @@
 #include <optional>
 
 #include "platform/break_keys.h"
+#include "platform/dos_replacements.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 
@@ -22,7 +24,8 @@ namespace korvanta {
 class ProcessContext {
  public:
   // Becomes the machine's context until it is destroyed; the context it
-  // replaced is the machine's again then.
+  // replaced is the machine's again then. A copy still pending then was
+  // never whole: it is given up (its target stays as it was).
   explicit ProcessContext(Machine& machine);
   ~ProcessContext();
   ProcessContext(const ProcessContext&) = delete;
@@ -36,6 +39,8 @@ class ProcessContext {
   // How a break key its vector does not swallow ends the program; empty:
   // the break is dropped (the command interpreter reads Ctrl-C itself).
   BreakEnding break_ending;
+  // The files written beside their targets (dos_create_replacement).
+  DosReplacements replacements;
 
  private:
   Machine& machine_;

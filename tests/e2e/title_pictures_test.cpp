@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,23 +51,36 @@ std::string first_difference(const std::vector<uint8_t>& rgb, const ColourPictur
   return {};
 }
 
-TEST(TitlePicturesRun, EachHoldShowsItsPictureInTheStandardColours) {
-  TempFolder prefix;
-  TempFolder dump;
-  const fs::path install = prefix.path() + "/drive_c/KORVANTA";
+// The distribution installed under `prefix` as the installer leaves it in
+// C:\KORVANTA; true when it holds a demo main module. Without one in this
+// build, a file of its size passes the installation check; the hand-over
+// then refuses it, after the pictures.
+bool install_kit(const TempFolder& prefix, fs::path& install) {
+  install = prefix.path() + "/drive_c/KORVANTA";
   fs::create_directories(install);
   for (const auto& entry : fs::directory_iterator(KORVANTA_DIST_FOLDER)) {
     if (entry.path().filename() != "KORVANTA.BAT") fs::copy_file(entry.path(), install / entry.path().filename());
   }
-  // Without a demo main module in this build, a file of its size passes the
-  // installation check; the hand-over then refuses it, after the pictures.
   const bool with_module = fs::exists(install / "KORVANTA.OVL");
   if (!with_module) std::ofstream(install / "KORVANTA.OVL", std::ios::binary) << std::string(kModuleBytes, '\0');
+  return with_module;
+}
 
-  const ProgramRun run = run_program({"/bin/sh",
-                                      {"-c", "cd \"$0\" && exec \"$@\"", install.string(), KORVANTA_STARTER_PROGRAM},
-                                      "x y",
-                                      {{"KORVANTA_PREFIX", prefix.path()}, {"KORVANTA_DUMP", dump.path()}}});
+// The starter from C:\KORVANTA, headless, its pictures dumped into `dump`.
+ProgramRun run_starter(const TempFolder& prefix, const fs::path& install, const TempFolder& dump) {
+  return run_program({"/bin/sh",
+                      {"-c", "cd \"$0\" && exec \"$@\"", install.string(), KORVANTA_STARTER_PROGRAM},
+                      "x y",
+                      {{"KORVANTA_PREFIX", prefix.path()}, {"KORVANTA_DUMP", dump.path()}}});
+}
+
+TEST(TitlePicturesRun, EachHoldShowsItsPictureInTheStandardColours) {
+  TempFolder prefix;
+  TempFolder dump;
+  fs::path install;
+  const bool with_module = install_kit(prefix, install);
+
+  const ProgramRun run = run_starter(prefix, install, dump);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   const auto points = transcript_points(run.out);
   ASSERT_GE(points.size(), 3u) << run.out;
@@ -80,6 +94,24 @@ TEST(TitlePicturesRun, EachHoldShowsItsPictureInTheStandardColours) {
     EXPECT_EQ(points[2].head, "=== 0003 key ===");
     EXPECT_EQ(first_difference(read_png_rgb(dump.path() + "/0003.png"), draw_sunset_title()), "");
   }
+}
+
+// The picture is written by the PNG module, which the program loads and
+// which reports a failure as an exception: it must reach the program across
+// the module's border (the program has its own C++ runtime) and end the run
+// with one line, not abort it.
+TEST(TitlePicturesRun, APictureThatCannotBeWrittenEndsTheRunWithOneLine) {
+  TempFolder prefix;
+  TempFolder dump;
+  fs::path install;
+  install_kit(prefix, install);
+  // A folder where the first picture's file would go.
+  fs::create_directories(dump.path() + "/0001.png");
+
+  const ProgramRun run = run_starter(prefix, install, dump);
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_NE(run.err.find("cannot write " + dump.path() + "/0001.png"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,6 +26,13 @@ std::string file_bytes(const char* path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// This program's bytes with its count of program headers (e_phnum, the
+// 16 bits at offset 56 of an ELF64 header) set to `count`.
+std::string with_program_header_count(std::string bytes, uint16_t count) {
+  std::memcpy(bytes.data() + 56, &count, sizeof count);
+  return bytes;
+}
+
 TEST(KitPrograms, OnlyAnElfFileWithTheKitsNoteIsAKitProgram) {
   // This test program links the platform, so it carries the note.
   const std::string own = file_bytes("/proc/self/exe");
@@ -34,6 +42,8 @@ TEST(KitPrograms, OnlyAnElfFileWithTheKitsNoteIsAKitProgram) {
       {"a host program", file_bytes("/bin/sh"), false},
       {"a script", "#!/bin/sh\nexit 0\n", false},
       {"the ELF header alone", own.substr(0, 64), false},
+      {"the program headers cut short", own.substr(0, 64 + 56 * 2), false},
+      {"a header that claims 65535 program headers", with_program_header_count(own, 65535), false},
       {"nothing", "", false},
   };
   for (const Case& item : kCases) {

@@ -59,7 +59,8 @@ bool same_host_file(DosState& dos, std::string_view first, std::string_view seco
 
 class FileCopy {
  public:
-  FileCopy(DosState& dos, CommandOutput& screen, KeyInput& keys) : dos_(dos), screen_(screen), keys_(keys) {}
+  FileCopy(DosState& dos, DosReplacements& replacements, CommandOutput& screen, KeyInput& keys)
+      : dos_(dos), replacements_(replacements), screen_(screen), keys_(keys) {}
 
   // One file onto `target`; false (with the reason on the screen) when it
   // was not copied, and then no partial copy is left behind.
@@ -87,7 +88,7 @@ class FileCopy {
     // Written beside the target and renamed over it only when whole, so a
     // copy that fails or is stopped leaves the old file as it was.
     uint16_t output = 0;
-    if (uint16_t code = dos_create_replacement(dos_, target, output); code != dos_code::kOk) {
+    if (uint16_t code = dos_create_replacement(dos_, replacements_, target, output); code != dos_code::kOk) {
       return fail(code);
     }
     const bool to_device = dos_handle_device(dos_, output) != DosDevice::none;
@@ -120,16 +121,16 @@ class FileCopy {
     }
     if (StopSignals::caught() != 0) return discard(output, "");
     if (!to_device) keep_mode_and_date(input, output);
-    if (uint16_t code = dos_commit_replacement(dos_, output); code != dos_code::kOk) {
+    if (uint16_t code = dos_commit_replacement(dos_, replacements_, output); code != dos_code::kOk) {
       screen_.line(dos_failure_message(dos_, code));
       return false;
     }
     return true;
   }
 
-  // Closing a replacement that was not committed removes it again.
+  // A replacement that was not committed goes again.
   bool discard(uint16_t output, const std::string& why) {
-    dos_close(dos_, output);
+    dos_abandon_replacement(dos_, replacements_, output);
     if (!why.empty()) screen_.line(why);
     return false;
   }
@@ -145,6 +146,7 @@ class FileCopy {
   }
 
   DosState& dos_;
+  DosReplacements& replacements_;
   CommandOutput& screen_;
   KeyInput& keys_;
 };
@@ -160,8 +162,8 @@ void say_not_found(DosState& dos, uint16_t code, std::string_view source, Comman
 
 }  // namespace
 
-bool run_copy(DosState& dos, std::string_view source, std::string_view destination,
-              CommandOutput& report, CommandOutput& screen, KeyInput& keys) {
+bool run_copy(DosState& dos, DosReplacements& replacements, std::string_view source,
+              std::string_view destination, CommandOutput& report, CommandOutput& screen, KeyInput& keys) {
   if (has_wildcard(destination)) {
     screen.line(message::kNoWildcards);
     report.line(count_line(0));
@@ -220,7 +222,7 @@ bool run_copy(DosState& dos, std::string_view source, std::string_view destinati
     return false;
   }
 
-  FileCopy file_copy(dos, screen, keys);
+  FileCopy file_copy(dos, replacements, screen, keys);
   int copied = 0;
   int stopped_by = 0;
   {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/key_input.h"
+#include "platform/dos_replacements.h"
 #include "platform/dos_state.h"
 #include "tools/command/command_output.h"
 
@@ -15,16 +16,17 @@ namespace korvanta {
 // under its own name, anything else names the copy; empty is the current
 // folder. The copy keeps the source's date and host mode bits (an
 // executable stays executable; the owner may always write it, as DOS's
-// copy of a read-only file is not read-only). Each copy is written to a
-// temporary beside its target and renamed over it once whole and flushed:
-// a copy that fails (a full disk) leaves the old target, or none, as it
-// was, and a hard link as target is replaced, not written through. TERM,
+// copy of a read-only file is not read-only). Each copy is written beside
+// its target and put in its place once whole (pending meanwhile in
+// `replacements`, the interpreter's own list): a copy that fails (a full
+// disk) leaves the old target, or none, as it was, and a hard link as
+// target is replaced, not written through. TERM,
 // HUP or INT during the copies end the interpreter once the temporary is
 // gone. The count of copied files goes to `report`, every failure to
 // `screen`. Returns true when every file was copied.
 // CON as source reads the keyboard `keys` until Ctrl-Z; AUX, PRN and COM1
 // as source are not ready, as they are as target.
-bool run_copy(DosState& dos, std::string_view source, std::string_view destination,
-              CommandOutput& report, CommandOutput& screen, KeyInput& keys);
+bool run_copy(DosState& dos, DosReplacements& replacements, std::string_view source,
+              std::string_view destination, CommandOutput& report, CommandOutput& screen, KeyInput& keys);
 
 }  // namespace korvanta

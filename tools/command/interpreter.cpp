@@ -61,7 +61,7 @@ std::string version_text(const MachineSettings& settings) {
 }  // namespace
 
 Interpreter::Interpreter(Machine& machine, KeyInput& keys, ModuleSupport modules)
-    : machine_(machine), dos_(machine.state().dos), keys_(keys), modules_(std::move(modules)),
+    : machine_(machine), dos_(machine.state().dos), context_(machine), keys_(keys), modules_(std::move(modules)),
       screen_(machine) {}
 
 bool Interpreter::run_line(std::string_view line) {
@@ -129,7 +129,8 @@ bool Interpreter::run_internal(const CommandLine& command, CommandOutput& report
       }
       return true;
     case CommandKind::copy:
-      return run_copy(dos_, command.arguments[0], argument_or_empty(command, 1), report, screen_, keys_);
+      return run_copy(dos_, context_.replacements, command.arguments[0], argument_or_empty(command, 1), report,
+                      screen_, keys_);
     case CommandKind::change_directory:
       return run_change_directory(dos_, argument_or_empty(command, 0), report, screen_);
     case CommandKind::dir: {

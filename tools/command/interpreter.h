@@ -9,6 +9,7 @@
 
 #include "console/key_input.h"
 #include "platform/machine.h"
+#include "platform/process_context.h"
 #include "tools/command/command_line.h"
 #include "tools/command/command_output.h"
 #include "tools/command/program_start.h"
@@ -59,6 +60,8 @@ class Interpreter {
 
   Machine& machine_;
   DosState& dos_;
+  // The interpreter's own per-program state: COPY's pending copies among it.
+  ProcessContext context_;
   KeyInput& keys_;
   ModuleSupport modules_;
   ScreenOutput screen_;
