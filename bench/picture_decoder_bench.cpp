@@ -2,9 +2,10 @@
 // bytes it draws, in the same run: decoding KORV_001.DAT (the first title
 // picture, encoded to its delivered size) through DOS file reads into the
 // four planes, and memcpy of the 153600 picture bytes. The counter
-// ratio_to_memcpy says how many copies one decode costs. The plain
+// ratio_to_memcpy says how many copies one decode costs. What opening,
+// reading the name and closing the file cost alone, and the plain
 // reference decoder (one video-memory write per byte, the starter's former
-// decoder) is measured the same way, for comparison.
+// decoder), are measured the same way, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -97,7 +98,14 @@ void BM_TitlePictureAgainstMemcpy(benchmark::State& state) { decoder_against_mem
 void BM_ReferenceDecoderAgainstMemcpy(benchmark::State& state) {
   decoder_against_memcpy(state, reference::show_title_picture);
 }
+// The file's part of a decode: the same call told the data has no blocks,
+// so it opens the file, reads its 12-byte name, draws nothing and closes it.
+void BM_FileOpenAndCloseAgainstMemcpy(benchmark::State& state) {
+  decoder_against_memcpy(state, [](Machine& machine, std::string_view name, std::span<uint8_t> buffer, uint16_t,
+                                   uint16_t) { ShowTitlePicture(machine, name, buffer, 0, 0); });
+}
 BENCHMARK(BM_TitlePictureAgainstMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FileOpenAndCloseAgainstMemcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceDecoderAgainstMemcpy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,7 +3,9 @@
 # the same prompt, side by side over the same SECONDS: two installers at
 # the drive prompt (its cursor blinks), one in an SDL window on an Xvfb
 # server of its own, one in an 80x25 tmux pane. Prints each one's share of
-# a core (all threads, from /proc/PID/stat) and the window's as a ratio of
+# a core (all threads, in nanoseconds from /proc/PID/task/*/schedstat: the
+# 10 ms ticks of /proc/PID/stat make a few ticks over half a minute, too
+# coarse for a ratio of two such figures) and the window's as a ratio of
 # the terminal's. Goals: at most 2 times the terminal's, at most 0.5 % of a
 # core. RENDER names SDL's render driver for the window (default: SDL's
 # own choice; the window tests use software).
@@ -15,7 +17,8 @@ render=${3:-}
 . "$(dirname "$0")/tmux_installer.sh"
 command -v Xvfb >/dev/null || { echo "Xvfb (Debian: xvfb) is missing" >&2; exit 1; }
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Nanoseconds on a CPU of all of process $1's threads.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%.0f\n", ns }'; }
 
 window_pid=
 xvfb_pid=
@@ -54,21 +57,20 @@ wait_row 22 "$valid_drives"
 sleep 2
 kill -0 "$window_pid" 2>/dev/null || { echo "the window's installer ended:" >&2; cat "$work/window_err" >&2; exit 1; }
 
-ticks_per_second=$(getconf CLK_TCK)
-terminal_before=$(cpu_ticks "$pid")
-window_before=$(cpu_ticks "$window_pid")
+terminal_before=$(cpu_ns "$pid")
+window_before=$(cpu_ns "$window_pid")
 start_ns=$(date +%s%N)
 sleep "$seconds"
-terminal_after=$(cpu_ticks "$pid")
-window_after=$(cpu_ticks "$window_pid")
+terminal_after=$(cpu_ns "$pid")
+window_after=$(cpu_ns "$window_pid")
 wall_ns=$(($(date +%s%N) - start_ns))
 row 22 | grep -qF "$valid_drives" || { echo "the terminal's prompt went away" >&2; exit 1; }
 kill -0 "$window_pid" 2>/dev/null || { echo "the window's installer ended" >&2; exit 1; }
 
 awk -v t=$((terminal_after - terminal_before)) -v w=$((window_after - window_before)) \
-    -v hz="$ticks_per_second" -v ns="$wall_ns" -v render="${render:-SDL default}" 'BEGIN {
+    -v ns="$wall_ns" -v render="${render:-SDL default}" 'BEGIN {
   wall = ns / 1e9
-  tc = t / hz; wc = w / hz
+  tc = t / 1e9; wc = w / 1e9
   printf "installer at the drive prompt, %.2f s wall:\n", wall
   printf "  terminal (tmux):           %.3f s CPU, %.3f %% of a core\n", tc, 100 * tc / wall
   printf "  window (Xvfb, %s): %.3f s CPU, %.3f %% of a core\n", render, wc, 100 * wc / wall

@@ -19,6 +19,7 @@
 #include "platform/detail/dos_folder_cache.h"
 #include "platform/detail/dos_host_walk.h"
 #include "platform/detail/dos_room.h"
+#include "platform/detail/own_pid.h"
 #include "platform/dos_codes.h"
 #include "platform/dos_path.h"
 #include "platform/dos_replacements.h"
@@ -38,7 +39,7 @@ bool owner_gone(int32_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == E
 const HandleEntry* entry_of(const DosState& state, uint16_t handle) {
   if (handle < kFirstFileHandle || handle >= kFirstFileHandle + kDosHandleCount) return nullptr;
   const HandleEntry& entry = state.handles[handle - kFirstFileHandle];
-  if (!entry.in_use || entry.owner_pid != static_cast<int32_t>(getpid())) return nullptr;
+  if (!entry.in_use || entry.owner_pid != detail::own_pid()) return nullptr;
   return &entry;
 }
 
@@ -57,7 +58,7 @@ int free_slot(DosState& state) {
 uint16_t take_slot(DosState& state, int slot, const HandleEntry& entry, uint16_t& handle) {
   state.handles[slot] = entry;
   state.handles[slot].in_use = true;
-  state.handles[slot].owner_pid = static_cast<int32_t>(getpid());
+  state.handles[slot].owner_pid = detail::own_pid();
   handle = static_cast<uint16_t>(kFirstFileHandle + slot);
   return dos_code::kOk;
 }
@@ -66,8 +67,9 @@ uint16_t take_slot(DosState& state, int slot, const HandleEntry& entry, uint16_t
 bool settle_file(int fd) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  int flags = fcntl(fd, F_GETFL);
-  return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  // Of the flags F_SETFL changes the open set only O_NONBLOCK: clearing
+  // them all clears it, without asking for the flags first.
+  return fcntl(fd, F_SETFL, 0) == 0;
 }
 
 bool owner_may_write(const struct stat& info) { return (info.st_mode & S_IWUSR) != 0; }

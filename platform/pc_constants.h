@@ -75,6 +75,8 @@ inline constexpr uint16_t kPortDacReadIndex = 0x3C7;
 inline constexpr uint16_t kPortDacWriteIndex = 0x3C8;
 inline constexpr uint16_t kPortDacData = 0x3C9;
 inline constexpr uint8_t kSequencerMapMask = 0x02;
+// The map mask's bits that enable planes 0-3.
+inline constexpr uint8_t kMapMaskPlanes = 0x0F;
 
 // Text screen geometry.
 inline constexpr int kTextRows = 25;

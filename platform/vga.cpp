@@ -11,7 +11,6 @@ namespace korvanta {
 namespace {
 
 constexpr uint8_t kDacValueMask = 0x3F;   // the colour table holds 6 bits
-constexpr uint8_t kMapMaskPlanes = 0x0F;
 constexpr uint8_t kPortNotKept = 0xFF;
 constexpr int kDacComponents = 3;
 
@@ -39,10 +38,8 @@ void vga_port_write(Machine& machine, uint16_t port, uint8_t value) {
   VgaState& vga = machine.state().vga;
   switch (port) {
     case kPortSequencerIndex:
-      vga.sequencer_index = value;
-      break;
     case kPortSequencerData:
-      if (vga.sequencer_index == kSequencerMapMask) vga.map_mask = static_cast<uint8_t>(value & kMapMaskPlanes);
+      vga_sequencer_write(machine, port, value);
       break;
     case kPortDacReadIndex:
       vga.dac_read_index = value;
@@ -96,12 +93,8 @@ void vga_memory_write_line(Machine& machine, uint16_t offset, std::span<const ui
     bytes = bytes.last(kSegmentBytes);
   }
   const size_t before_wrap = std::min(bytes.size(), kSegmentBytes - offset);
-  // A whole plane line that does not wrap, the picture decoder's case: a
-  // copy of known size, which the compiler does without a call.
-  if (bytes.size() == kPlaneLineBytes && before_wrap == kPlaneLineBytes) {
-    for (int plane = 0; plane < kPlaneCount; ++plane) {
-      if (vga.map_mask & (1 << plane)) std::memcpy(vga.planes[plane] + offset, bytes.data(), kPlaneLineBytes);
-    }
+  if (bytes.size() == kPlaneLineBytes) {
+    vga_planes_write_line(vga, offset, bytes.first<kPlaneLineBytes>());
     return;
   }
   for (int plane = 0; plane < kPlaneCount; ++plane) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "platform/machine.h"
@@ -24,6 +25,18 @@ inline constexpr int kRenderRgbBytes = kGraphicsWidth * kGraphicsHeight * 3;
 // Other ports are not the VGA's and are ignored.
 void vga_port_write(Machine& machine, uint16_t port, uint8_t value);
 
+// The same for the sequencer's two ports only, inline: a writer that
+// changes the map mask for every plane line (a title picture) does so
+// without a call.
+inline void vga_sequencer_write(Machine& machine, uint16_t port, uint8_t value) {
+  VgaState& vga = machine.state().vga;
+  if (port == kPortSequencerIndex) {
+    vga.sequencer_index = value;
+  } else if (port == kPortSequencerData && vga.sequencer_index == kSequencerMapMask) {
+    vga.map_mask = static_cast<uint8_t>(value & kMapMaskPlanes);
+  }
+}
+
 // An IN from one of the VGA's ports: 3C4h gives the selected index, 3C5h
 // the map mask, 3C8h the write index, 3C9h the next of red, green, blue of
 // the read entry, moving to the next entry after blue. Registers and ports
@@ -37,6 +50,25 @@ void vga_memory_write(Machine& machine, uint16_t offset, uint8_t value);
 // offset wrapping at the end of the 64 KiB segment: one call for a whole
 // plane line instead of one per byte.
 void vga_memory_write_line(Machine& machine, uint16_t offset, std::span<const uint8_t> bytes);
+
+// The planes the map mask enables take the plane line `line` at
+// A000:offset, the offset wrapping at the end of the segment. Marks no
+// change of the screen itself: for a writer of many lines that holds one
+// ScreenWrite around all of them (a title picture), where a mark per line
+// only costs. Inline, as such a writer calls it for every line.
+inline void vga_planes_write_line(VgaState& vga, uint16_t offset, std::span<const uint8_t, kPlaneLineBytes> line) {
+  const int before_wrap = kPlaneBytes - offset < kPlaneLineBytes ? kPlaneBytes - offset : kPlaneLineBytes;
+  for (int plane = 0; plane < kPlaneCount; ++plane) {
+    if ((vga.map_mask & (1 << plane)) == 0) continue;
+    uint8_t* const bytes = vga.planes[plane];
+    if (before_wrap == kPlaneLineBytes) {
+      std::memcpy(bytes + offset, line.data(), kPlaneLineBytes);
+    } else {
+      std::memcpy(bytes + offset, line.data(), static_cast<size_t>(before_wrap));
+      std::memcpy(bytes, line.data() + before_wrap, static_cast<size_t>(kPlaneLineBytes - before_wrap));
+    }
+  }
+}
 
 // The colour number 0-15 of a pixel in the 640x480 mode: bit n from plane n,
 // the most significant bit of a byte the leftmost of its eight pixels.

@@ -17,7 +17,6 @@ namespace {
 // Bytes C1h-FFh repeat the byte after them (byte - C0h) times; C0h and
 // everything below it stand for themselves.
 constexpr uint8_t kRunCodeBase = 0xC0;
-constexpr uint8_t kMapMaskAllPlanes = 0x0F;
 
 // Map mask for the plane each plane state writes: 2, 1, 0, 3.
 constexpr uint8_t kPlaneStateMask[] = {0x04, 0x02, 0x01, 0x08};
@@ -29,28 +28,34 @@ class BlockReader {
               uint16_t last_block_bytes)
       : dos_(dos), handle_(handle), buffer_(buffer), full_blocks_(full_blocks), last_block_bytes_(last_block_bytes) {}
 
-  // Reads `count` bytes into the start of the buffer; false on a short read.
-  bool read(uint32_t count) {
-    uint32_t got = 0;
-    const uint16_t code = dos_read(dos_, handle_, buffer_.first(count), got);
-    position_ = 0;
-    end_ = got;
-    return code == dos_code::kOk && got == count;
+  // Reads the file's 12-byte name, and where the first block fits into the
+  // buffer beside it, that block in the same read: one system call fewer
+  // for a picture of one block. False when the name is not all there.
+  bool read_name() {
+    const uint32_t first_block = full_blocks_ > 0 ? kPictureBlockBytes : last_block_bytes_;
+    if (first_block == 0 || kPictureHeaderBytes + first_block > buffer_.size()) return read(kPictureHeaderBytes);
+    const uint32_t count = kPictureHeaderBytes + first_block;
+    next_block();   // the block is counted off, as its own read would count it
+    const bool whole = read(count);
+    if (end_ < kPictureHeaderBytes) return false;
+    position_ = kPictureHeaderBytes;
+    // A block that came back short ends the data before its first code,
+    // as its own read would have.
+    ended_ = !whole;
+    block_waiting_ = whole;
+    return true;
   }
 
   // The next block into the buffer; false when the data has ended or a read
   // came back short.
   bool fill() {
-    if (full_blocks_ > 0) {
-      --full_blocks_;
-      return read(kPictureBlockBytes);
+    if (ended_) return false;
+    if (block_waiting_) {
+      block_waiting_ = false;
+      return true;
     }
-    if (last_block_bytes_ > 0) {
-      const uint16_t count = last_block_bytes_;
-      last_block_bytes_ = 0;
-      return read(count);
-    }
-    return false;
+    const uint32_t count = next_block();
+    return count > 0 && read(count);
   }
 
   // The bytes of the block not decoded yet; `used` of them are now.
@@ -60,6 +65,26 @@ class BlockReader {
   uint8_t next() { return buffer_[position_++]; }
 
  private:
+  // Reads `count` bytes into the start of the buffer; false on a short read.
+  bool read(uint32_t count) {
+    uint32_t got = 0;
+    const uint16_t code = dos_read(dos_, handle_, buffer_.first(count), got);
+    position_ = 0;
+    end_ = got;
+    return code == dos_code::kOk && got == count;
+  }
+
+  // Counts off the next block and returns its bytes; 0 when none is left.
+  uint32_t next_block() {
+    if (full_blocks_ > 0) {
+      --full_blocks_;
+      return kPictureBlockBytes;
+    }
+    const uint32_t count = last_block_bytes_;
+    last_block_bytes_ = 0;
+    return count;
+  }
+
   DosState& dos_;
   uint16_t handle_;
   std::span<uint8_t> buffer_;
@@ -67,118 +92,143 @@ class BlockReader {
   uint16_t last_block_bytes_;
   uint32_t position_ = 0;
   uint32_t end_ = 0;
+  bool block_waiting_ = false;   // the name's read brought the first block
+  bool ended_ = false;           // that block came back short
 };
 
-// Video memory as the picture stream fills it: four plane lines on the same
-// 80 bytes. A plane line is gathered here and written through the map mask
-// in one go when it is full (or when the data ends inside it); the map mask
-// changes at the end of each line, as the format has it.
-class PlaneLineWriter {
- public:
-  explicit PlaneLineWriter(Machine& machine) : machine_(machine) {
-    select_planes(machine_, kPlaneStateMask[0]);
-  }
+constexpr int kRunMostBytes = 0xFF - kRunCodeBase;
+constexpr int kPieceBytes = 16;
 
-  // Expands the codes of `codes` into plane lines and returns how many it
+// Sixteen bytes of each value, to store a run's bytes without spreading
+// the value over a register first.
+struct alignas(kPieceBytes) Piece {
+  uint8_t bytes[kPieceBytes];
+};
+constexpr std::array<Piece, 256> kRunPieces = [] {
+  std::array<Piece, 256> pieces{};
+  for (int value = 0; value < 256; ++value) {
+    for (uint8_t& byte : pieces[value].bytes) byte = static_cast<uint8_t>(value);
+  }
+  return pieces;
+}();
+
+// One code into the stage at `out`: `count` (1-63) bytes of `value`, a
+// literal being a run of one. Stores whole pieces, one for the most codes
+// and four for a long run; what passes the code is written over by the
+// codes that follow, or never reaches the planes.
+inline uint8_t* stage_code(uint8_t* out, uint8_t value, uint32_t count) {
+  const Piece piece = kRunPieces[value];
+  std::memcpy(out, piece.bytes, kPieceBytes);
+  if (count > kPieceBytes) [[unlikely]] {
+    std::memcpy(out + kPieceBytes, piece.bytes, kPieceBytes);
+    std::memcpy(out + 2 * kPieceBytes, piece.bytes, kPieceBytes);
+    std::memcpy(out + 3 * kPieceBytes, piece.bytes, kPieceBytes);
+  }
+  return out + count;
+}
+
+// Video memory as the picture stream fills it: four plane lines on the same
+// 80 bytes. The expanded bytes are gathered in a small stage, in stream
+// order, so that the expansion needs no test for a line's end; whole plane
+// lines go from there straight into the planes the map mask enables, and
+// the map mask changes at the end of each line, as the format has it. The
+// stage stays in the cache.
+class PictureStream {
+ public:
+  explicit PictureStream(Machine& machine) : machine_(machine) { select_planes(machine_, kPlaneStateMask[0]); }
+
+  // Expands the codes of `codes` into the stream and returns how many it
   // took: all of them, or all but a last run code whose byte to repeat is
   // still to come.
   size_t expand(std::span<const uint8_t> codes) {
     const uint8_t* code = codes.data();
-    const uint8_t* const codes_end = code + codes.size();
-    uint8_t* out = line_.data() + line_bytes_;
-    uint8_t* const line_end = line_.data() + kPlaneLineBytes;
-    // A literal is a run of one: the same steps for both, without a branch
-    // on which it is. Most runs are short, so a short one stores only a few
-    // bytes.
-    const auto emit = [&](uint8_t value, int count) {
-      std::memset(out, value, kShortRunBytes);
-      if (count > kShortRunBytes) std::memset(out + kShortRunBytes, value, kRunMostBytes - kShortRunBytes);
-      if (count < line_end - out) {
-        out += count;
-      } else {
-        out = put_run(line_end, value, count - static_cast<int>(line_end - out));
+    // Every code read here has a byte after it; the last byte is left to
+    // the end.
+    const uint8_t* const last = code + codes.size() - (codes.empty() ? 0 : 1);
+    // A local end of the stage, so that the stores into the stage are not
+    // taken for changes of it.
+    uint8_t* out = out_;
+    while (code < last) {
+      // Slices of codes that expand to no more than the stage has room
+      // for; a run code on a slice's last byte takes its byte from the
+      // next one.
+      const uint8_t* const slice_end = last - code > kSliceBytes ? code + kSliceBytes : last;
+      while (code < slice_end) {
+        const uint8_t first = code[0];
+        const uint8_t second = code[1];
+        const bool run = first > kRunCodeBase;
+        out = stage_code(out, run ? second : first, run ? first - kRunCodeBase : 1);
+        code += run ? 2 : 1;
       }
-    };
-    while (code + 1 < codes_end) {
-      const uint8_t first = *code;
-      const bool run = first > kRunCodeBase;
-      const uint8_t value = run ? code[1] : first;
-      code += run ? 2 : 1;
-      emit(value, run ? first - kRunCodeBase : 1);
+      if (out - stage_.data() >= kDrainBytes) out = write_lines(out);
     }
-    if (code < codes_end && *code <= kRunCodeBase) {
-      *out++ = *code++;
-      if (out == line_end) out = end_line();
-    }
-    line_bytes_ = static_cast<int>(out - line_.data());
+    if (code == last && !codes.empty() && *code <= kRunCodeBase) out = stage_code(out, *code++, 1);
+    out_ = out - stage_.data() >= kDrainBytes ? write_lines(out) : out;
     return static_cast<size_t>(code - codes.data());
   }
 
   // The byte after a run code that ended a block.
   void put_run(uint8_t value, int count) {
-    line_bytes_ = static_cast<int>(put_run(line_.data() + line_bytes_, value, count) - line_.data());
+    out_ = stage_code(out_, value, static_cast<uint32_t>(count));
+    if (out_ - stage_.data() >= kDrainBytes) out_ = write_lines(out_);
   }
 
-  // Writes the start of the plane line the data ended in.
+  // Writes what is left, the start of the plane line the data ended in
+  // included.
   void finish() {
-    if (line_bytes_ > 0) vga_memory_write_line(machine_, offset_, std::span(line_).first(static_cast<size_t>(line_bytes_)));
-    line_bytes_ = 0;
+    out_ = write_lines(out_);
+    const auto rest_bytes = static_cast<size_t>(out_ - stage_.data());
+    if (rest_bytes > 0) vga_memory_write_line(machine_, offset_, std::span(stage_).first(rest_bytes));
+    out_ = stage_.data();
   }
 
   static void select_planes(Machine& machine, uint8_t mask) {
-    vga_port_write(machine, kPortSequencerIndex, kSequencerMapMask);
-    vga_port_write(machine, kPortSequencerData, mask);
+    vga_sequencer_write(machine, kPortSequencerIndex, kSequencerMapMask);
+    vga_sequencer_write(machine, kPortSequencerData, mask);
   }
 
  private:
-  // A run of at most 63 may go on into the next plane lines. Each piece
-  // stores a whole kRunMostBytes into the line (the slack behind it takes
-  // what passes its end); the bytes past the run are written over by the
-  // codes that follow before the line is written out.
-  uint8_t* put_run(uint8_t* out, uint8_t value, int count) {
-    uint8_t* const line_end = line_.data() + kPlaneLineBytes;
-    if (out == line_end) out = end_line();
-    while (count > 0) {
-      std::memset(out, value, kRunMostBytes);
-      const int now = std::min(count, static_cast<int>(line_end - out));
-      out += now;
-      count -= now;
-      if (out == line_end) out = end_line();
+  // Writes the stage's whole plane lines and moves the rest to its start;
+  // returns the stage's new end.
+  uint8_t* write_lines(uint8_t* out) {
+    const uint8_t* line = stage_.data();
+    for (; out - line >= kPlaneLineBytes; line += kPlaneLineBytes) {
+      vga_planes_write_line(machine_.state().vga, offset_, std::span<const uint8_t, kPlaneLineBytes>(line, kPlaneLineBytes));
+      plane_state_ = (plane_state_ + 1) % kPlaneCount;
+      // After the fourth plane the next scan line starts 80 bytes on; a
+      // 16-bit offset, so it stays inside segment A000h.
+      if (plane_state_ == 0) offset_ = static_cast<uint16_t>(offset_ + kPlaneLineBytes);
+      select_planes(machine_, kPlaneStateMask[plane_state_]);
     }
-    return out;
+    const auto rest = static_cast<size_t>(out - line);
+    std::memmove(stage_.data(), line, rest);
+    return stage_.data() + rest;
   }
 
-  // Writes the full line; returns where the next one starts.
-  uint8_t* end_line() {
-    vga_memory_write_line(machine_, offset_, std::span(line_).first<kPlaneLineBytes>());
-    plane_state_ = (plane_state_ + 1) % kPlaneCount;
-    // After the fourth plane the next scan line starts 80 bytes on; a
-    // 16-bit offset, so it stays inside segment A000h.
-    if (plane_state_ == 0) offset_ = static_cast<uint16_t>(offset_ + kPlaneLineBytes);
-    select_planes(machine_, kPlaneStateMask[plane_state_]);
-    return line_.data();
-  }
-
-  static constexpr size_t kRunMostBytes = 0xFF - kRunCodeBase;
-  static constexpr int kShortRunBytes = 16;
+  static constexpr int kDrainBytes = 40 * kPlaneLineBytes;
+  static constexpr int kSliceBytes = 256;
+  // The most a slice expands to: every other byte a run of 63, and one
+  // more run that its last byte may start.
+  static constexpr int kSliceMostBytes = (kSliceBytes / 2 + 1) * kRunMostBytes;
 
   Machine& machine_;
-  std::array<uint8_t, kPlaneLineBytes + kRunMostBytes> line_{};
-  uint16_t offset_ = 0;     // where the current plane line starts
-  int line_bytes_ = 0;
+  // The last code's pieces may reach 64 bytes past its start.
+  std::array<uint8_t, kDrainBytes + kSliceMostBytes + kRunMostBytes + 1> stage_{};
+  uint8_t* out_ = stage_.data();
+  uint16_t offset_ = 0;     // where the next plane line starts
   int plane_state_ = 0;     // 0-3 for the plane states 1-4
 };
 
 // Block by block; a run code that ends a block takes its byte from the
 // first byte of the next one, and no block means the data has ended.
-void decode(BlockReader& reader, PlaneLineWriter& screen) {
+void decode(BlockReader& reader, PictureStream& stream) {
   if (!reader.fill()) return;
   for (;;) {
-    reader.take(screen.expand(reader.rest()));
+    reader.take(stream.expand(reader.rest()));
     if (!reader.used_up()) {
       const uint8_t code = reader.next();
       if (!reader.fill()) return;
-      screen.put_run(reader.next(), code - kRunCodeBase);
+      stream.put_run(reader.next(), code - kRunCodeBase);
     }
     if (reader.used_up() && !reader.fill()) return;
   }
@@ -203,18 +253,18 @@ void ShowTitlePicture(Machine& machine, std::string_view file_name, std::span<ui
   if (picture_buffer.size() >= kPictureBlockBytes &&
       dos_open(dos, file_name, DosAccess::read, handle) == dos_code::kOk) {
     BlockReader reader(dos, handle, picture_buffer, full_blocks, last_block_bytes);
-    if (reader.read(kPictureHeaderBytes)) {
+    if (reader.read_name()) {
       // The whole picture is one change of the screen: a frontend shows it
       // finished, and the lines' own marks cost nothing inside it.
       ScreenWrite write(machine);
-      PlaneLineWriter screen(machine);
-      decode(reader, screen);
-      screen.finish();
+      PictureStream stream(machine);
+      decode(reader, stream);
+      stream.finish();
     }
     dos_close(dos, handle);
   }
   // Whatever stopped the drawing, the planes are left as the mode set them.
-  PlaneLineWriter::select_planes(machine, kMapMaskAllPlanes);
+  PictureStream::select_planes(machine, kMapMaskPlanes);
 }
 
 }  // namespace korvanta

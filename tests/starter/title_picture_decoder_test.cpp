@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,22 @@ Bytes varied_codes(int lines) {
       ++n;
     }
   }
+  return codes;
+}
+
+// `count` bytes with a run code of 32 on byte 63 of every 64, literals
+// between: each run takes its byte from the next 64.
+Bytes run_code_on_every_64th(size_t count) {
+  Bytes codes(count);
+  for (size_t n = 0; n < count; ++n) codes[n] = n % 64 == 63 ? 0xE0 : static_cast<uint8_t>(n % 0xC1);
+  return codes;
+}
+
+// Bytes of any value, high ones as often as the rest.
+Bytes random_bytes(size_t count) {
+  std::mt19937 random(13);
+  Bytes codes(count);
+  for (uint8_t& byte : codes) byte = static_cast<uint8_t>(random());
   return codes;
 }
 
@@ -155,7 +172,15 @@ TEST_F(TitlePictureDecoderTest, AwkwardStreamsDecodeAsTheReferenceDecodesThem) {
       {"a run byte ending the first block", joined({repeated(63999, 0x05), {0xE0, 0x44, 0x01}}), std::nullopt},
       {"blocks that promise more than the file holds", block, PictureBlocks{2, 100}},
       {"blocks that promise less than the file holds", block, PictureBlocks{0, 1000}},
+      {"a last block the file holds only half of", repeated(30000, 0x11), PictureBlocks{0, 60000}},
+      {"a last block the file holds all of but one byte", repeated(59999, 0x11), PictureBlocks{0, 60000}},
       {"no data at all", {}, std::nullopt},
+      {"a chain of run codes from an even byte", repeated(3001, 0xC2), std::nullopt},
+      {"a chain of run codes from an odd byte", joined({{0x01}, repeated(3001, 0xC2)}), std::nullopt},
+      {"a run code on the last of every 64 bytes", run_code_on_every_64th(5000), std::nullopt},
+      {"a chain of run codes ending the first block", joined({repeated(63999, 0xC3), {0x44, 0x01}}),
+       std::nullopt},
+      {"random bytes over two blocks", random_bytes(100000), std::nullopt},
   };
   for (const StreamCase& c : kCases) {
     SCOPED_TRACE(c.what);
