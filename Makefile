@@ -28,8 +28,10 @@ configure:
 
 # Every test, the quickest verdict first: the build's own tests, then the
 # whole journey again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then every fuzz target at once for FUZZ_SECONDS. The sanitizer and fuzz
-# builds are made meanwhile on the cores the first build leaves idle.
+# then the ThreadSanitizer run (`make tsan`), then every fuzz target at once
+# for FUZZ_SECONDS. The sanitizer and fuzz builds are made meanwhile on the
+# cores the first build leaves idle and run their tests once made
+# (scripts/make_test.sh; their logs in $(BUILD)/logs).
 test:
 	scripts/make_test.sh $(BUILD) $(JOBS) $(FUZZ_SECONDS)
 
@@ -56,13 +58,16 @@ test-asan:
 # the browser journey), which this build does not make, and the one that
 # kills a program with deadly signals, which the sanitizer's own handlers
 # answer in its place.
-.PHONY: tsan
-tsan:
+.PHONY: tsan tsan-build
+tsan: tsan-build
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)/tsan --output-on-failure -j $(JOBS) -L "unit|e2e" \
+	  -E "_NOT_BUILT|^TitlePicturesRun|^OwnTitles|^InstalledKit|^web_journey|^PtyFixture.EachEndingSignal"
+
+# The ThreadSanitizer build alone, without running its tests.
+tsan-build:
 	@scripts/ensure_deps.sh build test
 	@test -f $(BUILD)/tsan/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(BUILD)/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_TSAN=ON -DBUILD_TESTING=ON
 	cmake --build $(BUILD)/tsan -j $(JOBS) --target platform_tests frontends_tests e2e_tests
-	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)/tsan --output-on-failure -j $(JOBS) -L "unit|e2e" \
-	  -E "_NOT_BUILT|^TitlePicturesRun|^OwnTitles|^InstalledKit|^web_journey|^PtyFixture.EachEndingSignal"
 
 # Every fuzz target at once (at most one per core), each for FUZZ_SECONDS
 # under AddressSanitizer and UBSan, from the seeds in fuzz/corpus.

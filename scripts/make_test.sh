@@ -1,76 +1,169 @@
 #!/usr/bin/env bash
 # make_test.sh BUILD JOBS FUZZ_SECONDS: every test, the quickest verdict
-# first. The build's own tests run as soon as the build is made; the
-# sanitizer build and the fuzz build are made meanwhile at a lower priority
-# on the cores the first build leaves idle, then the journey runs again
-# under ASan and UBSan, then every fuzz target at once (FUZZ_SECONDS each,
-# 0: none).
+# first. The build's own tests run as soon as the build is made. Meanwhile
+# the AddressSanitizer+UBSan build, the ThreadSanitizer build and the fuzz
+# build are made at a lower priority on the cores the first build leaves
+# idle, and each runs its tests as soon as it is made and the first build is
+# done, into a log of its own (BUILD/logs). Their verdicts are shown in a
+# fixed order after the build's own: the sanitizers' journey, the
+# ThreadSanitizer run, then every fuzz target at once (FUZZ_SECONDS each, 0:
+# none).
 set -euo pipefail
 build=$1
 jobs=$2
 fuzz_seconds=$3
 asan=$build/asan
+tsan=$build/tsan
 fuzz=$build/fuzz
 configure=scripts/configure.sh
 logs=$build/logs
+mkdir -p "$logs"
+logs=$(cd "$logs" && pwd)
+# The verdicts of an earlier run are not this run's.
+rm -f "$logs"/*.status "$logs"/*.built
 
 scripts/ensure_deps.sh build test
-$configure "$build" set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON
-# The sanitizer build packs the main build's module program, the same
-# program, rather than building it once more.
-$configure "$asan" set -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON \
-  -DKORVANTA_MODULE_PROGRAM_BUILD="$(cd "$build" && pwd)/module_program"
-if [ "$fuzz_seconds" != 0 ]; then
-  # No fuzz target reaches the window: the fuzz build leaves it out.
-  CC=clang CXX=clang++ $configure "$fuzz" set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_FUZZ=ON \
-    -DKORVANTA_UNIT_TESTS_ONLY=ON -DKORVANTA_WERROR=ON -DKORVANTA_WINDOW=OFF
-fi
-mkdir -p "$logs"
+# The test builds link with lld, which takes about half the time of the
+# default linker over the large test programs. The size-optimised module
+# programs keep their own linker (their build links with GCC's link-time
+# optimisation, which lld cannot read).
+lld=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+     -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
+$configure "$build" set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON "${lld[@]}"
+module_programs="$(cd "$build" && pwd)/module_program"
 
-# Each background build in a process group of its own, so that a failure
-# of the first stops them whole.
+# The other three builds are configured in the background, each in a
+# process group of its own, so that a failure stops them whole. The
+# sanitizer builds pack the main build's module programs, the same
+# programs, rather than building them once more, and keep line tables only
+# as debug information, which is what their reports name lines with.
+configure_asan() {
+  $configure "$asan" set -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON \
+    -DKORVANTA_MODULE_PROGRAM_BUILD="$module_programs" -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 "${lld[@]}"
+}
+configure_tsan() {
+  CC=clang CXX=clang++ $configure "$tsan" set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_TSAN=ON -DBUILD_TESTING=ON \
+    -DKORVANTA_MODULE_PROGRAM_BUILD="$module_programs" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" "${lld[@]}"
+}
+# No fuzz target reaches the window: the fuzz build leaves it out.
+configure_fuzz() {
+  CC=clang CXX=clang++ $configure "$fuzz" set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_FUZZ=ON \
+    -DKORVANTA_UNIT_TESTS_ONLY=ON -DKORVANTA_WERROR=ON -DKORVANTA_WINDOW=OFF \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" "${lld[@]}"
+}
+
+# A background step's verdict: its exit status in NAME.status beside its
+# log, written when it ends.
+run_step() {  # run_step NAME COMMAND...: COMMAND's output into NAME.log
+  local name=$1
+  shift
+  rm -f "$logs/$name.status"
+  local status=0
+  "$@" >"$logs/$name.log" 2>&1 || status=$?
+  echo "$status" >"$logs/$name.status"
+  return "$status"
+}
+# The tests of a background build wait for the first build to be done, so
+# that it has the cores first; what a sanitizer build packs into modules
+# waits for the first build's module programs.
+own_built=$logs/own.built
+modules_built=$logs/modules.built
+wait_for() {  # wait_for FILE
+  while [ ! -f "$1" ]; do sleep 0.5; done
+}
+# The test programs of build DIR that need no module program, which it
+# makes before the module programs are there.
+early_targets() {
+  local dir=$1 target
+  for target in $(ninja -C "$dir" -t targets all | sed -n 's/^\([a-z_]*_tests\): phony$/\1/p' | grep -v ^cmake_); do
+    ninja -C "$dir" -t inputs "$target" | grep -q module_program || echo "$target"
+  done
+}
+asan_chain() {
+  run_step asan-configure configure_asan || return
+  local early
+  early=$(early_targets "$asan")
+  # shellcheck disable=SC2086
+  run_step asan-early-build nice -n 5 cmake --build "$asan" -j "$jobs" --target ${early:-platform} || return
+  wait_for "$modules_built"
+  run_step asan-build nice -n 5 cmake --build "$asan" -j "$jobs" || return
+  wait_for "$own_built"
+  run_step asan-tests nice -n 5 env ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
+    LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 ctest --test-dir "$asan" --output-on-failure -j "$jobs"
+}
+tsan_chain() {
+  run_step tsan-configure configure_tsan || return
+  run_step tsan-early-build nice -n 10 cmake --build "$tsan" -j "$jobs" --target platform_tests frontends_tests || return
+  wait_for "$modules_built"
+  run_step tsan-build nice -n 10 make --no-print-directory tsan-build BUILD="$build" JOBS="$jobs" || return
+  wait_for "$own_built"
+  run_step tsan-tests nice -n 5 make --no-print-directory tsan BUILD="$build" JOBS="$jobs"
+}
+fuzz_chain() {
+  run_step fuzz-configure configure_fuzz || return
+  run_step fuzz-build nice -n 10 cmake --build "$fuzz" -j "$jobs" --target fuzzers || return
+  wait_for "$own_built"
+  run_step fuzz-run nice -n 10 scripts/run_fuzzers.sh "$fuzz/tests" "$fuzz_seconds" fuzz/corpus
+}
+
 set -m
-background=()
+declare -A chain
 stop_background() {
-  for pid in "${background[@]}"; do kill -- -"$pid" 2>/dev/null || true; done
+  for pid in "${chain[@]}"; do kill -- -"$pid" 2>/dev/null || true; done
 }
 trap stop_background EXIT
 if [ "$fuzz_seconds" != 0 ]; then
-  nice -n 15 cmake --build "$fuzz" -j "$jobs" --target fuzzers >"$logs/fuzz-build.log" 2>&1 &
-  fuzz_build=$!
-  background+=("$fuzz_build")
+  fuzz_chain &
+  chain[fuzz]=$!
 fi
-# The module program first, which the sanitizer build needs from this one.
-cmake --build "$build" -j "$jobs" --target small_programs
-nice -n 10 cmake --build "$asan" -j "$jobs" >"$logs/asan-build.log" 2>&1 &
-asan_build=$!
-background+=("$asan_build")
+asan_chain &
+chain[asan]=$!
+tsan_chain &
+chain[tsan]=$!
 set +m
-
-finished() {  # finished PID LOG NAME: waits for a background build
-  if ! wait "$1"; then
-    tail -n 60 "$2"
-    echo "the $3 build failed (log: $2)" >&2
-    exit 1
-  fi
-}
+# The module programs first, which the sanitizer builds take from this one.
+cmake --build "$build" -j "$jobs" --target small_programs
+touch "$modules_built"
 
 echo "=== the build's own tests"
 cmake --build "$build" -j "$jobs"
+touch "$own_built"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
-echo "=== the journey under AddressSanitizer and UndefinedBehaviorSanitizer"
-finished "$asan_build" "$logs/asan-build.log" sanitizer
-ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
-  ctest --test-dir "$asan" --output-on-failure -j "$jobs"
-
-echo "=== the platform, the frontends and the journey under ThreadSanitizer"
-make --no-print-directory tsan BUILD="$build" JOBS="$jobs"
-
+# shown NAME TITLE STEP...: waits for the background chain's steps in
+# order and shows their logs; the first that failed ends the run.
+shown() {
+  local name=$1 title=$2
+  shift 2
+  echo "=== $title"
+  for step in "$@"; do
+    local log=$logs/$name-$step.log status=$logs/$name-$step.status
+    while [ ! -f "$status" ] && kill -0 "${chain[$name]}" 2>/dev/null; do sleep 0.5; done
+    if [ ! -f "$status" ]; then
+      echo "the $name $step step did not finish (log: $log)" >&2
+      exit 1
+    fi
+    if [ "$(cat "$status")" != 0 ]; then
+      case $step in
+        tests|run) cat "$log" ;;
+        *) tail -n 80 "$log" ;;
+      esac
+      echo "the $name $step step failed (log: $log)" >&2
+      exit 1
+    fi
+    case $step in
+      tests|run) cat "$log" ;;
+      *) ;;
+    esac
+  done
+}
+shown asan "the journey under AddressSanitizer and UndefinedBehaviorSanitizer" configure early-build build tests
+shown tsan "the platform, the frontends and the journey under ThreadSanitizer" configure early-build build tests
 if [ "$fuzz_seconds" = 0 ]; then
   echo "=== fuzzing skipped (FUZZ_SECONDS=0)"
   exit 0
 fi
-echo "=== the fuzz targets"
-finished "$fuzz_build" "$logs/fuzz-build.log" fuzz
-scripts/run_fuzzers.sh "$fuzz/tests" "$fuzz_seconds" fuzz/corpus
+shown fuzz "the fuzz targets" configure build run

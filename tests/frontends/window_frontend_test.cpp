@@ -5,6 +5,7 @@
 #include <thread>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -178,8 +179,15 @@ TEST_F(WindowFixture, TheTitleSaysAKeyGoesOnWhileAPictureWaitsForOne) {
   settle();
   EXPECT_EQ(window->window_title(), "KORVANTA");
   ASSERT_TRUE(set_video_mode(*machine, kVideoModeVga640x480));
-  window->on_empty_poll(*machine);
-  settle();
+  // A waiting program polls again and again; a loaded machine may take
+  // longer than the linger for the window's frames, so the polls go on
+  // until the title says it (or a few seconds pass).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    window->on_empty_poll(*machine);
+    settle();
+  } while (window->window_title() != "KORVANTA - press a key to go on" &&
+           std::chrono::steady_clock::now() < deadline);
   EXPECT_EQ(window->window_title(), "KORVANTA - press a key to go on");
   std::this_thread::sleep_for(kKeyWaitLinger + std::chrono::milliseconds(100));
   settle();
