@@ -131,34 +131,43 @@ function summary(name, values) {
 
 // At the drive prompt, "d" (a drive that is not there) shows the
 // not-found dialog and ENTER brings the prompt back, as the terminal's and
-// the window's measurements do it. Timed from the key sent to the browser
-// until the page has painted the change (seen from outside, through the
-// same DevTools connection), and inside the page from its key event to
-// its paint. The key is pressed, and released once the change is seen.
+// the window's measurements do it. Timed as the window's figure is, from
+// the key's injection (the DevTools key event sent to the browser) until
+// the canvas holds changed pixels (the page's first paint of the screen
+// after it, a canvas read would see it from then on), both on the wall
+// clock, so the DevTools round trip back is not counted; and inside the
+// page from its key event to that paint. The key is pressed, and released
+// once the change is seen.
 async function latency(count) {
   const diskette = copyDistribution();
   const installer = startWeb('installer', diskette, path.join(work, 'prefix'));
   const { browser, page } = await openPage(await installer.url);
+  // A click first, as a person gives one for the sound: the page makes its
+  // audio context then (a tenth of a second or more in Chromium), not on
+  // the first measured key.
+  await page.click('#screen');
   await sleep(1500);
   const outside = [], inside = [];
   for (let i = 0; i < count; ++i) {
     for (const key of ['d', 'Enter']) {
-      // The page tells its next paint; nothing polls it meanwhile.
+      // The page tells its next paint of the screen; nothing polls it meanwhile.
       await page.evaluate(() => {
-        window.korvanta.painted = new Promise((resolve) => { window.korvanta.onPaint = resolve; });
+        window.korvanta.painted = new Promise((resolve) => {
+          window.korvanta.onPaint = () => resolve(performance.timeOrigin + performance.now());
+        });
       });
-      const start = performance.now();
+      const sentAt = performance.timeOrigin + performance.now();
       await page.keyboard.down(key);
-      await page.evaluate(() => window.korvanta.painted);
-      outside.push(performance.now() - start);
+      const paintedAt = await page.evaluate(() => window.korvanta.painted);
+      outside.push(paintedAt - sentAt);
       await page.keyboard.up(key);
-      inside.push(await page.evaluate(() => window.korvanta.paintedAt - window.korvanta.keyAt));
+      inside.push(paintedAt - await page.evaluate(() => performance.timeOrigin + window.korvanta.keyAt));
       // The dialog's signal tune (about 216 ms) plays out first.
       await sleep(400);
     }
   }
   for (const value of outside) console.log(`ms ${value.toFixed(2)}`);
-  const median = summary('page, key to changed canvas (from outside)', outside);
+  const median = summary('page, key sent to changed canvas', outside);
   summary('page, key event to paint (inside the page)', inside);
   console.log(`median_ms ${median.toFixed(2)}`);
   await browser.close();

@@ -19,26 +19,37 @@ if(KORVANTA_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# korvanta_library(NAME DIR [LINKS ...]): every .cpp below DIR (not in tests)
-# becomes one static library; the project root is the include root, so code
-# names headers as "platform/machine.h".
+# korvanta_target_options(TARGET): the options every program and library of
+# the kit compiles with, its warnings above all.
+function(korvanta_target_options target)
+  target_compile_options(${target} PRIVATE ${KORVANTA_WARNINGS})
+endfunction()
+
+# korvanta_library(NAME [SOURCES ...] [LINKS ...] [PRIVATE_LINKS ...]): the
+# SOURCES (default: every .cpp below the folder) as one static library.
+# LINKS are what its users get too (its own public header view among them),
+# PRIVATE_LINKS what only its own sources see; linking still follows. No
+# include folder comes by itself: the views of cmake/layers.cmake say what a
+# library may include.
 function(korvanta_library name)
-  cmake_parse_arguments(ARG "" "" "LINKS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
-  if(NOT sources)
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-    target_link_libraries(${name} INTERFACE ${ARG_LINKS})
-    return()
-  endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-  target_compile_options(${name} PRIVATE ${KORVANTA_WARNINGS})
-  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  korvanta_target_options(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+endfunction()
+
+# korvanta_executable(NAME SOURCES ... [LINKS ...]): one program with the
+# kit's options.
+function(korvanta_executable name)
+  cmake_parse_arguments(ARG "" "" "LINKS;SOURCES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  korvanta_target_options(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
 endfunction()
 
 # korvanta_test(NAME DIR LINKS ...): one GoogleTest program per test folder.
@@ -48,9 +59,8 @@ function(korvanta_test name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
-  target_compile_options(${name} PRIVATE ${KORVANTA_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  korvanta_executable(${name} SOURCES ${sources}
+                      LINKS ${ARG_LINKS} whole_tree_headers GTest::gtest GTest::gmock GTest::gtest_main)
   # Every test program gets the shared test helpers (tests/support/).
   if(TARGET test_support)
     target_link_libraries(${name} PRIVATE test_support)

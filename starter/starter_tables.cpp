@@ -1,7 +1,7 @@
 #include "starter/starter_tables.h"
 
 #include "console/error.h"
-#include "platform/startup_check.h"
+#include "console/free_memory.h"
 
 namespace korvanta {
 
@@ -10,7 +10,7 @@ uint32_t starter_tables_bytes() {
 }
 
 void StarterTables::reserve(Machine& machine, uint32_t program_bytes) {
-  const uint32_t free_bytes = free_memory_bytes(machine);
+  const uint32_t free_bytes = program_free_memory_bytes(machine);
   if (free_bytes < program_bytes || free_bytes - program_bytes < starter_tables_bytes()) {
     raise_error(error::kOutOfMemory);
   }

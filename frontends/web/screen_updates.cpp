@@ -67,8 +67,8 @@ void changed_runs(int size, int gap, Differs differs, Emit emit) {
 
 }  // namespace
 
-void ScreenUpdates::text_records(const Machine& machine, bool all, std::string& out) {
-  TextFrame frame = capture_text_frame(machine);
+void ScreenUpdates::text_records(const ScreenSnapshot& screen, bool all, std::string& out) {
+  TextFrame frame = capture_text_frame(screen);
   const TextScreen& now = frame.screen;
   const TextScreen& before = text_.screen;
   if (all || !same_colours(now.colours, before.colours)) colour_record(now.colours, out);
@@ -132,7 +132,8 @@ void ScreenUpdates::graphics_records(const VgaState& vga, bool all, std::string&
 
 std::string ScreenUpdates::next(const Machine& machine) {
   std::string out;
-  const Mode mode = current_video_mode(machine) == kVideoModeVga640x480 ? Mode::graphics : Mode::text;
+  reader_.take(machine, *copy_);
+  const Mode mode = copy_->mode == kVideoModeVga640x480 ? Mode::graphics : Mode::text;
   const bool all = mode != mode_;
   if (all) {
     put_record(out, ScreenRecord::kMode);
@@ -140,9 +141,9 @@ std::string ScreenUpdates::next(const Machine& machine) {
   }
   mode_ = mode;
   if (mode == Mode::graphics) {
-    graphics_records(machine.state().vga, all, out);
+    graphics_records(copy_->vga, all, out);
   } else {
-    text_records(machine, all, out);
+    text_records(*copy_, all, out);
   }
   return out;
 }

@@ -16,12 +16,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frontends/terminal/text_screen.h"
 #include "frontends/window/screen_painter.h"
 #include "platform/machine.h"
+#include "platform/screen_snapshot.h"
 
 namespace korvanta {
 
@@ -37,20 +39,25 @@ inline constexpr int kJoinGapBytes = 6;
 class ScreenUpdates {
  public:
   // The records that bring a page that has seen the earlier updates up to
-  // date with `machine`; empty when nothing it shows changed.
+  // date with `machine`; empty when nothing it shows changed. The records
+  // come from one consistent copy of the screen, and what is kept as sent
+  // is that copy: a byte the program writes meanwhile is a change for the
+  // next update, never one the page is thought to have.
   std::string next(const Machine& machine);
   // The next update sends everything (a page has just connected).
   void forget() { mode_ = Mode::unknown; }
 
  private:
   enum class Mode : uint8_t { unknown, text, graphics };
-  void text_records(const Machine& machine, bool all, std::string& out);
+  void text_records(const ScreenSnapshot& screen, bool all, std::string& out);
   void graphics_records(const VgaState& vga, bool all, std::string& out);
 
   Mode mode_ = Mode::unknown;
   TextFrame text_;
   std::array<Rgb, 16> colours_{};
   std::vector<uint8_t> planes_;
+  ScreenReader reader_;
+  std::unique_ptr<ScreenSnapshot> copy_ = std::make_unique<ScreenSnapshot>();   // large: the planes
 };
 
 // Appends one 'S' record.

@@ -1,6 +1,6 @@
 # The web frontend (web/): a library of its own that exists only where
 # civetweb is (Debian: libcivetweb-dev); without it, no_web_parts.cpp tells
-# the launcher that there is none. The page under web/page is built into
+# the launcher (its own target) that there is none. The page under web/page is built into
 # the program as a generated source.
 option(KORVANTA_WEB "civetweb web frontend" ON)
 set(no_web_parts ${CMAKE_CURRENT_SOURCE_DIR}/web/no_web_parts.cpp)
@@ -27,8 +27,8 @@ if(KORVANTA_WEB AND CIVETWEB_INCLUDE_DIR AND CIVETWEB_LIBRARY)
   target_include_directories(frontends_web SYSTEM PUBLIC ${CIVETWEB_INCLUDE_DIR})
 elseif(KORVANTA_WEB)
   message(STATUS "Web frontend: off, civetweb not found (Debian: libcivetweb-dev)")
-  list(APPEND frontends_sources ${no_web_parts})
+  list(APPEND launcher_sources ${no_web_parts})
 else()
   message(STATUS "Web frontend: off (KORVANTA_WEB=OFF)")
-  list(APPEND frontends_sources ${no_web_parts})
+  list(APPEND launcher_sources ${no_web_parts})
 endif()

@@ -1,7 +1,5 @@
 #include "frontends/web/web_frontend.h"
 
-#include <time.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,12 +12,6 @@
 
 namespace korvanta {
 namespace {
-
-int64_t monotonic_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
 
 std::string_view content_type_of(std::string_view name) {
   if (name.ends_with(".html")) return "text/html; charset=utf-8";
@@ -132,11 +124,6 @@ void WebFrontend::on_page_message(const PageMessage& message) {
     else if (!focused_) return;
     keys_.handle(message, events);
   }
-  // The answer to a key is looked for at once and drawn as it comes.
-  const int64_t now = monotonic_ns();
-  busy_until_ns_.store(now + kWebBusyAfterNs);
-  if (message.kind == PageMessageKind::key_down) key_until_ns_.store(now + kWebKeyAnswerNs);
-  wake();
   Keyboard keyboard(machine_);
   for (const DecodedKey& key : events) deliver_key(keyboard, key, ModifierSource::kKittyEvents);
 }
@@ -163,7 +150,6 @@ void WebFrontend::send_changes() {
     tones_.clear();
   }
   if (message.empty()) return;
-  busy_until_ns_.store(monotonic_ns() + kWebBusyAfterNs);
   if (server_ && server_->send(message)) bytes_sent_.fetch_add(message.size());
 }
 
@@ -175,14 +161,7 @@ void WebFrontend::run() {
       if (stop_) return;
     }
     send_changes();
-    const int64_t now = monotonic_ns();
-    // The change signal wakes the thread at once; the looks on a timer
-    // stay, as a screen the signal did not announce would otherwise stand
-    // until the next change.
-    const int64_t interval = now < key_until_ns_.load()    ? kWebKeyPollIntervalNs
-                             : now < busy_until_ns_.load() ? kWebPollIntervalNs
-                                                           : kWebIdlePollIntervalNs;
-    wait_for_machine_change(machine_, seen, now + interval);
+    wait_for_machine_change(machine_, seen, -1);
   }
 }
 

@@ -2,9 +2,10 @@
 // (web_server.h) and, from one thread of its own, sends the page what
 // changed on the machine's screen and each tone the speaker plays, and
 // moves the page's keys into the BIOS keyboard. The thread sleeps on the
-// machine's change signal; until every writer of the machine marks it, a
-// deadline of one window frame looks anyway, so a missed mark only delays
-// a change by that much.
+// machine's change signal, which every writer of the screen and the tone
+// queue raises, and sends at once when it wakes: no look on a timer, so a
+// key's answer is not kept waiting for one and a program waiting at a
+// prompt costs nothing (the page blinks the cursor itself).
 //
 // Without a page, or while it has no focus, no key reaches the program.
 // A page that goes away leaves the session waiting; the same address and
@@ -27,17 +28,6 @@
 #include "platform/speaker.h"
 
 namespace korvanta {
-
-// How often the thread looks at the machine while nothing marks changes:
-// at the window's frame rate for a while after a key or a change, then
-// seldom, so that a program waiting at a prompt costs next to nothing.
-inline constexpr int64_t kWebPollIntervalNs = 14'286'000;   // a window frame
-inline constexpr int64_t kWebIdlePollIntervalNs = 100'000'000;
-inline constexpr int64_t kWebBusyAfterNs = 2'000'000'000;
-// Right after a key the program answers within milliseconds; the thread
-// looks this often for that long, so the answer is not kept a frame.
-inline constexpr int64_t kWebKeyPollIntervalNs = 2'000'000;
-inline constexpr int64_t kWebKeyAnswerNs = 250'000'000;
 
 // The 256 glyphs of `font`, 16 row bytes each, as the page draws them.
 std::string glyph_atlas(const CodePageFont& font);
@@ -93,8 +83,6 @@ class WebFrontend : public Frontend, public SpeakerSink {
   bool focused_ = false;
   std::atomic<bool> page_present_{false};
   bool ended_ = false;
-  std::atomic<int64_t> busy_until_ns_{0};   // poll at frame rate until then
-  std::atomic<int64_t> key_until_ns_{0};    // poll for a key's answer until then
   std::atomic<uint64_t> bytes_sent_{0};
   PageKeys keys_;
   std::thread thread_;

@@ -13,6 +13,11 @@ constexpr const char* kTokenPlaceholder = "{{TOKEN}}";
 constexpr int kServerThreads = 4;
 // An idle page sends nothing for long; civetweb must not drop it.
 constexpr const char* kSocketTimeoutMs = "3600000";
+// civetweb writes a WebSocket frame's header and its payload with two
+// sends; with Nagle's algorithm the payload would wait for the page's
+// (delayed) acknowledgement of the header, some 40 ms, before the page
+// could draw a key's answer.
+constexpr const char* kNoDelay = "1";
 
 // civetweb's own lines about failed connections would land in the
 // person's terminal; the frontend says what matters itself.
@@ -50,7 +55,7 @@ std::unique_ptr<WebServer> WebServer::start(const WebSettings& settings, std::ma
   // No document_root: civetweb serves no file, only the handlers below.
   const char* options[] = {"listening_ports", ports.c_str(),       "num_threads", threads.c_str(),
                            "websocket_timeout_ms", kSocketTimeoutMs, "enable_directory_listing", "no",
-                           nullptr};
+                           "tcp_nodelay", kNoDelay, nullptr};
   mg_callbacks callbacks{};
   callbacks.log_message = quiet_log;
   server->context_ = mg.start(&callbacks, server.get(), options);

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
+#include "platform/screen_write.h"
 #include "platform/vga.h"
 #include "platform/video.h"
 #include "tests/support/test_machine.h"
@@ -141,6 +146,63 @@ TEST_F(UpdatesFixture, GraphicsSendChangedPlaneBytesAndAFadeOnlyColours) {
   vga_port_write(*machine, 0x3C8, 6);
   for (uint8_t value : {uint8_t{1}, uint8_t{2}, uint8_t{3}}) vga_port_write(*machine, 0x3C9, value);
   EXPECT_EQ(updates.next(*machine), "");
+}
+
+// The planes as a page holds them: what the 'P' records of the updates
+// it got have written.
+struct PagePlanes {
+  std::vector<std::vector<uint8_t>> planes = std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(80 * 480));
+  void apply(const std::string& update) {
+    for (const Record& record : records_of(update)) {
+      if (record.type != 'P') continue;
+      const auto plane = static_cast<uint8_t>(update[record.at]);
+      const uint16_t offset = u16(update, record.at + 1);
+      const uint16_t count = u16(update, record.at + 3);
+      ASSERT_LT(plane, 4);
+      ASSERT_LE(offset + count, 80 * 480);
+      std::memcpy(planes[plane].data() + offset, update.data() + record.at + 5, count);
+    }
+  }
+};
+
+// A picture drawn while the page is sent updates, as the starter's decoder
+// draws one: a whole picture is one write of the screen, plane line after
+// plane line. Whatever moment the updates look at, the page ends with the
+// planes the machine ends with; a look that overlaps the drawing may send
+// half a picture, never keep bytes as sent that were not.
+TEST_F(UpdatesFixture, APageFollowingAPictureBeingDrawnEndsWithThePicture) {
+  ASSERT_TRUE(set_video_mode(*machine, kVideoModeVga640x480));
+  PagePlanes page;
+  page.apply(updates.next(*machine));
+  constexpr int kPictures = 200;
+  std::atomic<bool> drawing{true};
+  std::thread program([&] {
+    std::array<uint8_t, kPlaneLineBytes> line{};
+    for (int picture = 1; picture <= kPictures; ++picture) {
+      ScreenWrite write(*machine);
+      for (int row = 0; row < kGraphicsHeight; ++row) {
+        for (int plane = 0; plane < 4; ++plane) {
+          vga_port_write(*machine, 0x3C4, 2);
+          vga_port_write(*machine, 0x3C5, static_cast<uint8_t>(1 << plane));
+          line.fill(static_cast<uint8_t>(picture * 37 + row * 5 + plane));
+          vga_memory_write_line(*machine, static_cast<uint16_t>(row * kPlaneLineBytes), line);
+        }
+      }
+    }
+    drawing.store(false);
+  });
+  while (drawing.load()) page.apply(updates.next(*machine));
+  program.join();
+  page.apply(updates.next(*machine));
+  const VgaState& vga = machine->state().vga;
+  for (int plane = 0; plane < 4; ++plane) {
+    SCOPED_TRACE(plane);
+    int wrong = 0;
+    for (int offset = 0; offset < kPlaneLineBytes * kGraphicsHeight; ++offset) {
+      if (page.planes[plane][offset] != vga.planes[plane][offset]) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << "plane bytes the page does not have";
+  }
 }
 
 TEST(ToneRecord, CarriesDivisorStartAndDuration) {

@@ -2,12 +2,16 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 namespace korvanta {
 namespace {
@@ -46,6 +50,41 @@ Reply http_get(uint16_t port, const std::string& target, const std::string& meth
   const std::size_t body = answer.find("\r\n\r\n");
   if (body != std::string::npos) reply.body = answer.substr(body + 4);
   return reply;
+}
+
+// A connection to the server that stays open: connected, half a request sent.
+int open_connection(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const char partial[] = "GET / HTTP/1.1\r\n";
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      write(fd, partial, sizeof partial - 1) != static_cast<ssize_t>(sizeof partial - 1)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The server's end of the connection `client` (the server runs in this
+// process): the descriptor whose peer is the client's address; -1 if none.
+int server_end_of(int client) {
+  sockaddr_in mine{};
+  socklen_t length = sizeof mine;
+  if (getsockname(client, reinterpret_cast<sockaddr*>(&mine), &length) != 0) return -1;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::stoi(entry.path().filename().string());
+    sockaddr_in peer{};
+    length = sizeof peer;
+    if (fd == client || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
+    if (peer.sin_family == AF_INET && peer.sin_port == mine.sin_port && peer.sin_addr.s_addr == mine.sin_addr.s_addr) {
+      return fd;
+    }
+  }
+  return -1;
 }
 
 std::unique_ptr<WebServer> start(uint16_t port, std::string& error) {
@@ -90,6 +129,31 @@ TEST(WebServer, ServesItsAssetsOnlyWithTheToken) {
   EXPECT_EQ(http_get(server->port(), "/" + t, "POST").status, 405);
   EXPECT_FALSE(server->has_page());
   EXPECT_FALSE(server->send("x"));
+}
+
+// A WebSocket frame goes out as two writes (header, payload): with Nagle's
+// algorithm the payload would wait for the page's delayed acknowledgement
+// of the header, tens of milliseconds, before a key's answer is drawn.
+TEST(WebServer, ItsConnectionsSendSmallWritesAtOnce) {
+  std::string error;
+  auto server = start(0, error);
+  ASSERT_TRUE(server) << error;
+  const int client = open_connection(server->port());
+  ASSERT_GE(client, 0);
+  // The server takes the connection in a thread of its own: wait for it.
+  int no_delay = 0;
+  int server_end = -1;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (no_delay == 0 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server_end = server_end_of(client);
+    if (server_end < 0) continue;
+    socklen_t length = sizeof no_delay;
+    getsockopt(server_end, IPPROTO_TCP, TCP_NODELAY, &no_delay, &length);
+  }
+  close(client);
+  ASSERT_GE(server_end, 0) << "the server never took the connection";
+  EXPECT_NE(no_delay, 0) << "Nagle's algorithm holds the server's small writes back";
 }
 
 TEST(WebServer, TheSamePortCanBeTakenAgainOnceLetGo) {

@@ -7,9 +7,7 @@ if(KORVANTA_FUZZ OR KORVANTA_UNIT_TESTS_ONLY)
   return()
 endif()
 
-add_executable(mkdist ${CMAKE_CURRENT_LIST_DIR}/mkdist_main.cpp)
-target_compile_options(mkdist PRIVATE ${KORVANTA_WARNINGS})
-target_link_libraries(mkdist PRIVATE mkdist_core host_options)
+korvanta_executable(mkdist SOURCES ${CMAKE_CURRENT_LIST_DIR}/mkdist_main.cpp LINKS mkdist_core host_options)
 
 if(NOT TARGET starter_module_exe)
   message(STATUS "dist: no starter module (target starter_module_exe); no distribution is made")

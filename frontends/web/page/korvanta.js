@@ -106,9 +106,10 @@
 
   function apply(buffer) {
     const view = new DataView(buffer), bytes = new Uint8Array(buffer);
-    let at = 0, repaintAll = false;
+    let at = 0, repaintAll = false, drawn = false;
     while (at < bytes.length) {
       const record = String.fromCharCode(bytes[at++]);
+      if ('MCTKP'.includes(record)) drawn = true;
       if (record === 'M') {
         state.mode = bytes[at++];
         setSize(640, state.mode === 1 ? 480 : 400);
@@ -159,10 +160,11 @@
     if (repaintAll) {
       if (state.mode === 1) paintAllPlanes(); else if (state.mode === 0) paintAllCells();
     }
-    context.putImageData(image, 0, 0);
     state.updates++;
+    if (!drawn) return;   // tones only
+    context.putImageData(image, 0, 0);
     state.paintedAt = performance.now();
-    // For measurements: whoever waits for the next paint.
+    // For measurements: whoever waits for the next paint of the screen.
     if (state.onPaint) {
       const told = state.onPaint;
       state.onPaint = null;
@@ -254,8 +256,7 @@
     if (!now) for (const key in held) held[key] = false;
     send(now ? 'f 1' : 'f 0');
   }
-  window.addEventListener('keydown', (event) => {
-    unlockSound();
+  function keyDown(event) {
     if (!state.connected || !focused) return;
     // The page keeps what the browser would take (F1, Tab, Ctrl+letters...)
     // where the browser lets it.
@@ -264,7 +265,10 @@
     if (event.code in held) held[event.code] = true;
     state.keyAt = performance.now();
     send(`d ${event.code} ${typedHex(event.key)} ${modifiers(event)} ${event.repeat ? 1 : 0}`);
-  }, true);
+  }
+  // The key goes out first: making the audio context holds the page up for
+  // a tenth of a second or more, during which the answer can be on its way.
+  window.addEventListener('keydown', (event) => { keyDown(event); unlockSound(); }, true);
   window.addEventListener('keyup', (event) => {
     if (!state.connected || !focused) return;
     event.preventDefault();

@@ -1,0 +1,4 @@
+#pragma once
+#include "lower/types.h"
+#include "upper/above.h"
+#include <vector>
