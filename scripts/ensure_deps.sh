@@ -10,8 +10,8 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ pkg-config make
   libpng-dev zlib1g-dev libsixel-dev
-  # The window and the sound card; the window's PC font.
-  libsdl2-dev console-data
+  # The window and the sound card (X11: the window's own updates); the window's PC font.
+  libsdl2-dev libx11-dev console-data
   # Packs and unpacks the program modules (KORVANTA.EXE, KORVANTA.OVL).
   liblzma-dev
   # The man pages, turned into roff at build time.

@@ -1,5 +1,9 @@
 #include "frontends/window/window_frontend.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string_view>
 
@@ -34,6 +38,11 @@ constexpr auto kCharacterBlinkEdges = kBlinkFrame * (kCharacterBlinkFrames / 2);
 
 using Clock = std::chrono::steady_clock;
 
+// Updates this large at most go to the X server in the request itself;
+// larger ones through SDL's shared memory. A cursor cell at scale 2 is
+// 8 KiB, a text row 160 KiB, the whole 640x400 picture at scale 2 4 MiB.
+constexpr long kSentInRequestBytes = 256 * 1024;
+
 // The first edge of a blink of `period` after `now`, counted from `start`.
 Clock::time_point next_edge(Clock::time_point start, Clock::time_point now, std::chrono::nanoseconds period) {
   return start + (std::chrono::duration_cast<std::chrono::nanoseconds>(now - start) / period + 1) * period;
@@ -65,10 +74,16 @@ WindowFrontend::~WindowFrontend() {
     stop_ = true;
   }
   // Wakes the thread from its wait for window events.
-  SDL_Event wake{};
-  wake.type = SDL_USEREVENT;
-  SDL_PushEvent(&wake);
+  if (wake_fd_ >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof one);
+  } else {
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+  }
   if (thread_.joinable()) thread_.join();
+  if (wake_fd_ >= 0) close(wake_fd_);
 }
 
 void WindowFrontend::run() {
@@ -85,12 +100,7 @@ void WindowFrontend::run() {
   change_waiter_ = std::thread([this] { wait_for_changes(); });
   for (;;) {
     const auto now = Clock::now();
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_wake(now) - now);
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<int64_t>(wait.count(), 1, 1000)))) {
-      handle_event(event);
-      while (SDL_PollEvent(&event)) handle_event(event);
-    }
+    wait_for_events(std::chrono::ceil<std::chrono::milliseconds>(next_wake(now) - now));
     {
       std::lock_guard lock(mutex_);
       if (stop_) break;
@@ -122,8 +132,48 @@ void WindowFrontend::wait_for_changes() {
   }
 }
 
+// Sleeps for `wait` (1 ms to 1 s) or until a window event or a wake-up
+// comes, and handles the events. On X11 the thread sleeps on the
+// connection and asks SDL for events only when the server sent some: SDL's
+// own wait reads the connection a dozen times on each call, which at a
+// prompt costs as much as the blink itself.
+void WindowFrontend::wait_for_events(std::chrono::milliseconds wait) {
+  const int timeout = static_cast<int>(std::clamp<int64_t>(wait.count(), 1, 1000));
+  SDL_Event event;
+  if (x11_ == nullptr) {
+    if (SDL_WaitEventTimeout(&event, timeout)) {
+      handle_event(event);
+      while (SDL_PollEvent(&event)) handle_event(event);
+    }
+    return;
+  }
+  // Events SDL or Xlib took in already (SDL reads the connection while it
+  // waits for an answer) make the connection look quiet.
+  bool events = SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 || x11_->events_waiting();
+  if (!events) {
+    x11_->flush();
+    pollfd fds[2] = {{x11_->connection(), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    if (poll(fds, 2, timeout) <= 0) return;
+    events = fds[0].revents != 0;
+    if (fds[1].revents != 0) {
+      uint64_t count = 0;
+      [[maybe_unused]] const ssize_t read_bytes = read(wake_fd_, &count, sizeof count);
+      // After the read: a wake-up from now on writes again.
+      wake_pending_ = false;
+    }
+  }
+  if (events) {
+    while (SDL_PollEvent(&event)) handle_event(event);
+  }
+}
+
 void WindowFrontend::wake() {
   if (wake_pending_.exchange(true)) return;
+  if (wake_fd_ >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof one);
+    return;
+  }
   SDL_Event event{};
   event.type = kWakeEvent;
   SDL_PushEvent(&event);
@@ -174,6 +224,11 @@ bool WindowFrontend::open_window(std::string& error) {
     return false;
   }
   SDL_StartTextInput();
+  x11_ = X11Link::of(window_);
+  if (x11_ != nullptr) {
+    wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake_fd_ < 0) x11_.reset();
+  }
   return true;
 }
 
@@ -183,6 +238,8 @@ void WindowFrontend::destroy_window() {
 }
 
 void WindowFrontend::close_window() {
+  // The link's drawing context belongs to SDL's connection.
+  x11_.reset();
   destroy_window();
   video_.reset();
 }
@@ -308,7 +365,8 @@ void WindowFrontend::show(const PixelArea& changed, bool take_shot) {
       shot_ = std::move(shot);
     }
   }
-  SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+  const bool small = static_cast<long>(sent.w) * sent.h * surface->format->BytesPerPixel <= kSentInRequestBytes;
+  if (!small || x11_ == nullptr || !x11_->send(*surface, sent)) SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
   last_shown_ = Clock::now();
 }
 

@@ -42,6 +42,7 @@
 #include "frontends/window/sdl_use.h"
 #include "frontends/window/text_damage.h"
 #include "frontends/window/window_keys.h"
+#include "frontends/window/x11_link.h"
 #include "platform/frontend.h"
 
 namespace korvanta {
@@ -89,6 +90,7 @@ class WindowFrontend : public Frontend {
   WindowFrontend(Machine& machine, CodePageFont font, const WindowOptions& options);
   void run();
   void wait_for_changes();
+  void wait_for_events(std::chrono::milliseconds wait);
   void wake();
   std::chrono::steady_clock::time_point next_wake(std::chrono::steady_clock::time_point now) const;
   bool open_window(std::string& error);
@@ -111,6 +113,10 @@ class WindowFrontend : public Frontend {
   // Window thread state.
   std::optional<SdlUse> video_;
   SDL_Window* window_ = nullptr;
+  // On X11: the connection the thread sleeps on, and the sender of small
+  // updates; set before the thread's start-up ends, fixed from then on.
+  std::unique_ptr<X11Link> x11_;
+  int wake_fd_ = -1;                // eventfd that wakes the thread where x11_ is set
   ScreenPlace place_shown_;         // where the picture lies on the window's surface
   std::vector<uint32_t> scratch_;   // scaled pixels on their way to the surface
   WindowKeys keys_;
@@ -134,7 +140,7 @@ class WindowFrontend : public Frontend {
   std::chrono::steady_clock::time_point last_check_{};
 
   // The change signal's waiter; wake_pending_ keeps one wake-up event in
-  // SDL's queue at most.
+  // SDL's queue (or one write to wake_fd_) at most.
   std::thread change_waiter_;
   std::atomic<bool> waiter_stop_{false};
   std::atomic<bool> wake_pending_{false};

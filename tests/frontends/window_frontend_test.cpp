@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <thread>
 #include <zlib.h>
 
@@ -16,6 +18,9 @@
 #include "platform/video.h"
 #include "tests/frontends/window_test_display.h"
 #include "tests/support/test_machine.h"
+// Last: Xlib's macros (None, Bool, Status) would change the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace korvanta {
 namespace {
@@ -276,6 +281,95 @@ TEST_F(WindowFixture, ChangedRowsAndTheCursorLeaveTheWholeScreenAsAFullPaintWoul
   for (int frame = 0; frame < 3; ++frame) {
     SDL_Delay(140);
     EXPECT_TRUE(shows_whole_screen(window->read_window())) << frame;
+  }
+}
+
+// The window's pixels as the X server holds them, read from the server
+// over a connection of the test's own: the window of the kit's title.
+std::optional<ScreenImage> server_pixels(const ScreenImage& size) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return std::nullopt;
+  Window root = 0, parent = 0, found = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+      char* name = nullptr;
+      if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+        if (std::string(name) == "KORVANTA") found = children[i];
+        XFree(name);
+      }
+    }
+    if (children != nullptr) XFree(children);
+  }
+  std::optional<ScreenImage> pixels;
+  XImage* image = found == 0 ? nullptr
+                             : XGetImage(display, found, 0, 0, static_cast<unsigned>(size.width),
+                                         static_cast<unsigned>(size.height), AllPlanes, ZPixmap);
+  if (image != nullptr) {
+    pixels.emplace();
+    pixels->resize(size.width, size.height);
+    for (int y = 0; y < size.height; ++y) {
+      for (int x = 0; x < size.width; ++x) {
+        pixels->pixels[static_cast<std::size_t>(y) * size.width + x] =
+            static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+      }
+    }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return pixels;
+}
+
+// The window sends a changed cell or row to the server itself and the
+// whole picture through SDL: either way the server comes to show the
+// screen as a full paint of it would, after a changed cell, a changed row,
+// a moved cursor and blink edges alike. (A read-back of the window sends
+// the whole picture again, so the server is read here without one.)
+TEST_F(WindowFixture, TheServerShowsTheScreenAsAFullPaintWouldAfterEachKindOfUpdate) {
+  std::string error;
+  auto font = load_code_page_font(error);
+  ASSERT_TRUE(font) << error;
+  const WindowShot first = window->read_window();
+  ASSERT_FALSE(first.image.pixels.empty());
+  auto shows_whole_screen = [&](const ScreenImage& shown) {
+    const TextFrame frame = capture_text_frame(*machine);
+    for (const BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{true, false}, BlinkPhase{false, true},
+                                   BlinkPhase{false, false}}) {
+      ScreenImage whole;
+      paint_text(frame, *font, phase, whole);
+      bool same = true;
+      for (int y = 0; y < kTextScreenHeight * kScale && same; ++y) {
+        for (int x = 0; x < kTextScreenWidth * kScale && same; ++x) {
+          same = shown.at(first.screen.x + x, first.screen.y + y) == whole.at(x / kScale, y / kScale);
+        }
+      }
+      if (same) return true;
+    }
+    return false;
+  };
+  // The window draws on its own thread: the server gets a moment.
+  auto server_comes_to_show_whole_screen = [&] {
+    for (int look = 0; look < 50; ++look) {
+      const std::optional<ScreenImage> shown = server_pixels(first.image);
+      if (!shown) return false;
+      if (shows_whole_screen(*shown)) return true;
+      SDL_Delay(20);
+    }
+    return false;
+  };
+  const std::function<void()> steps[] = {
+      [&] { write_text_cell(*machine, 3, 7, {'K', 0x1E}); },
+      [&] {
+        for (int column = 0; column < kTextColumns; ++column) write_text_cell(*machine, 12, column, {'r', 0x2F});
+      },
+      [&] { set_cursor_position(*machine, {24, 79}); },
+      [] { SDL_Delay(140); },   // a cursor blink edge
+      [] { SDL_Delay(140); },
+  };
+  for (std::size_t step = 0; step < std::size(steps); ++step) {
+    steps[step]();
+    EXPECT_TRUE(server_comes_to_show_whole_screen()) << "after step " << step;
   }
 }
 

@@ -1,0 +1,68 @@
+#include "frontends/window/x11_link.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace korvanta {
+
+struct X11Link::Parts {
+  Display* display = nullptr;
+  Window window = 0;
+  GC gc = nullptr;
+  Visual* visual = nullptr;
+  int depth = 0;
+};
+
+std::unique_ptr<X11Link> X11Link::of(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  auto parts = std::make_unique<Parts>();
+  parts->display = info.info.x11.display;
+  parts->window = info.info.x11.window;
+  XWindowAttributes attributes;
+  if (parts->display == nullptr || XGetWindowAttributes(parts->display, parts->window, &attributes) == 0) {
+    return nullptr;
+  }
+  parts->visual = attributes.visual;
+  parts->depth = attributes.depth;
+  parts->gc = XCreateGC(parts->display, parts->window, 0, nullptr);
+  if (parts->gc == nullptr) return nullptr;
+  return std::unique_ptr<X11Link>(new X11Link(std::move(parts)));
+}
+
+X11Link::X11Link(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+X11Link::~X11Link() { XFreeGC(parts_->display, parts_->gc); }
+
+int X11Link::connection() const { return ConnectionNumber(parts_->display); }
+
+void X11Link::flush() { XFlush(parts_->display); }
+
+bool X11Link::events_waiting() {
+  return XEventsQueued(parts_->display, QueuedAlready) > 0 || XEventsQueued(parts_->display, QueuedAfterReading) > 0;
+}
+
+bool X11Link::send(SDL_Surface& surface, const SDL_Rect& rect) {
+  // SDL picks the surface's format from the window's visual: 32 bits a
+  // pixel in the machine's byte order for the usual 24- and 32-bit ones.
+  if (surface.format->BytesPerPixel != 4 || (parts_->depth != 24 && parts_->depth != 32)) return false;
+  if (rect.w <= 0 || rect.h <= 0) return true;
+  XImage* image = XCreateImage(parts_->display, parts_->visual, static_cast<unsigned>(parts_->depth), ZPixmap, 0,
+                               static_cast<char*>(surface.pixels), static_cast<unsigned>(surface.w),
+                               static_cast<unsigned>(surface.h), 32, surface.pitch);
+  if (image == nullptr) return false;
+  const bool fits = image->bits_per_pixel == 32;
+  if (fits) {
+    image->byte_order = SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst;
+    XPutImage(parts_->display, parts_->window, parts_->gc, image, rect.x, rect.y, rect.x, rect.y,
+              static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h));
+    XFlush(parts_->display);
+  }
+  image->data = nullptr;   // the surface's, not the image's
+  XDestroyImage(image);
+  return fits;
+}
+
+}  // namespace korvanta

@@ -1,0 +1,47 @@
+// The window's own line to the X server where SDL shows it on X11: the
+// connection to sleep on, and a way to send a small part of the window's
+// surface with its pixels in the request.
+//
+// At a prompt the window's thread wakes 7.5 times a second for the cursor's
+// blink edges. Through SDL each edge costs a round trip (the update of the
+// shared-memory surface waits for the server's answer, so that the program
+// may write the memory again) and a dozen reads of the connection that find
+// nothing (SDL's event pump on every wait). With this the thread sleeps in
+// poll(2) on the connection and reads it only when it is readable, and a
+// cursor cell goes to the server in one request, without waiting for an
+// answer: the server has the pixels once the request is written.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+namespace korvanta {
+
+class X11Link {
+ public:
+  // Null where `window` is not an X11 window (another video driver).
+  static std::unique_ptr<X11Link> of(SDL_Window* window);
+  ~X11Link();
+  X11Link(const X11Link&) = delete;
+  X11Link& operator=(const X11Link&) = delete;
+
+  // The connection's file descriptor, readable when the server sent something.
+  int connection() const;
+  // Writes what is buffered for the server; reads nothing.
+  void flush();
+  // True when events wait: in Xlib's queue or read from the connection now
+  // (one read that may find nothing).
+  bool events_waiting();
+  // Sends `rect` of the window's `surface` (SDL's, as large as the window)
+  // to the server and flushes; false where the surface's pixels are not in
+  // a form the server's visual takes, and nothing was sent.
+  bool send(SDL_Surface& surface, const SDL_Rect& rect);
+
+ private:
+  struct Parts;
+  explicit X11Link(std::unique_ptr<Parts> parts);
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace korvanta
