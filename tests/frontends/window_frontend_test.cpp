@@ -62,6 +62,27 @@ struct WindowFixture : ::testing::Test {
     machine->set_frontend(window.get());
   }
 
+  // Whether `shown(x, y)`, the window's colour at pixel (x, y) of a
+  // `scale` times enlarged screen (nothing where it cannot tell), is the
+  // machine's screen painted afresh in one of the four blink phases.
+  bool shows_a_full_paint(const CodePageFont& font, int scale,
+                          const std::function<std::optional<uint32_t>(int x, int y)>& shown) const {
+    const TextFrame frame = capture_text_frame(*machine);
+    for (const BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{true, false}, BlinkPhase{false, true},
+                                   BlinkPhase{false, false}}) {
+      ScreenImage whole;
+      paint_text(frame, font, phase, whole);
+      bool same = true;
+      for (int y = 0; y < kTextScreenHeight * scale && same; ++y) {
+        for (int x = 0; x < kTextScreenWidth * scale && same; ++x) {
+          same = shown(x, y) == whole.at(x / scale, y / scale);
+        }
+      }
+      if (same) return true;
+    }
+    return false;
+  }
+
   // Lets the window's thread handle what was pushed before: the frame
   // after the next begins after its events.
   void settle() {
@@ -251,21 +272,11 @@ TEST_F(WindowFixture, ChangedRowsAndTheCursorLeaveTheWholeScreenAsAFullPaintWoul
   auto font = load_code_page_font(error);
   ASSERT_TRUE(font) << error;
   auto shows_whole_screen = [&](const WindowShot& shot) {
-    const TextFrame frame = capture_text_frame(*machine);
-    for (const BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{true, false}, BlinkPhase{false, true},
-                                   BlinkPhase{false, false}}) {
-      ScreenImage whole;
-      paint_text(frame, *font, phase, whole);
-      bool same = true;
-      for (int y = 0; y < kTextScreenHeight && same; ++y) {
-        for (int x = 0; x < kTextScreenWidth && same; ++x) {
-          uint32_t shown = 0;
-          same = screen_pixel(shot, x, y, shown) && shown == whole.at(x, y);
-        }
-      }
-      if (same) return true;
-    }
-    return false;
+    return shows_a_full_paint(*font, 1, [&](int x, int y) -> std::optional<uint32_t> {
+      uint32_t shown = 0;
+      if (!screen_pixel(shot, x, y, shown)) return std::nullopt;
+      return shown;
+    });
   };
   for (int column = 0; column < kTextColumns; ++column) {
     write_text_cell(*machine, 10, column, {static_cast<uint8_t>('0' + column % 10), 0x1E});
@@ -333,20 +344,9 @@ TEST_F(WindowFixture, TheServerShowsTheScreenAsAFullPaintWouldAfterEachKindOfUpd
   const WindowShot first = window->read_window();
   ASSERT_FALSE(first.image.pixels.empty());
   auto shows_whole_screen = [&](const ScreenImage& shown) {
-    const TextFrame frame = capture_text_frame(*machine);
-    for (const BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{true, false}, BlinkPhase{false, true},
-                                   BlinkPhase{false, false}}) {
-      ScreenImage whole;
-      paint_text(frame, *font, phase, whole);
-      bool same = true;
-      for (int y = 0; y < kTextScreenHeight * kScale && same; ++y) {
-        for (int x = 0; x < kTextScreenWidth * kScale && same; ++x) {
-          same = shown.at(first.screen.x + x, first.screen.y + y) == whole.at(x / kScale, y / kScale);
-        }
-      }
-      if (same) return true;
-    }
-    return false;
+    return shows_a_full_paint(*font, kScale, [&](int x, int y) -> std::optional<uint32_t> {
+      return shown.at(first.screen.x + x, first.screen.y + y);
+    });
   };
   // The window draws on its own thread: the server gets a moment.
   auto server_comes_to_show_whole_screen = [&] {
