@@ -305,4 +305,10 @@ DecodedKey key_event_with_flags(const BiosKey& key, KeyEventKind kind, uint8_t s
   return event;
 }
 
+DecodedKey flags_only_event(KeyEventKind kind, uint8_t shift_flags) {
+  DecodedKey event = key_event_with_flags(BiosKey{}, kind, shift_flags);
+  event.modifier_only = true;
+  return event;
+}
+
 }  // namespace korvanta

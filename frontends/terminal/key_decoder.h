@@ -51,6 +51,10 @@ struct DecodedKey {
 // window, the page): Ctrl, Alt and Shift are read off `shift_flags`.
 DecodedKey key_event_with_flags(const BiosKey& key, KeyEventKind kind, uint8_t shift_flags);
 
+// The event of a modifier's press or release, or of a key without a BIOS
+// word, for such a frontend: only the shift flags change.
+DecodedKey flags_only_event(KeyEventKind kind, uint8_t shift_flags);
+
 // Answers of the terminal to the frontend's queries, seen among the keys.
 struct TerminalReplies {
   // The kitty keyboard flags in force (reply CSI ? flags u).

@@ -84,9 +84,7 @@ DecodedKey PageKeys::event_for(const BiosKey& key, KeyEventKind kind) const {
 void PageKeys::release_all(std::vector<DecodedKey>& out) {
   if (shift_flags_ == 0) return;
   follow_modifiers(0);
-  DecodedKey release = event_for(BiosKey{}, KeyEventKind::kRelease);
-  release.modifier_only = true;
-  out.push_back(release);
+  out.push_back(flags_only_event(KeyEventKind::kRelease, shift_flags_));
 }
 
 void PageKeys::handle(const PageMessage& message, std::vector<DecodedKey>& out) {
@@ -96,9 +94,7 @@ void PageKeys::handle(const PageMessage& message, std::vector<DecodedKey>& out) 
   }
   follow_modifiers(message.modifiers);
   if (message.kind == PageMessageKind::key_up) {
-    DecodedKey release = event_for(BiosKey{}, KeyEventKind::kRelease);
-    release.modifier_only = true;
-    out.push_back(release);
+    out.push_back(flags_only_event(KeyEventKind::kRelease, shift_flags_));
     return;
   }
   const KeyEventKind kind = message.repeat ? KeyEventKind::kRepeat : KeyEventKind::kPress;
@@ -124,9 +120,7 @@ void PageKeys::handle(const PageMessage& message, std::vector<DecodedKey>& out) 
     return;
   }
   // A modifier or a key without a BIOS word: only the shift flags change.
-  DecodedKey flags_only = event_for(BiosKey{}, kind);
-  flags_only.modifier_only = true;
-  out.push_back(flags_only);
+  out.push_back(flags_only_event(kind, shift_flags_));
 }
 
 }  // namespace korvanta

@@ -108,9 +108,7 @@ void WindowKeys::handle(const SDL_Event& event, std::vector<DecodedKey>& out) {
       break;
     case SDL_KEYUP: {
       follow_modifiers(event.key.keysym.mod);
-      DecodedKey release = event_for(BiosKey{}, KeyEventKind::kRelease);
-      release.modifier_only = true;
-      out.push_back(release);
+      out.push_back(flags_only_event(KeyEventKind::kRelease, shift_flags_));
       break;
     }
     case SDL_TEXTINPUT:
@@ -119,9 +117,7 @@ void WindowKeys::handle(const SDL_Event& event, std::vector<DecodedKey>& out) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && shift_flags_ != 0) {
         follow_modifiers(0);
-        DecodedKey release = event_for(BiosKey{}, KeyEventKind::kRelease);
-        release.modifier_only = true;
-        out.push_back(release);
+        out.push_back(flags_only_event(KeyEventKind::kRelease, shift_flags_));
       }
       break;
     default:
@@ -156,9 +152,7 @@ void WindowKeys::key_down(const SDL_KeyboardEvent& key, std::vector<DecodedKey>&
   }
   // A modifier, a key without a BIOS word, or a character key whose text
   // follows as its own event.
-  DecodedKey flags_only = event_for(BiosKey{}, kind);
-  flags_only.modifier_only = true;
-  out.push_back(flags_only);
+  out.push_back(flags_only_event(kind, shift_flags_));
 }
 
 void WindowKeys::text(const char* utf8, std::vector<DecodedKey>& out) {
