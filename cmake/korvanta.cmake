@@ -52,6 +52,30 @@ function(korvanta_executable name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS})
 endfunction()
 
+# korvanta_test_batches(TARGET): a test program's files compile in batches
+# of a few, each batch as one source, so that GoogleTest's headers and the
+# kit's are parsed once a batch and their templates made once
+# (docs/decisions.md, "Test programs compile in batches"). The names a test
+# file keeps to itself must therefore differ from those of the other files
+# of its program.
+option(KORVANTA_UNITY_TESTS "Compile the test programs' files in batches" ON)
+set(KORVANTA_UNITY_TEST_BATCH 6 CACHE STRING "Test files compiled together as one source (0: all)")
+# In an optimised build the test programs' own files compile lightly
+# optimised and with line tables only, a third of the time of -O2 -g; the
+# kit's libraries they test keep the build's options.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(korvanta_test_options_default "")
+else()
+  set(korvanta_test_options_default "-Og;-g1")
+endif()
+set(KORVANTA_TEST_COMPILE_OPTIONS "${korvanta_test_options_default}" CACHE STRING
+    "Options the test programs' own files compile with, after the build's")
+function(korvanta_test_batches target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${KORVANTA_UNITY_TESTS}
+                        UNITY_BUILD_BATCH_SIZE ${KORVANTA_UNITY_TEST_BATCH})
+  target_compile_options(${target} PRIVATE ${KORVANTA_TEST_COMPILE_OPTIONS})
+endfunction()
+
 # korvanta_test(NAME DIR LINKS ...): one GoogleTest program per test folder.
 function(korvanta_test name)
   cmake_parse_arguments(ARG "" "DIR" "LINKS" ${ARGN})
@@ -61,6 +85,7 @@ function(korvanta_test name)
   endif()
   korvanta_executable(${name} SOURCES ${sources}
                       LINKS ${ARG_LINKS} whole_tree_headers GTest::gtest GTest::gmock GTest::gtest_main)
+  korvanta_test_batches(${name})
   # Every test program gets the shared test helpers (tests/support/).
   if(TARGET test_support)
     target_link_libraries(${name} PRIVATE test_support)

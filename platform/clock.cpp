@@ -4,18 +4,13 @@
 
 #include <cerrno>
 
+#include "platform/monotonic_clock.h"
 #include "platform/tone_queue.h"
 
 namespace korvanta {
 namespace {
 
 constexpr uint64_t kTicksPerDay = 0x1800B0;
-
-int64_t monotonic_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
 
 void sleep_until_ns(int64_t deadline_ns) {
   timespec when{};

@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,16 +13,11 @@
 #include "platform/bios_layout.h"
 #include "platform/dos_environment.h"
 #include "platform/kit_programs.h"
+#include "platform/monotonic_clock.h"
 #include "platform/vga_palette.h"
 
 namespace korvanta {
 namespace {
-
-int64_t monotonic_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
 
 MachineState* map_state(int descriptor, std::string& error) {
   void* mapping = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE, MAP_SHARED,

@@ -80,7 +80,11 @@ class Machine {
   void set_bda16(uint16_t offset, uint16_t value) { write16(kBiosDataArray + offset, value); }
 
   // Interrupt vector table.
-  struct FarPointer { uint16_t segment; uint16_t offset; };
+  struct FarPointer {
+    uint16_t segment;
+    uint16_t offset;
+    bool operator==(const FarPointer&) const = default;
+  };
   FarPointer vector(uint8_t number) const;
   void set_vector(uint8_t number, FarPointer handler);
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "platform/machine_changes.h"
+#include "platform/monotonic_clock.h"
 
 namespace korvanta {
 namespace {
@@ -20,12 +21,6 @@ constexpr long kRetryPauseNs = 20'000;
 // Copies that overlap a write are taken again at once this often before the
 // reader pauses between tries (a picture decoder writes without pause).
 constexpr int kQuickRetries = 4;
-
-int64_t monotonic_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
 
 // The copy may overlap a write of the program by design: the count says
 // afterwards whether it has to be taken again. It reads through volatile so

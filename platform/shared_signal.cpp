@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/monotonic_clock.h"
+
 namespace korvanta {
 namespace {
 
@@ -16,12 +18,6 @@ namespace {
 uint32_t* futex_word(SharedSignal& signal) {
   static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
   return reinterpret_cast<uint32_t*>(&signal.sequence);
-}
-
-int64_t monotonic_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ namespace {
 
 // What the probe writes, as the transcript shows it in UTF-8.
 const std::string kTitle = "Pr\xC3\xBC" "fprogramm f\xC3\xBC" "r die Konsole";   // ü
-const std::string kPrompt = "Bitte eine Taste dr\xC3\xBC" "cken";                // ü
 const std::string kDoubleLine = "\xE2\x95\x90";                                   // ═
 
 // `text` at column `column` of an otherwise blank row of 80.
@@ -27,7 +26,7 @@ std::vector<std::string> waiting_screen(const std::string& command_text = "") {
   std::vector<std::string> rows(25, std::string(80, ' '));
   rows[0] = row_with(kTitle);
   rows[1] = row_with("[" + command_text + "]");
-  rows[11] = row_with(kPrompt, 30);
+  rows[11] = row_with(kPausePrompt, 30);
   rows[24] = repeated(kDoubleLine, 80);
   return rows;
 }
@@ -40,14 +39,6 @@ ProgramRun run_probe(std::string keys, std::vector<std::string> arguments = {},
 // The fatal line of an untrapped error 53: "Error", the number as
 // write_number writes it, " an Stelle :" and the place as a number.
 const std::regex kFatalLine("Error 53  an Stelle : [0-9]+ ( *)");
-
-void expect_rows(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
-  ASSERT_EQ(actual.size(), 25u);
-  for (std::size_t row = 0; row < 25; ++row) {
-    EXPECT_EQ(utf8_length(actual[row]), 80u) << "row " << row + 1;
-    EXPECT_EQ(actual[row], expected[row]) << "row " << row + 1;
-  }
-}
 
 struct KeyCase { std::string keys; std::string shown; };
 

@@ -22,8 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // "D U R C H G E F Ü H R T"
-const std::string kSuccessBand =
-    "  I N S T A L L A T I O N   E R F O L G R E I C H   D U R C H G E F \xC3\x9C H R T   ";
 const std::string kBlockTitle = "\xC3\x9C" "bergabe an das Hauptmodul";   // Ü
 
 std::vector<uint8_t> bytes_of(const std::string& path) {

@@ -28,7 +28,6 @@ const std::string kDoubleBar = "\xE2\x95\x90";                                 /
 const std::string kDoubleSide = "\xE2\x95\x91";                                // ║
 const std::string kFrameTitle = " \xC3\x9C" "bergabe an das Hauptmodul ";     // Ü
 const std::string kHeading = "\xC3\x9C" "bergabeblock des Starters:";         // Ü
-const std::string kPrompt = "Bitte eine Taste dr\xC3\xBC" "cken";              // ü
 const std::string kDataLine = "Hallo aus DATEN.TXT";   // the program reads "Hallo " of it
 
 // A screen as 25 rows of 80 characters, each a UTF-8 string.
@@ -88,11 +87,11 @@ Screen block_screen() {
       "oldPrintScreenOffset = " + std::to_string(signed_word(kBiosPrintScreen.offset)),
   };
   for (size_t i = 0; i < fields.size(); ++i) put(rows, 7 + static_cast<int>(i), 22, fields[i]);
-  put(rows, 20, 29, kPrompt);
+  put(rows, 20, 29, kPausePrompt);
   return rows;
 }
 
-void expect_rows(const std::vector<std::string>& actual, const Screen& screen) {
+void expect_screen(const std::vector<std::string>& actual, const Screen& screen) {
   const std::vector<std::string> expected = rows_of(screen);
   ASSERT_EQ(actual.size(), 25u);
   for (size_t row = 0; row < 25; ++row) EXPECT_EQ(actual[row], expected[row]) << "row " << row + 1;
@@ -128,12 +127,12 @@ TEST_F(HandOverRun, TheDemoModuleKeepsTheScreenThenShowsTheBlock) {
   auto points = transcript_points(result.out);
   ASSERT_EQ(points.size(), 3u) << result.out;
   EXPECT_EQ(points[0].head, "=== 0001 key ===");
-  expect_rows(points[0].lines, probe_screen("KORVANTA.OVL"));
+  expect_screen(points[0].lines, probe_screen("KORVANTA.OVL"));
   EXPECT_EQ(points[1].head, "=== 0002 key ===");
-  expect_rows(points[1].lines, block_screen());
+  expect_screen(points[1].lines, block_screen());
   // The module ends in the text mode it began its console in: the screen stays.
   EXPECT_EQ(points[2].head, "=== 0003 end ===");
-  expect_rows(points[2].lines, block_screen());
+  expect_screen(points[2].lines, block_screen());
 }
 
 TEST_F(HandOverRun, AGraphicsScreenStaysUntilTheFirstKey) {
@@ -144,7 +143,7 @@ TEST_F(HandOverRun, AGraphicsScreenStaysUntilTheFirstKey) {
   ASSERT_EQ(points.size(), 3u) << result.out;
   ASSERT_EQ(points[0].lines.size(), 1u);
   EXPECT_EQ(points[0].lines[0], kGraphicsLine);
-  expect_rows(points[1].lines, block_screen());
+  expect_screen(points[1].lines, block_screen());
 }
 
 TEST_F(HandOverRun, TheModuleFindsTheCommandLineTheOpenFileAndTheProcess) {
@@ -158,7 +157,7 @@ TEST_F(HandOverRun, TheModuleFindsTheCommandLineTheOpenFileAndTheProcess) {
   put(expected, 20, 1, "Modul: [HANDTEST.OVL /X]");
   put(expected, 21, 1, "Datei 1: aus DATEN.TXT");
   put(expected, 22, 1, "Prozess: derselbe");
-  expect_rows(points[0].lines, expected);
+  expect_screen(points[0].lines, expected);
 }
 
 struct RefusalCase {

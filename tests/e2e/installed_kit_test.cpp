@@ -18,8 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // "D U R C H G E F Ü H R T"
-const std::string kSuccessBand =
-    "  I N S T A L L A T I O N   E R F O L G R E I C H   D U R C H G E F \xC3\x9C H R T";
 
 // One installation of the build under a DESTDIR of its own, shared by the
 // tests of this file.

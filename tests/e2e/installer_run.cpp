@@ -63,7 +63,6 @@ std::vector<std::string> last_rows(const ProgramRun& run) {
   return points.back().lines;
 }
 
-
 namespace {
 const std::string kSide = "\xE2\x95\x91";   // ║
 std::string frame(const char* left, const char* fill, const char* right) {
@@ -90,11 +89,18 @@ const std::string kDriveNotFound = "Festplatte nicht gefunden !  [ENTER] = Neust
 const std::string kInstallationForC = "Installation f\xC3\xBCr C:\\KORVANTA";
 const std::string kFolderExists = "Verzeichnis besteht bereits! [ENTER] = Weiter     [ESC] = Programmabbruch";
 const std::string kDiskettePrompt = "Diskette nicht eingelegt !              Zugriff wiederholen [j/n]";
+// "  I N S T A L L A T I O N   E R F O L G R E I C H   D U R C H G E F Ü H R T"
+const std::string kSuccessBand =
+    "  I N S T A L L A T I O N   E R F O L G R E I C H   D U R C H G E F \xC3\x9C H R T";
 
 std::string framed(const std::string& text, int column) {
   std::string row = kSide + std::string(static_cast<size_t>(column - 2), ' ') + text;
   const size_t used = utf8_length(row);
   return row + std::string(79 - used, ' ') + kSide;
+}
+
+std::string with_esc_prompt(const std::string& text) {
+  return framed(text + std::string(50 - utf8_length(text), ' ') + kEscPrompt, 3);
 }
 
 }  // namespace korvanta::e2e

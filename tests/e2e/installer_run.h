@@ -38,7 +38,6 @@ class InstallerSite {
   TempFolder folder_;
 };
 
-
 // The rows of the transcript's last point.
 std::vector<std::string> last_rows(const ProgramRun& run);
 
@@ -51,5 +50,9 @@ extern const std::string kPressAnyKeyRow;
 // The installer's prompts and dialog lines as the transcript shows them.
 extern const std::string kDrivePrompt, kEscPrompt, kHint, kDriveNotFound, kInstallationForC, kFolderExists,
     kDiskettePrompt;
+// The end screen's success band on row 10.
+extern const std::string kSuccessBand;
+// A dialog row: `text`, padded to 50 characters, then "[ESC] = Programmabbruch", from column 3.
+std::string with_esc_prompt(const std::string& text);
 
 }  // namespace korvanta::e2e

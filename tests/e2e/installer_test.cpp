@@ -99,9 +99,6 @@ TEST(Installer, ASecondInstallationCopiesIntoTheExistingFolder) {
 }
 
 // Row 22 with `text` from column 3 and the ESC prompt from column 53.
-std::string with_esc_prompt(const std::string& text) {
-  return framed(text + std::string(50 - utf8_length(text), ' ') + kEscPrompt, 3);
-}
 
 struct EndCase {
   const char* what;

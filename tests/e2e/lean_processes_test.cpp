@@ -30,7 +30,7 @@ namespace {
 // The host libraries only the modules may bring in.
 const std::regex kModuleLibraries("libSDL2|libsixel|libpng");
 
-std::string command_output(const std::string& command) {
+std::string shell_output(const std::string& command) {
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char chunk[4096];
@@ -46,7 +46,7 @@ TEST(LeanProcesses, NoProgramOfTheKitNeedsTheModulesLibraries) {
   const std::string programs[] = {KORVANTA_STARTER_PROGRAM, KORVANTA_INSTALLER_PROGRAM, KORVANTA_COMMAND_PROGRAM,
                                   std::string(KORVANTA_DEMO_MODULE) + ".program"};
   for (const std::string& program : programs) {
-    const std::string dynamic = command_output("readelf -d '" + program + "' 2>&1");
+    const std::string dynamic = shell_output("readelf -d '" + program + "' 2>&1");
     ASSERT_NE(dynamic.find("(NEEDED)"), std::string::npos) << program << ":\n" << dynamic;
     EXPECT_FALSE(std::regex_search(dynamic, kModuleLibraries)) << program << ":\n" << dynamic;
   }

@@ -1,5 +1,7 @@
 #include "tests/e2e/program_run.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <sstream>
 
@@ -68,5 +70,15 @@ std::size_t utf8_length(const std::string& line) {
   for (char byte : line) length += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
   return length;
 }
+
+void expect_rows(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+  ASSERT_EQ(actual.size(), 25u);
+  for (std::size_t row = 0; row < 25; ++row) {
+    EXPECT_EQ(utf8_length(actual[row]), 80u) << "row " << row + 1;
+    EXPECT_EQ(actual[row], expected[row]) << "row " << row + 1;
+  }
+}
+
+const std::string kPausePrompt = "Bitte eine Taste dr\xC3\xBC" "cken";   // ü
 
 }  // namespace korvanta::e2e

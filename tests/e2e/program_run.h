@@ -45,6 +45,12 @@ std::string repeated(const std::string& text, int times);
 // The number of characters (code points) of a UTF-8 line.
 std::size_t utf8_length(const std::string& line);
 
+// Checks a point's 25 rows of 80 characters against `expected`, row by row.
+void expect_rows(const std::vector<std::string>& actual, const std::vector<std::string>& expected);
+
+// "Bitte eine Taste drücken", the console's pause prompt.
+extern const std::string kPausePrompt;
+
 // The shared temporary folder, its path as text for children's
 // environments and command lines.
 class TempFolder : public korvanta::TempFolder {

@@ -24,7 +24,7 @@ const std::string kTeeLeft = "\xE2\x94\x9C";       // ├
 const std::string kTeeRight = "\xE2\x94\xA4";      // ┤
 const std::string kBottomLeft = "\xE2\x94\x94";    // └
 const std::string kBottomRight = "\xE2\x94\x98";   // ┘
-const std::string kPrompt = "Dr\xC3\xBC" "cken Sie eine beliebige Taste f\xC3\xBC" "r die R\xC3\xBC" "ckkehr zum DOS !";
+const std::string kReturnPrompt = "Dr\xC3\xBC" "cken Sie eine beliebige Taste f\xC3\xBC" "r die R\xC3\xBC" "ckkehr zum DOS !";
 
 // A box row: the side characters around 78 blanks, `text` from `column`.
 std::string inner_row(const std::string& text, int column) {
@@ -38,14 +38,9 @@ std::vector<std::string> error_screen(const std::string& message, int column) {
   rows[10] = kTopLeft + repeated(kHorizontal, 78) + kTopRight;
   rows[11] = inner_row(message, column);
   rows[12] = kTeeLeft + repeated(kHorizontal, 78) + kTeeRight;
-  rows[13] = inner_row(kPrompt, 12);
+  rows[13] = inner_row(kReturnPrompt, 12);
   rows[14] = kBottomLeft + repeated(kHorizontal, 78) + kBottomRight;
   return rows;
-}
-
-void expect_rows(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
-  ASSERT_EQ(actual.size(), 25u);
-  for (std::size_t row = 0; row < 25; ++row) EXPECT_EQ(actual[row], expected[row]) << "row " << row + 1;
 }
 
 // The kit's own folder with the sample distribution installed as

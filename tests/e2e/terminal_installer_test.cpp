@@ -28,7 +28,6 @@ constexpr int64_t kLightGrey = 0xAAAAAA, kYellow = 0xFFFF55, kWhite = 0xFFFFFF;
 // status row's count is known.
 const char* const kFreeBytes = "67108864";
 // Within the end-to-end tests' time limit of 120 s.
-constexpr int kLongestRunSeconds = 110;
 
 // Rows 9 to 20 of the introduction page for drive C:, each from column 2.
 const std::string kIntroduction[12] = {
@@ -47,13 +46,6 @@ const std::string kIntroduction[12] = {
 };
 
 // Row 22 with `text` from column 3 and the ESC prompt from column 53.
-std::string with_esc_prompt(const std::string& text) {
-  return framed(text + std::string(50 - utf8_length(text), ' ') + kEscPrompt, 3);
-}
-
-bool row_is(const PaneRows& rows, int row, const std::string& text) {
-  return rows.size() >= static_cast<size_t>(row) && rows[static_cast<size_t>(row - 1)] == text;
-}
 
 bool at_drive_prompt(const PaneRows& rows) {
   return row_is(rows, 7, framed(kDrivePrompt, 3)) && row_is(rows, 22, with_esc_prompt(kHint));

@@ -19,14 +19,9 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr int kLongestRunSeconds = 110;
 const std::string kKeysIgnored = "Keys are ignored until it is large enough.";
 const std::string kDemoHint = "Type KORVANTA to start the kit, EXIT to leave.";
 const std::string kKeyWaitTitle = "KORVANTA - press a key to go on";
-
-bool row_is(const PaneRows& rows, int row, const std::string& text) {
-  return rows.size() >= static_cast<size_t>(row) && rows[static_cast<size_t>(row - 1)] == text;
-}
 
 bool shows(const PaneRows& rows, const std::string& text) {
   for (const auto& row : rows) {
@@ -35,7 +30,7 @@ bool shows(const PaneRows& rows, const std::string& text) {
   return false;
 }
 
-bool at_drive_prompt(const PaneRows& rows) { return row_is(rows, 7, framed(kDrivePrompt, 3)); }
+bool shows_drive_prompt(const PaneRows& rows) { return row_is(rows, 7, framed(kDrivePrompt, 3)); }
 
 std::string screen_text(const PaneRows& rows) {
   std::string screen;
@@ -111,10 +106,10 @@ TEST_F(TerminalManners, KeysTypedWhileTheSizeNoticeStandsAreDropped) {
   }
   std::this_thread::sleep_for(milliseconds(500));
   ASSERT_TRUE(pane_->resize(80, 25));
-  PaneRows rows = await(at_drive_prompt, seconds(10), "drive prompt");
+  PaneRows rows = await(shows_drive_prompt, seconds(10), "drive prompt");
   std::this_thread::sleep_for(milliseconds(500));
   rows = pane_->rows();
-  EXPECT_TRUE(at_drive_prompt(rows)) << screen_text(rows);
+  EXPECT_TRUE(shows_drive_prompt(rows)) << screen_text(rows);
   EXPECT_FALSE(shows(rows, "Installation f\xC3\xBCr C:\\KORVANTA")) << screen_text(rows);   // "für"
   // Keys count again at full size: ESC ends the installation.
   ASSERT_TRUE(pane_->send_keys({"Escape"}));
@@ -142,7 +137,7 @@ TEST_F(TerminalManners, TheLastScreenIsCutToANarrowTerminal) {
 // every text still there.
 TEST_F(TerminalManners, NoColorSendsNoColours) {
   start(installer(), "COLORTERM=truecolor NO_COLOR=1");
-  PaneRows rows = await(at_drive_prompt, seconds(20), "drive prompt");
+  PaneRows rows = await(shows_drive_prompt, seconds(20), "drive prompt");
   EXPECT_EQ(rows[0], kFrameTop);
   const PaneCells cells = pane_->cells();
   for (size_t row = 0; row < cells.size(); ++row) {
@@ -164,7 +159,7 @@ TEST_F(TerminalManners, ADumbTerminalIsNotDrawnOnAndTheLineNamesTheOtherFrontend
   for (const auto& row : rows) joined += row.substr(0, row.find_last_not_of(' ') + 1);
   EXPECT_NE(joined.find("KORVANTA_FRONTEND=window"), std::string::npos) << joined;
   EXPECT_NE(joined.find("headless"), std::string::npos) << joined;
-  EXPECT_FALSE(at_drive_prompt(rows));
+  EXPECT_FALSE(shows_drive_prompt(rows));
 }
 
 size_t count_rows_with(const PaneRows& rows, const std::string& text) {
@@ -180,7 +175,7 @@ TEST_F(TerminalManners, NoSoundDeviceIsSaidOnceASessionAndOnlyWhenItSounds) {
   const auto ended = [](const PaneRows& rows) { return shows(rows, "status 0"); };
   const auto end_screen = [](const PaneRows& rows) { return row_is(rows, 24, kPressAnyKeyRow); };
   start(installer(), "COLORTERM=truecolor SDL_AUDIODRIVER=no_such_driver");
-  await(at_drive_prompt, seconds(20), "drive prompt");
+  await(shows_drive_prompt, seconds(20), "drive prompt");
   ASSERT_TRUE(pane_->send_keys({"Escape"}));
   await(end_screen, seconds(20), "end screen");
   ASSERT_TRUE(pane_->send_keys({"x"}));
@@ -200,10 +195,10 @@ TEST_F(TerminalManners, NoSoundDeviceIsSaidOnceASessionAndOnlyWhenItSounds) {
     }
     EXPECT_TRUE(not_found(shown)) << "no " << what << "; the pane shows:\n" << screen_text(shown);
   };
-  await(at_drive_prompt, seconds(20), "drive prompt");
+  await(shows_drive_prompt, seconds(20), "drive prompt");
   answer_d("drive-not-found dialog");
   ASSERT_TRUE(pane_->send_keys({"Enter"}));
-  await([&](const PaneRows& shown) { return at_drive_prompt(shown) && !not_found(shown); }, seconds(20),
+  await([&](const PaneRows& shown) { return shows_drive_prompt(shown) && !not_found(shown); }, seconds(20),
         "drive prompt again");
   answer_d("second drive-not-found dialog");
   ASSERT_TRUE(pane_->send_keys({"Escape"}));
@@ -220,7 +215,7 @@ TEST_F(TerminalManners, TheDemoShowsItsHintsWhereThePersonLooks) {
   start("'" + std::string(KORVANTA_DEMO_SCRIPT) + "' '" + KORVANTA_BUILD_FOLDER + "'",
         "COLORTERM=truecolor KORVANTA_CLOCK=virtual KORVANTA_DRIVE_C_FREE=67108864 KORVANTA_DEMO_PREFIX='" +
             folder_.path() + "/demo'");
-  await(at_drive_prompt, seconds(20), "drive prompt");
+  await(shows_drive_prompt, seconds(20), "drive prompt");
   ASSERT_TRUE(pane_->send_keys({"c"}));
   await([](const PaneRows& rows) { return shows(rows, "[ENTER] = Start des Installationsprogramms"); }, seconds(20),
         "introduction page");

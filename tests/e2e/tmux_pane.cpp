@@ -90,6 +90,10 @@ std::optional<std::string> command_output(const std::vector<std::string>& argv, 
   return text;
 }
 
+bool row_is(const PaneRows& rows, int row, const std::string& text) {
+  return rows.size() >= static_cast<size_t>(row) && rows[static_cast<size_t>(row - 1)] == text;
+}
+
 bool tmux_available() { return command_output({"tmux", "-V"}).has_value(); }
 
 TmuxPane::TmuxPane(const std::string& folder, const std::string& shell_command, int columns, int rows)

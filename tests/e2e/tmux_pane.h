@@ -27,6 +27,12 @@ struct PaneCell {
 using PaneRows = std::vector<std::string>;
 using PaneCells = std::vector<std::vector<PaneCell>>;
 
+// The longest a program in a pane may run before its shell ends it.
+inline constexpr int kLongestRunSeconds = 110;
+
+// True when the pane shows `text` as its row `row` (1-based).
+bool row_is(const PaneRows& rows, int row, const std::string& text);
+
 // Runs `argv` (argv[0] looked up on PATH), waits for it and returns its
 // stdout (empty unless `keep_output`); nothing when it could not start or
 // ended with a status other than 0.

@@ -10,7 +10,7 @@ namespace {
 
 using Environment = std::map<std::string, std::string>;
 
-std::string read(const Environment& environment, HostTerminal host, LaunchSettings& settings) {
+std::string read_settings(const Environment& environment, HostTerminal host, LaunchSettings& settings) {
   return read_launch_settings(
       [&](const char* name) -> const char* {
         auto found = environment.find(name);
@@ -28,7 +28,7 @@ TEST(LaunchSettings, PipesGetTheHeadlessFrontendOnAVirtualClock) {
   constexpr HostTerminal kHalfTerminal[] = {{false, false}, {false, true}};
   for (auto host : kHalfTerminal) {
     LaunchSettings settings;
-    EXPECT_EQ(read(kXterm, host, settings), "");
+    EXPECT_EQ(read_settings(kXterm, host, settings), "");
     EXPECT_EQ(settings.machine.frontend, FrontendKind::headless) << host.stdin_is_terminal;
     EXPECT_EQ(settings.machine.clock, ClockMode::virtual_time);
     EXPECT_TRUE(settings.notices.empty());
@@ -39,7 +39,7 @@ TEST(LaunchSettings, PipesGetTheHeadlessFrontendOnAVirtualClock) {
 // keys are read, in one line.
 TEST(LaunchSettings, KeysFromATerminalWithStdoutElsewhereAreExplainedInOneLine) {
   LaunchSettings settings;
-  EXPECT_EQ(read(kXterm, {true, false}, settings), "");
+  EXPECT_EQ(read_settings(kXterm, {true, false}, settings), "");
   EXPECT_EQ(settings.machine.frontend, FrontendKind::headless);
   ASSERT_EQ(settings.notices.size(), 1u);
   EXPECT_NE(settings.notices[0].find("key names"), std::string::npos) << settings.notices[0];
@@ -51,7 +51,7 @@ TEST(LaunchSettings, ATerminalWithoutCursorAddressingIsNotUsedAndTheLineSaysWhat
                                {{"TERM", "dumb"}, {"KORVANTA_FRONTEND", "terminal"}}};
   for (const auto& environment : kDumb) {
     LaunchSettings settings;
-    EXPECT_EQ(read(environment, kTerminal, settings), "");
+    EXPECT_EQ(read_settings(environment, kTerminal, settings), "");
     EXPECT_EQ(settings.machine.frontend, FrontendKind::headless);
     ASSERT_EQ(settings.notices.size(), 1u);
     const std::string& line = settings.notices[0];
@@ -63,7 +63,7 @@ TEST(LaunchSettings, ATerminalWithoutCursorAddressingIsNotUsedAndTheLineSaysWhat
 
 TEST(LaunchSettings, ATerminalGetsTheTerminalFrontendOnARealClock) {
   LaunchSettings settings;
-  EXPECT_EQ(read(kXterm, kTerminal, settings), "");
+  EXPECT_EQ(read_settings(kXterm, kTerminal, settings), "");
   EXPECT_EQ(settings.machine.frontend, FrontendKind::terminal);
   EXPECT_EQ(settings.machine.clock, ClockMode::real);
   EXPECT_TRUE(settings.notices.empty());
@@ -76,7 +76,7 @@ TEST(LaunchSettings, AFrontendThisBuildLacksFallsBackToHeadlessWithOneNotice) {
   if (!frontend_available(FrontendKind::window)) cases.push_back({{{"KORVANTA_FRONTEND", "window"}}, kTerminal});
   for (const auto& item : cases) {
     LaunchSettings settings;
-    EXPECT_EQ(read(item.environment, item.host, settings), "");
+    EXPECT_EQ(read_settings(item.environment, item.host, settings), "");
     EXPECT_EQ(settings.machine.frontend, FrontendKind::headless);
     ASSERT_EQ(settings.notices.size(), 1u);
     EXPECT_NE(settings.notices[0].find("headless"), std::string::npos) << settings.notices[0];
@@ -88,7 +88,7 @@ TEST(LaunchSettings, ClockMachineDumpAndRecordingComeFromTheEnvironment) {
   Environment environment = {{"KORVANTA_FRONTEND", "headless"}, {"KORVANTA_CLOCK", "real"},
                              {"KORVANTA_MACHINE", "adapter=ega,memory=512"},
                              {"KORVANTA_DUMP", "/tmp/points"}, {"KORVANTA_WAV", "/tmp/s.wav"}};
-  EXPECT_EQ(read(environment, kTerminal, settings), "");
+  EXPECT_EQ(read_settings(environment, kTerminal, settings), "");
   EXPECT_EQ(settings.machine.frontend, FrontendKind::headless);
   EXPECT_EQ(settings.machine.clock, ClockMode::real);
   EXPECT_EQ(settings.machine.adapter, Adapter::ega);
@@ -107,7 +107,7 @@ TEST(LaunchSettings, ABadValueIsOnePlainLineNamingIt) {
   };
   for (const auto& environment : kBad) {
     LaunchSettings settings;
-    std::string error = read(environment, kPipes, settings);
+    std::string error = read_settings(environment, kPipes, settings);
     const std::string& value = environment.begin()->second;
     EXPECT_NE(error.find(value), std::string::npos) << value << ": " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
@@ -125,7 +125,7 @@ TEST(LaunchSettings, ABadMachineItemListsTheValidKeysOrValues) {
   };
   for (const auto& item : kCases) {
     LaunchSettings settings;
-    const std::string error = read({{"KORVANTA_MACHINE", std::string(item.text)}}, kPipes, settings);
+    const std::string error = read_settings({{"KORVANTA_MACHINE", std::string(item.text)}}, kPipes, settings);
     EXPECT_EQ(error.rfind("KORVANTA_MACHINE: ", 0), 0u) << error;
     for (auto part : item.named) EXPECT_NE(error.find(part), std::string::npos) << part << " in " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
@@ -135,7 +135,7 @@ TEST(LaunchSettings, ABadMachineItemListsTheValidKeysOrValues) {
 TEST(LaunchSettings, AnEmptyValueCountsAsUnset) {
   LaunchSettings settings;
   Environment environment = {{"KORVANTA_FRONTEND", ""}, {"KORVANTA_CLOCK", ""}, {"KORVANTA_MACHINE", ""}};
-  EXPECT_EQ(read(environment, kPipes, settings), "");
+  EXPECT_EQ(read_settings(environment, kPipes, settings), "");
   EXPECT_EQ(settings.machine.clock, ClockMode::virtual_time);
 }
 

@@ -15,7 +15,7 @@
 namespace korvanta {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& path) {
+std::vector<std::string> lines_of_file(const std::string& path) {
   std::ifstream in(path);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -33,7 +33,7 @@ TEST(TerminalStats, EachLineHoldsTheFramesSinceTheLastAndAFullRedrawDrawsEveryCe
   stats.write_line();
   stats.write_line();
 
-  const auto lines = lines_of(path);
+  const auto lines = lines_of_file(path);
   ASSERT_EQ(lines.size(), 2u);
   unsigned long long frames = 0, text_frames = 0, bytes = 0, full = 0;
   ASSERT_EQ(std::sscanf(lines[0].c_str(), "frames=%llu text_frames=%llu bytes=%llu full_redraw_bytes=%llu", &frames,

@@ -25,7 +25,7 @@ PageMessage up(const char* code, uint8_t modifiers) {
   return message;
 }
 
-struct KeyCase {
+struct PageKeyCase {
   const char* name;
   const char* code;
   char32_t typed;
@@ -35,7 +35,7 @@ struct KeyCase {
 };
 
 // The BIOS words of the PC keyboard, as the window gives them for the same keys.
-constexpr KeyCase kKeys[] = {
+constexpr PageKeyCase kPageKeys[] = {
     {"F1", "F1", 0, 0, 0x3B00, 0},
     {"Shift+F1", "F1", 0, kPageShiftLeft, 0x5400, 0},
     {"Ctrl+F1", "F1", 0, kPageCtrl, 0x5E00, 0},
@@ -64,7 +64,7 @@ constexpr KeyCase kKeys[] = {
 };
 
 TEST(PageKeys, KeysBecomeTheBiosWordsOfThePcKeyboard) {
-  for (const KeyCase& c : kKeys) {
+  for (const PageKeyCase& c : kPageKeys) {
     SCOPED_TRACE(c.name);
     PageKeys keys;
     std::vector<DecodedKey> out;

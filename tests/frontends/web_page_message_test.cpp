@@ -43,7 +43,7 @@ TEST(PageMessage, GoodMessagesAreReadFieldByField) {
   }
 }
 
-constexpr const char* kBad[] = {
+constexpr const char* kBadMessages[] = {
     "",                       // nothing
     "x",                      // no such message
     "f",                      // a field missing
@@ -70,7 +70,7 @@ constexpr const char* kBad[] = {
 };
 
 TEST(PageMessage, BadMessagesAreRefused) {
-  for (const char* text : kBad) {
+  for (const char* text : kBadMessages) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(parse_page_message(text));
   }

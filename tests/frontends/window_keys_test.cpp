@@ -35,7 +35,7 @@ std::vector<DecodedKey> strokes(const std::vector<DecodedKey>& keys) {
   return found;
 }
 
-struct KeyCase {
+struct WindowKeyCase {
   const char* name;
   SDL_Scancode scancode;
   SDL_Keycode sym;
@@ -45,7 +45,7 @@ struct KeyCase {
 };
 
 // The BIOS words of the PC keyboard for keys that are no plain character.
-constexpr KeyCase kKeys[] = {
+constexpr WindowKeyCase kWindowKeys[] = {
     {"F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, 0x3B00, 0},
     {"Shift+F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT, 0x5400, 0},
     {"Ctrl+F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_RCTRL, 0x5E00, 0},
@@ -71,7 +71,7 @@ constexpr KeyCase kKeys[] = {
 };
 
 TEST(WindowKeys, KeysWithoutACharacterGiveThePcWords) {
-  for (const KeyCase& item : kKeys) {
+  for (const WindowKeyCase& item : kWindowKeys) {
     WindowKeys keys;
     std::vector<DecodedKey> out;
     keys.handle(key_event(SDL_KEYDOWN, item.scancode, item.sym, item.mod), out);

@@ -12,10 +12,10 @@ namespace korvanta {
 namespace {
 
 using testing::InstallerMachine;
+using testing::kDriveD;
 using testing::side_row;
 namespace fs = std::filesystem;
 
-constexpr uint8_t kDriveD = 3;
 
 struct StepCase {
   const char* name;

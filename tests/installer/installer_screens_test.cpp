@@ -10,10 +10,10 @@ namespace korvanta {
 namespace {
 
 using testing::InstallerMachine;
+using testing::kDriveD;
 using testing::side_row;
 namespace fs = std::filesystem;
 
-constexpr uint8_t kDriveD = 3;
 constexpr char kYellowOnBlue = 0x1E;
 constexpr char kWhiteOnBlue = 0x1F;
 constexpr char kGreyOnBlack = 0x07;

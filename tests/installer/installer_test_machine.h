@@ -40,6 +40,9 @@ namespace korvanta::testing {
 
 namespace fs = std::filesystem;
 
+// D:, the drive some tests map as a second hard disk.
+inline constexpr uint8_t kDriveD = 3;
+
 class ToneRecorder : public SpeakerSink {
  public:
   void play(uint16_t divisor, uint64_t, uint64_t duration_pit) override {

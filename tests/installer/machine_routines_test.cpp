@@ -14,7 +14,7 @@ using testing::InstallerMachine;
 namespace fs = std::filesystem;
 
 constexpr uint8_t kDriveB = 1;
-constexpr uint8_t kDriveD = 3;
+using testing::kDriveD;
 
 TEST(MachineRoutines, TheSourceDriveQueryMarksADriveDosDoesNotKnow) {
   InstallerMachine installer;

@@ -9,7 +9,7 @@
 namespace korvanta {
 namespace {
 
-std::unique_ptr<Machine> make_machine(std::string_view overrides = "") {
+std::unique_ptr<Machine> machine_with_overrides(std::string_view overrides = "") {
   MachineSettings settings;
   EXPECT_EQ(apply_machine_overrides(overrides, settings), "");
   auto machine = make_test_machine(settings);
@@ -17,11 +17,11 @@ std::unique_ptr<Machine> make_machine(std::string_view overrides = "") {
 }
 
 TEST(DosEnvironment, ComspecNamesThePlatformsInterpreterUnlessSetToNone) {
-  auto machine = make_machine();
+  auto machine = machine_with_overrides();
   EXPECT_EQ(dos_environment_value(*machine, "COMSPEC"), "Z:\\COMMAND.COM");
   EXPECT_EQ(dos_environment_value(*machine, "comspec"), std::nullopt) << "names compare exactly";
-  EXPECT_EQ(dos_environment_value(*make_machine("comspec=none"), "COMSPEC"), std::nullopt);
-  EXPECT_EQ(dos_environment_value(*make_machine("comspec=none,comspec=default"), "COMSPEC"),
+  EXPECT_EQ(dos_environment_value(*machine_with_overrides("comspec=none"), "COMSPEC"), std::nullopt);
+  EXPECT_EQ(dos_environment_value(*machine_with_overrides("comspec=none,comspec=default"), "COMSPEC"),
             "Z:\\COMMAND.COM");
 
   MachineSettings settings;
@@ -29,7 +29,7 @@ TEST(DosEnvironment, ComspecNamesThePlatformsInterpreterUnlessSetToNone) {
 }
 
 TEST(DosEnvironment, VariablesAreSetReplacedAndRemoved) {
-  auto machine = make_machine();
+  auto machine = machine_with_overrides();
   ASSERT_TRUE(set_dos_environment_value(*machine, "PATH", "Z:\\"));
   ASSERT_TRUE(set_dos_environment_value(*machine, "COMSPEC", "  C:\\DOS\\COMMAND.COM"));
   EXPECT_EQ(dos_environment_value(*machine, "COMSPEC"), "  C:\\DOS\\COMMAND.COM");
@@ -43,7 +43,7 @@ TEST(DosEnvironment, VariablesAreSetReplacedAndRemoved) {
 }
 
 TEST(DosEnvironment, ABlockThatWouldOverflowIsRefused) {
-  auto machine = make_machine();
+  auto machine = machine_with_overrides();
   EXPECT_FALSE(set_dos_environment_value(*machine, "BIG", std::string(kDosEnvironmentBytes, 'x')));
   EXPECT_FALSE(set_dos_environment_value(*machine, "A=B", "c"));
   EXPECT_FALSE(set_dos_environment_value(*machine, "", "c"));

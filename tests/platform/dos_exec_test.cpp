@@ -9,19 +9,11 @@
 #include <string>
 
 #include "platform/dos_codes.h"
+#include "tests/support/byte_files.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
-
-// A memory file holding `bytes`; inherited by a child (no close-on-exec),
-// so a script in it can be read by its interpreter.
-int memory_file(const std::string& bytes) {
-  const int descriptor = memfd_create("dos-exec-test", 0);
-  EXPECT_GE(descriptor, 0);
-  EXPECT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  return descriptor;
-}
 
 struct ImageCase {
   const char* what;
@@ -44,7 +36,7 @@ TEST(DosExecuteImage, RunsTheHeldProgramOrSaysWhyNot) {
       {"no file", "", dos_code::kAccessDenied, 0},
   };
   for (const ImageCase& item : kImages) {
-    const int descriptor = item.bytes.empty() ? -1 : memory_file(item.bytes);
+    const int descriptor = item.bytes.empty() ? -1 : memory_file(item.bytes, 0);
     int exit_status = -1;
     EXPECT_EQ(dos_execute_image(*machine, descriptor, "PROGRAMM", " eins  zwei", exit_status), item.code)
         << item.what;

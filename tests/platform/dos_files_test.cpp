@@ -13,13 +13,10 @@
 #include "platform/dos_drive_settings.h"
 #include "platform/dos_folders.h"
 #include "tests/platform/dos_test_drive.h"
+#include "tests/support/byte_files.h"
 
 namespace korvanta {
 namespace {
-
-std::span<const uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
 
 class DosFiles : public DosDriveTest {
  protected:

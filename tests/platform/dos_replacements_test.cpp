@@ -15,13 +15,10 @@
 #include "platform/dos_files.h"
 #include "platform/process_context.h"
 #include "tests/platform/dos_test_drive.h"
+#include "tests/support/byte_files.h"
 
 namespace korvanta {
 namespace {
-
-std::span<const uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
 
 // Every name in a host folder, those DOS cannot see included.
 std::vector<std::string> names_in(const std::string& folder) {

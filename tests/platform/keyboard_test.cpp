@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
 #include <vector>
 
+#include "platform/monotonic_clock.h"
 #include "platform/pc_constants.h"
 #include "tests/support/test_machine.h"
 
@@ -17,12 +17,6 @@ namespace korvanta {
 namespace {
 
 using namespace std::chrono_literals;
-
-int64_t now_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
 
 int exit_status(pid_t child) {
   int status = 0;
@@ -36,8 +30,8 @@ int exit_status(pid_t child) {
 std::optional<KeyStroke> wait_for_a_key(Machine& machine, int64_t limit_ns) {
   Keyboard keyboard(machine);
   KeyPollThrottle throttle(machine);
-  const int64_t give_up = now_ns() + limit_ns;
-  while (now_ns() < give_up) {
+  const int64_t give_up = monotonic_ns() + limit_ns;
+  while (monotonic_ns() < give_up) {
     if (auto key = keyboard.pop()) return key;
     throttle.on_empty_poll();
   }
@@ -83,9 +77,9 @@ TEST(Keyboard, AChildKilledInItsKeyWaitLeavesTheKeysToTheParent) {
       std::this_thread::sleep_for(30ms);
       Keyboard(*machine).post_break(kVectorCtrlC);
     });
-    const int64_t start = now_ns();
+    const int64_t start = monotonic_ns();
     Keyboard(*machine).wait_for_key(start + 5'000'000'000);
-    EXPECT_LT(now_ns() - start, 2'000'000'000) << "the break key did not wake the wait";
+    EXPECT_LT(monotonic_ns() - start, 2'000'000'000) << "the break key did not wake the wait";
     breaker.join();
     EXPECT_EQ(Keyboard(*machine).take_break(), kVectorCtrlC);
   }
@@ -95,9 +89,9 @@ TEST(Keyboard, AKeyWaitWithAKeyInTheBufferReturnsAtOnce) {
   auto machine = make_test_machine(MachineSettings{}, ClockMode::real);
   Keyboard keyboard(*machine);
   keyboard.push({'a', 0x1E});
-  const int64_t start = now_ns();
+  const int64_t start = monotonic_ns();
   keyboard.wait_for_key(start + 5'000'000'000);
-  EXPECT_LT(now_ns() - start, 1'000'000'000);
+  EXPECT_LT(monotonic_ns() - start, 1'000'000'000);
 }
 
 }  // namespace

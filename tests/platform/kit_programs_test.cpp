@@ -11,15 +11,10 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/byte_files.h"
+
 namespace korvanta {
 namespace {
-
-// A memory file holding `bytes`.
-int memory_file(const std::string& bytes) {
-  const int descriptor = memfd_create("kit-program-test", MFD_CLOEXEC);
-  EXPECT_EQ(write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  return descriptor;
-}
 
 std::string file_bytes(const char* path) {
   std::ifstream in(path, std::ios::binary);

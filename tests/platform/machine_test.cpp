@@ -10,7 +10,7 @@
 namespace korvanta {
 namespace {
 
-std::unique_ptr<Machine> make_machine(MachineSettings settings = {}) {
+std::unique_ptr<Machine> created_machine(MachineSettings settings = {}) {
   std::string error;
   auto machine = Machine::create(settings, error);
   EXPECT_TRUE(machine) << error;
@@ -18,7 +18,7 @@ std::unique_ptr<Machine> make_machine(MachineSettings settings = {}) {
 }
 
 TEST(Machine, PowersOnAsDosLeavesAPc) {
-  auto machine = make_machine();
+  auto machine = created_machine();
   EXPECT_EQ(machine->bda8(kBdaVideoMode), kVideoModeTextColour80);
   EXPECT_EQ(machine->bda16(kBdaKeyboardHead), kBdaKeyboardBufferStart);
   EXPECT_EQ(machine->bda16(kBdaEquipmentWord) & 1, 1);
@@ -34,14 +34,14 @@ TEST(Machine, WithoutMouseDriverTheVectorLeadsToAReturn) {
   MachineSettings settings;
   settings.mouse_driver = false;
   settings.floppy_drives = 0;
-  auto machine = make_machine(settings);
+  auto machine = created_machine(settings);
   auto mouse = machine->vector(kVectorMouse);
   EXPECT_EQ(machine->read8(Machine::linear(mouse.segment, mouse.offset)), kOpcodeIret);
   EXPECT_EQ(machine->bda16(kBdaEquipmentWord) & 1, 0);
 }
 
 TEST(Machine, AddressesWrapAtOneMebibyte) {
-  auto machine = make_machine();
+  auto machine = created_machine();
   EXPECT_EQ(Machine::linear(0xFFFF, 0x0010), 0u);
   machine->write16(kMemoryBytes - 1, 0xABCD);
   EXPECT_EQ(machine->read8(kMemoryBytes - 1), 0xCD);
@@ -49,7 +49,7 @@ TEST(Machine, AddressesWrapAtOneMebibyte) {
 }
 
 TEST(Machine, AChildProcessAttachesToTheSameMemoryAndKeyboard) {
-  auto machine = make_machine();
+  auto machine = created_machine();
   int descriptor = machine->descriptor();
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -79,7 +79,7 @@ TEST(Machine, AttachRefusesADescriptorThatIsNoMachine) {
 }
 
 TEST(Keyboard, HoldsFifteenKeysAndDropsTheSixteenth) {
-  auto machine = make_machine();
+  auto machine = created_machine();
   Keyboard keyboard(*machine);
   for (int i = 0; i < 15; ++i) EXPECT_TRUE(keyboard.push({static_cast<uint8_t>('a' + i), 30}));
   EXPECT_FALSE(keyboard.push({'z', 44}));

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <thread>
 
 #include "platform/machine_changes.h"
+#include "platform/monotonic_clock.h"
 #include "platform/screen_write.h"
 #include "platform/vga.h"
 #include "tests/support/test_machine.h"
@@ -17,13 +17,7 @@
 namespace korvanta {
 namespace {
 
-std::unique_ptr<Machine> make_machine() { return make_test_machine(MachineSettings{}, ClockMode::real); }
-
-int64_t now_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
+std::unique_ptr<Machine> real_time_machine() { return make_test_machine(MachineSettings{}, ClockMode::real); }
 
 // Fills every cell with `character` and puts the cursor on row `character`
 // % 25: one operation, as a clear screen is.
@@ -47,7 +41,7 @@ bool one_fill(const ScreenSnapshot& snapshot) {
 }
 
 TEST(ScreenReader, ACopyNeverShowsHalfOfAWrite) {
-  auto machine = make_machine();
+  auto machine = real_time_machine();
   ASSERT_TRUE(machine);
   fill_screen(*machine, 'A');
   std::atomic<bool> stop{false};
@@ -68,9 +62,9 @@ TEST(ScreenReader, ACopyNeverShowsHalfOfAWrite) {
   int torn = 0;
   int waited_out = 0;
   for (int copy = 0; copy < 2000; ++copy) {
-    const int64_t start = now_ns();
+    const int64_t start = monotonic_ns();
     reader.take(*machine, *snapshot);
-    if (now_ns() - start >= kGraceNs) {
+    if (monotonic_ns() - start >= kGraceNs) {
       ++waited_out;
     } else if (!one_fill(*snapshot)) {
       ++torn;
@@ -84,7 +78,7 @@ TEST(ScreenReader, ACopyNeverShowsHalfOfAWrite) {
 }
 
 TEST(ScreenReader, TheCopyHasTheModeCursorColoursAndInGraphicsThePlanes) {
-  auto machine = make_machine();
+  auto machine = real_time_machine();
   ASSERT_TRUE(machine);
   set_cursor_position(*machine, {24, 79});
   set_cursor_shape(*machine, 0x0B0C);
@@ -116,7 +110,7 @@ TEST(ScreenReader, TheCopyHasTheModeCursorColoursAndInGraphicsThePlanes) {
 // frontend still gets its copies, the first after a short wait, the
 // following ones at once, and the next program's write finishes the count.
 TEST(ScreenReader, AWriterKilledMidWriteDelaysTheCopyOnlyOnce) {
-  auto machine = make_machine();
+  auto machine = real_time_machine();
   ASSERT_TRUE(machine);
   pid_t child = start_session_child(machine->descriptor(), [](Machine& attached) {
     ScreenWrite write(attached);
@@ -132,13 +126,13 @@ TEST(ScreenReader, AWriterKilledMidWriteDelaysTheCopyOnlyOnce) {
 
   auto snapshot = std::make_unique<ScreenSnapshot>();
   ScreenReader reader;
-  int64_t start = now_ns();
+  int64_t start = monotonic_ns();
   reader.take(*machine, *snapshot);
-  EXPECT_LT(now_ns() - start, 1'000'000'000);
+  EXPECT_LT(monotonic_ns() - start, 1'000'000'000);
   EXPECT_EQ(snapshot->character(0, 0), 'K') << "the screen as the killed program left it";
-  start = now_ns();
+  start = monotonic_ns();
   for (int copy = 0; copy < 10; ++copy) reader.take(*machine, *snapshot);
-  EXPECT_LT(now_ns() - start, 15'000'000) << "each copy waited again for the dead writer";
+  EXPECT_LT(monotonic_ns() - start, 15'000'000) << "each copy waited again for the dead writer";
 
   fill_screen(*machine, 'B');
   EXPECT_EQ(machine->state().screen_writes.load() % 2, 0u);

@@ -4,20 +4,15 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <new>
 #include <thread>
 
+#include "platform/monotonic_clock.h"
+
 namespace korvanta {
 namespace {
-
-int64_t now_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
 
 // The signal in a mapping shared with forked children, as the machine's is.
 class SharedSignalTest : public ::testing::Test {
@@ -37,7 +32,7 @@ class SharedSignalTest : public ::testing::Test {
     if (child == 0) {
       // A sanitizer's own handler would turn a SEGV into an exit status.
       ::signal(SIGSEGV, SIG_DFL);
-      _exit(wait_shared_signal(*signal_, seen, now_ns() + timeout_ns) ? 0 : 1);
+      _exit(wait_shared_signal(*signal_, seen, monotonic_ns() + timeout_ns) ? 0 : 1);
     }
     return child;
   }
@@ -64,16 +59,16 @@ TEST_F(SharedSignalTest, ARaiseInOneProcessWakesASleeperInAnother) {
 
 TEST_F(SharedSignalTest, TheDeadlineEndsTheWaitWithoutAChange) {
   uint32_t seen = shared_signal_sequence(*signal_);
-  int64_t start = now_ns();
+  int64_t start = monotonic_ns();
   EXPECT_FALSE(wait_shared_signal(*signal_, seen, start + 20'000'000));
-  EXPECT_GE(now_ns() - start, 20'000'000);
+  EXPECT_GE(monotonic_ns() - start, 20'000'000);
   EXPECT_EQ(signal_->waiters.load(), 0u);
 }
 
 TEST_F(SharedSignalTest, AChangeBeforeTheWaitIsNotMissed) {
   uint32_t seen = shared_signal_sequence(*signal_);
   raise_shared_signal(*signal_);
-  EXPECT_TRUE(wait_shared_signal(*signal_, seen, now_ns() + 30'000'000'000));
+  EXPECT_TRUE(wait_shared_signal(*signal_, seen, monotonic_ns() + 30'000'000'000));
 }
 
 // A waiter killed in its sleep must leave nothing that blocks the others.

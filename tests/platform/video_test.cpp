@@ -8,7 +8,7 @@
 namespace korvanta {
 namespace {
 
-std::unique_ptr<Machine> make_machine(Adapter adapter = Adapter::vga) {
+std::unique_ptr<Machine> machine_with_adapter(Adapter adapter = Adapter::vga) {
   MachineSettings settings;
   settings.adapter = adapter;
   auto machine = make_test_machine(settings);
@@ -27,7 +27,7 @@ constexpr ModeCase kModes[] = {
 
 TEST(Video, EachAdapterShowsOnlyItsModes) {
   for (const ModeCase& c : kModes) {
-    auto machine = make_machine(c.adapter);
+    auto machine = machine_with_adapter(c.adapter);
     EXPECT_EQ(set_video_mode(*machine, c.mode), c.supported)
         << "adapter " << int(c.adapter) << " mode " << int(c.mode);
     uint8_t power_on_mode = adapter_is_monochrome(c.adapter) ? 7 : 3;
@@ -37,7 +37,7 @@ TEST(Video, EachAdapterShowsOnlyItsModes) {
 }
 
 TEST(Video, TextModeSetClearsTheScreenAndHomesTheCursor) {
-  auto machine = make_machine();
+  auto machine = machine_with_adapter();
   write_text_cell(*machine, 24, 79, {'X', 0x1E});
   set_cursor_position(*machine, {12, 40});
   set_cursor_shape(*machine, 0x2000);
@@ -58,7 +58,7 @@ TEST(Video, TextModeSetClearsTheScreenAndHomesTheCursor) {
 }
 
 TEST(Video, GraphicsModeSetClearsThePlanes) {
-  auto machine = make_machine();
+  auto machine = machine_with_adapter();
   machine->state().vga.planes[3][38399] = 0xAA;
   ASSERT_TRUE(set_video_mode(*machine, 0x12));
   EXPECT_EQ(machine->state().vga.planes[3][38399], 0);
@@ -67,7 +67,7 @@ TEST(Video, GraphicsModeSetClearsThePlanes) {
 }
 
 TEST(Video, ModeBitSevenKeepsTheScreen) {
-  auto machine = make_machine();
+  auto machine = machine_with_adapter();
   write_text_cell(*machine, 3, 4, {'K', 0x4F});
   ASSERT_TRUE(set_video_mode(*machine, 0x82));
   EXPECT_EQ(current_video_mode(*machine), 2);
@@ -75,7 +75,7 @@ TEST(Video, ModeBitSevenKeepsTheScreen) {
 }
 
 TEST(Video, RefusedModeChangesNothing) {
-  auto machine = make_machine(Adapter::ega);
+  auto machine = machine_with_adapter(Adapter::ega);
   write_text_cell(*machine, 0, 0, {'E', 0x1E});
   set_cursor_position(*machine, {5, 6});
   EXPECT_FALSE(set_video_mode(*machine, 0x12));
@@ -85,7 +85,7 @@ TEST(Video, RefusedModeChangesNothing) {
 }
 
 TEST(Video, MonochromeTextLivesAtB000) {
-  auto machine = make_machine(Adapter::hercules);
+  auto machine = machine_with_adapter(Adapter::hercules);
   EXPECT_EQ(text_memory_segment(*machine), kSegmentTextMono);
   write_text_cell(*machine, 1, 2, {'M', 0x70});
   uint32_t address = Machine::linear(kSegmentTextMono, 2 * (80 + 2));
@@ -95,7 +95,7 @@ TEST(Video, MonochromeTextLivesAtB000) {
 }
 
 TEST(Video, CursorLiesInTheBiosDataAreaColumnFirst) {
-  auto machine = make_machine();
+  auto machine = machine_with_adapter();
   set_cursor_position(*machine, {23, 79});
   EXPECT_EQ(machine->bda8(kBdaCursorPosition), 79);
   EXPECT_EQ(machine->bda8(kBdaCursorPosition + 1), 23);
@@ -105,7 +105,7 @@ TEST(Video, CursorLiesInTheBiosDataAreaColumnFirst) {
 }
 
 TEST(Video, CellsOutsideTheScreenAreNeitherReadNorWritten) {
-  auto machine = make_machine();
+  auto machine = machine_with_adapter();
   uint32_t after_screen = Machine::linear(kSegmentTextColour, 2 * 80 * 25);
   machine->write8(after_screen, 0x55);
   write_text_cell(*machine, 25, 0, {'Z', 0x1E});
@@ -119,7 +119,7 @@ TEST(Video, CellsOutsideTheScreenAreNeitherReadNorWritten) {
 TEST(Video, PaletteRegistersExistOnlyOnEgaAndVga) {
   const std::array<uint8_t, 16> grey = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
   for (Adapter adapter : {Adapter::vga, Adapter::ega, Adapter::cga, Adapter::mda}) {
-    auto machine = make_machine(adapter);
+    auto machine = machine_with_adapter(adapter);
     bool has_registers = adapter == Adapter::vga || adapter == Adapter::ega;
     EXPECT_EQ(set_palette_registers(*machine, grey, 4), has_registers) << int(adapter);
     EXPECT_EQ(machine->state().vga.attribute_palette[6], has_registers ? 7 : 20) << int(adapter);

@@ -57,8 +57,6 @@ StarterState replaced_keys_state() {
   return state;
 }
 
-bool same(Machine::FarPointer a, Machine::FarPointer b) { return a.segment == b.segment && a.offset == b.offset; }
-
 // Raises `number` into an armed error screen; returns the exit status.
 int run_into_error_screen(StarterMachine& starter, uint16_t number, const StarterState& state) {
   Console& console = *starter.console;
@@ -123,9 +121,9 @@ TEST(ErrorScreen, ShowsTheMessageInTheBoxAndEndsAfterAnyKey) {
 
     const Machine& machine = *starter.machine;
     // Set back from the block only when the starter had replaced them.
-    EXPECT_TRUE(same(machine.vector(kVectorCtrlC), item.keys_replaced ? kOldCtrlC : kDoNothing));
-    EXPECT_TRUE(same(machine.vector(kVectorCtrlBreak), item.keys_replaced ? kOldCtrlBreak : kDoNothing));
-    EXPECT_TRUE(same(machine.vector(kVectorPrintScreen), item.keys_replaced ? kOldPrintScreen : kDoNothing));
+    EXPECT_TRUE(machine.vector(kVectorCtrlC) == (item.keys_replaced ? kOldCtrlC : kDoNothing));
+    EXPECT_TRUE(machine.vector(kVectorCtrlBreak) == (item.keys_replaced ? kOldCtrlBreak : kDoNothing));
+    EXPECT_TRUE(machine.vector(kVectorPrintScreen) == (item.keys_replaced ? kOldPrintScreen : kDoNothing));
   }
 }
 

@@ -13,9 +13,8 @@
 namespace korvanta {
 namespace {
 
+using testing::kPassed;
 using testing::StarterMachine;
-
-constexpr uint16_t kPassed = 0;
 
 MachineSettings machine_with(Adapter adapter, bool mouse_driver) {
   MachineSettings settings;

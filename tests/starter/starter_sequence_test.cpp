@@ -96,8 +96,6 @@ std::string boxed_message(const std::string& message, int column) {
   return row;
 }
 
-bool same(Machine::FarPointer a, Machine::FarPointer b) { return a.segment == b.segment && a.offset == b.offset; }
-
 TEST(StarterSequence, BadMNumbersEndOnTheErrorScreenWithTheVectorsUntouched) {
   StarterMachine starter;
   starter.install_distribution();
@@ -109,8 +107,8 @@ TEST(StarterSequence, BadMNumbersEndOnTheErrorScreenWithTheVectorsUntouched) {
   EXPECT_EQ(run_recorded(starter, arrival), 0);
   EXPECT_FALSE(arrival.module_name);
   EXPECT_EQ(message_row(starter), boxed_message(" Falsche Eingabeparameter ! ", 26));
-  EXPECT_TRUE(same(starter.machine->vector(kVectorCtrlC), ctrl_c));
-  EXPECT_TRUE(same(starter.machine->vector(kVectorPrintScreen), print_screen));
+  EXPECT_TRUE(starter.machine->vector(kVectorCtrlC) == ctrl_c);
+  EXPECT_TRUE(starter.machine->vector(kVectorPrintScreen) == print_screen);
   EXPECT_EQ(starter.console->program.error_label(), 0);
 }
 
@@ -127,9 +125,9 @@ TEST(StarterSequence, NoMouseDriverEndsWithTheVectorsSetBack) {
   EXPECT_EQ(run_recorded(starter, arrival), 0);
   EXPECT_FALSE(arrival.module_name);
   EXPECT_EQ(message_row(starter), boxed_message(" Maustreiber nicht gefunden ! ", 25));
-  EXPECT_TRUE(same(starter.machine->vector(kVectorCtrlC), ctrl_c));
-  EXPECT_TRUE(same(starter.machine->vector(kVectorCtrlBreak), ctrl_break));
-  EXPECT_TRUE(same(starter.machine->vector(kVectorPrintScreen), print_screen));
+  EXPECT_TRUE(starter.machine->vector(kVectorCtrlC) == ctrl_c);
+  EXPECT_TRUE(starter.machine->vector(kVectorCtrlBreak) == ctrl_break);
+  EXPECT_TRUE(starter.machine->vector(kVectorPrintScreen) == print_screen);
 }
 
 TEST(StarterSequence, AMissingMainModuleAtTheHandOverIsNamed) {

@@ -28,6 +28,9 @@
 
 namespace korvanta::testing {
 
+// What a check returns when nothing is wrong.
+inline constexpr uint16_t kPassed = 0;
+
 // The content a manifest file needs: its check text at its offset, the rest
 // filled, `size_bytes` in all.
 inline std::string distribution_file(const ManifestEntry& entry) {

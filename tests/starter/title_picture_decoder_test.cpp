@@ -20,20 +20,23 @@
 #include "platform/clock.h"
 #include "platform/dos_drives.h"
 #include "platform/machine.h"
+#include "platform/pc_constants.h"
 #include "platform/video.h"
 #include "tests/support/reference_title_picture_decoder.h"
 #include "tools/picture/picture_encoder.h"
 #include "tools/picture/title_art.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_machine.h"
+#include "tests/starter/picture_bytes.h"
 
 namespace korvanta {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testing::Bytes;
+using testing::joined;
+using testing::repeated;
 using Decoder = void (*)(Machine&, std::string_view, std::span<uint8_t>, uint16_t, uint16_t);
 
-constexpr uint16_t kGraphicsMode = 0x12;
 constexpr std::string_view kName = "KORV_001.DAT";
 
 // What a decoder leaves: the planes and the two sequencer registers.
@@ -50,14 +53,6 @@ struct StreamCase {
   Bytes data;                        // the codes after the own name
   std::optional<PictureBlocks> blocks;  // none: as the file's length gives them
 };
-
-Bytes repeated(size_t count, uint8_t value) { return Bytes(count, value); }
-
-Bytes joined(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 // Codes drawing `lines` scan lines of varied runs and literals.
 Bytes varied_codes(int lines) {
@@ -109,7 +104,7 @@ class TitlePictureDecoderTest : public ::testing::Test {
   // Runs `decoder` on a freshly set graphics mode whose planes hold a
   // pattern, so that a byte either decoder leaves alone shows too.
   VgaAfter decode_with(Decoder decoder, PictureBlocks blocks) {
-    EXPECT_TRUE(set_video_mode(*machine_, kGraphicsMode));
+    EXPECT_TRUE(set_video_mode(*machine_, kVideoModeVga640x480));
     VgaState& vga = machine_->state().vga;
     for (int plane = 0; plane < kPlaneCount; ++plane) {
       for (int offset = 0; offset < kPlaneBytes; ++offset) {

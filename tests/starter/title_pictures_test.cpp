@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/dos_drives.h"
 #include "platform/machine.h"
+#include "platform/pc_constants.h"
 #include "platform/video.h"
 #include "platform/frontend.h"
 #include "platform/vga_palette.h"
@@ -26,22 +27,16 @@
 #include "tests/support/test_machine.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/scripted_frontend.h"
+#include "tests/starter/picture_bytes.h"
 
 namespace korvanta {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testing::Bytes;
+using testing::joined;
+using testing::repeated;
 using Planes = std::array<Bytes, kPlaneCount>;
 
-constexpr uint16_t kGraphicsMode = 0x12;
-
-Bytes repeated(size_t count, uint8_t value) { return Bytes(count, value); }
-
-Bytes joined(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 // Codes for `stream`: every byte as a run of up to 63 equal bytes.
 Bytes runs_of(const Bytes& stream) {
@@ -77,7 +72,7 @@ class TitlePictureTest : public ::testing::Test {
     folder_ = temp_.string();
     map_drive_folder(machine_->state().dos, kDriveC, folder_);
     machine_->state().dos.current_drive = kDriveC;
-    ASSERT_TRUE(set_video_mode(*machine_, kGraphicsMode));
+    ASSERT_TRUE(set_video_mode(*machine_, kVideoModeVga640x480));
   }
 
   void write_file(const std::string& name, const Bytes& bytes) {
@@ -160,7 +155,7 @@ std::vector<DecodeCase> decode_cases() {
 TEST_F(TitlePictureTest, CodesDrawTheirStreamAndLeaveTheRestOfTheScreenBlack) {
   for (const DecodeCase& c : decode_cases()) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(set_video_mode(*machine_, kGraphicsMode));
+    ASSERT_TRUE(set_video_mode(*machine_, kVideoModeVga640x480));
     show_data(c.data);
     EXPECT_EQ(first_difference(planes(), planes_of_stream(c.stream)), "");
     EXPECT_EQ(machine_->state().vga.map_mask, 0x0F);
