@@ -2,7 +2,6 @@
 # `make deb`.
 BUILD     ?= build
 ASAN      := $(BUILD)/asan
-FUZZ      := $(BUILD)/fuzz
 DEB       := $(BUILD)/deb
 # Seconds each fuzz target runs in `make test`; 0 skips fuzzing.
 FUZZ_SECONDS ?= 15
@@ -44,7 +43,7 @@ test-own:
 
 test-asan:
 	@scripts/ensure_deps.sh build test
-	@$(CONFIGURE) $(ASAN) set -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON
+	@scripts/configure_sanitizers.sh $(ASAN)
 	cmake --build $(ASAN) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
@@ -70,13 +69,13 @@ tsan-build:
 	cmake --build $(BUILD)/tsan -j $(JOBS) --target platform_tests frontends_tests e2e_tests
 
 # Every fuzz target at once (at most one per core), each for FUZZ_SECONDS
-# under AddressSanitizer and UBSan, from the seeds in fuzz/corpus.
+# under AddressSanitizer and UBSan, from the seeds in fuzz/corpus; they are
+# part of the sanitizer build.
 fuzz:
 	@scripts/ensure_deps.sh build test
-	@CC=clang CXX=clang++ $(CONFIGURE) $(FUZZ) set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_FUZZ=ON \
-	  -DKORVANTA_UNIT_TESTS_ONLY=ON -DKORVANTA_WERROR=ON -DKORVANTA_WINDOW=OFF
-	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
-	scripts/run_fuzzers.sh $(FUZZ)/tests $(FUZZ_SECONDS) fuzz/corpus
+	@scripts/configure_sanitizers.sh $(ASAN)
+	cmake --build $(ASAN) -j $(JOBS) --target fuzzers
+	scripts/run_fuzzers.sh $(ASAN)/tests $(FUZZ_SECONDS) fuzz/corpus
 
 # The seventeen distribution files in $(BUILD)/dist (also part of all).
 dist: deps configure

@@ -8,6 +8,16 @@ endif()
 if(KORVANTA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
+  # With clang, every program and module takes the sanitizers' run time as a
+  # shared library, as GCC's builds do: a module of this build (the PNG
+  # writer) then also loads into a program built without them, the demo
+  # main module.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+                    OUTPUT_VARIABLE korvanta_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(korvanta_asan_runtime_dir ${korvanta_asan_runtime} DIRECTORY)
+    add_link_options(-shared-libsan -Wl,-rpath,${korvanta_asan_runtime_dir})
+  endif()
 endif()
 option(KORVANTA_TSAN "Build with ThreadSanitizer (needs clang)" OFF)
 if(KORVANTA_TSAN)

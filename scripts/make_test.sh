@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
 # make_test.sh BUILD JOBS FUZZ_SECONDS: every test, the quickest verdict
 # first. The build's own tests run as soon as the build is made. Meanwhile
-# the AddressSanitizer+UBSan build, the ThreadSanitizer build and the fuzz
-# build are made at a lower priority on the cores the first build leaves
-# idle, and each runs its tests as soon as it is made and the first build is
-# done, into a log of its own (BUILD/logs). Their verdicts are shown in a
-# fixed order after the build's own: the sanitizers' journey, the
-# ThreadSanitizer run, then every fuzz target at once (FUZZ_SECONDS each, 0:
-# none).
+# the AddressSanitizer+UBSan build (with the fuzz targets) and the
+# ThreadSanitizer build are made at a lower priority on the cores the first
+# build leaves idle, and each runs its tests as soon as it is made and the
+# first build is done, into a log of its own (BUILD/logs). Their verdicts
+# are shown in a fixed order after the build's own: the sanitizers'
+# journey, the ThreadSanitizer run, then every fuzz target at once
+# (FUZZ_SECONDS each, 0: none).
 set -euo pipefail
 build=$1
 jobs=$2
 fuzz_seconds=$3
 asan=$build/asan
 tsan=$build/tsan
-fuzz=$build/fuzz
 configure=scripts/configure.sh
 logs=$build/logs
 mkdir -p "$logs"
@@ -32,25 +31,17 @@ lld=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=
 $configure "$build" set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON "${lld[@]}"
 module_programs="$(cd "$build" && pwd)/module_program"
 
-# The other three builds are configured in the background, each in a
+# The other two builds are configured in the background, each in a
 # process group of its own, so that a failure stops them whole. The
 # sanitizer builds pack the main build's module programs, the same
 # programs, rather than building them once more, and keep line tables only
 # as debug information, which is what their reports name lines with.
 configure_asan() {
-  $configure "$asan" set -DCMAKE_BUILD_TYPE=Debug -DKORVANTA_SANITIZE=ON -DBUILD_TESTING=ON -DKORVANTA_WERROR=ON \
-    -DKORVANTA_MODULE_PROGRAM_BUILD="$module_programs" -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 "${lld[@]}"
+  scripts/configure_sanitizers.sh "$asan" -DKORVANTA_MODULE_PROGRAM_BUILD="$module_programs" "${lld[@]}"
 }
 configure_tsan() {
   CC=clang CXX=clang++ $configure "$tsan" set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_TSAN=ON -DBUILD_TESTING=ON \
     -DKORVANTA_MODULE_PROGRAM_BUILD="$module_programs" \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" "${lld[@]}"
-}
-# No fuzz target reaches the window: the fuzz build leaves it out.
-configure_fuzz() {
-  CC=clang CXX=clang++ $configure "$fuzz" set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_FUZZ=ON \
-    -DKORVANTA_UNIT_TESTS_ONLY=ON -DKORVANTA_WERROR=ON -DKORVANTA_WINDOW=OFF \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" "${lld[@]}"
 }
@@ -91,8 +82,16 @@ asan_chain() {
   wait_for "$modules_built"
   run_step asan-build nice -n 5 cmake --build "$asan" -j "$jobs" || return
   wait_for "$own_built"
+  # The fuzz targets of this build run beside its tests.
+  if [ "$fuzz_seconds" != 0 ]; then
+    run_step asan-fuzz-run nice -n 10 scripts/run_fuzzers.sh "$asan/tests" "$fuzz_seconds" fuzz/corpus &
+  fi
+  local status=0
   run_step asan-tests nice -n 5 env ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
-    LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 ctest --test-dir "$asan" --output-on-failure -j "$jobs"
+    LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 ctest --test-dir "$asan" --output-on-failure -j "$jobs" ||
+    status=$?
+  wait
+  return $status
 }
 tsan_chain() {
   run_step tsan-configure configure_tsan || return
@@ -102,12 +101,6 @@ tsan_chain() {
   wait_for "$own_built"
   run_step tsan-tests nice -n 5 make --no-print-directory tsan BUILD="$build" JOBS="$jobs"
 }
-fuzz_chain() {
-  run_step fuzz-configure configure_fuzz || return
-  run_step fuzz-build nice -n 10 cmake --build "$fuzz" -j "$jobs" --target fuzzers || return
-  wait_for "$own_built"
-  run_step fuzz-run nice -n 10 scripts/run_fuzzers.sh "$fuzz/tests" "$fuzz_seconds" fuzz/corpus
-}
 
 set -m
 declare -A chain
@@ -115,10 +108,6 @@ stop_background() {
   for pid in "${chain[@]}"; do kill -- -"$pid" 2>/dev/null || true; done
 }
 trap stop_background EXIT
-if [ "$fuzz_seconds" != 0 ]; then
-  fuzz_chain &
-  chain[fuzz]=$!
-fi
 asan_chain &
 chain[asan]=$!
 tsan_chain &
@@ -148,14 +137,14 @@ shown() {
     fi
     if [ "$(cat "$status")" != 0 ]; then
       case $step in
-        tests|run) cat "$log" ;;
+        tests|fuzz-run) cat "$log" ;;
         *) tail -n 80 "$log" ;;
       esac
       echo "the $name $step step failed (log: $log)" >&2
       exit 1
     fi
     case $step in
-      tests|run) cat "$log" ;;
+      tests|fuzz-run) cat "$log" ;;
       *) ;;
     esac
   done
@@ -166,4 +155,4 @@ if [ "$fuzz_seconds" = 0 ]; then
   echo "=== fuzzing skipped (FUZZ_SECONDS=0)"
   exit 0
 fi
-shown fuzz "the fuzz targets" configure build run
+shown asan "the fuzz targets" fuzz-run

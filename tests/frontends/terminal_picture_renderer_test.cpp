@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 
 #include "frontends/terminal/kitty_renderer.h"
 #include "frontends/sixel/sixel_encoder.h"
@@ -103,18 +102,24 @@ TEST_F(PictureFixture, AKittyImageIsTheCompressedRgbPictureInChunksPlacedOverIts
   const PictureArea area{.row = 2, .column = 7, .rows = 25, .columns = 66};
   const std::string commands = kitty_image_commands(capture_graphics_frame(vga()), area);
 
-  const std::regex command("\x1b_G([^;]*);([A-Za-z0-9+/=]*)\x1b\\\\");
+  // Each command is ESC _ G, its keys, ';', a chunk of base64, ESC \.
+  const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string payload;
   std::vector<std::string> keys;
-  size_t covered = 0;
-  for (auto it = std::sregex_iterator(commands.begin(), commands.end(), command); it != std::sregex_iterator(); ++it) {
-    keys.push_back((*it)[1]);
-    EXPECT_LE((*it)[2].length(), 4096u);
-    payload += (*it)[2];
-    covered += it->length();
+  size_t at = 0;
+  while (commands.compare(at, 3, "\x1b_G") == 0) {
+    const size_t semicolon = commands.find(';', at);
+    const size_t end = commands.find("\x1b\\", at);
+    if (semicolon == std::string::npos || end == std::string::npos || semicolon > end) break;
+    keys.push_back(commands.substr(at + 3, semicolon - at - 3));
+    const std::string chunk = commands.substr(semicolon + 1, end - semicolon - 1);
+    EXPECT_LE(chunk.size(), 4096u);
+    EXPECT_EQ(chunk.find_first_not_of(std::string(digits) + "="), std::string::npos) << "base64 only";
+    payload += chunk;
+    at = end + 2;
   }
   ASSERT_GE(keys.size(), 2u) << "a picture of this size comes in chunks";
-  EXPECT_EQ(covered, commands.size()) << "nothing but image commands";
+  EXPECT_EQ(at, commands.size()) << "nothing but image commands";
   for (const char* key : {"a=T", "f=24", "o=z", "s=640", "v=480", "c=66", "r=25", "q=2", "m=1"}) {
     EXPECT_NE(("," + keys.front() + ",").find("," + std::string(key) + ","), std::string::npos) << key;
   }
@@ -125,7 +130,6 @@ TEST_F(PictureFixture, AKittyImageIsTheCompressedRgbPictureInChunksPlacedOverIts
   int bits = 0;
   for (char c : payload) {
     if (c == '=') break;
-    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     group = (group << 6) | static_cast<uint32_t>(std::strchr(digits, c) - digits);
     bits += 6;
     if (bits >= 8) {

@@ -75,7 +75,8 @@ TEST(InstallerScreens, TheIntroductionPageHoldsTheDriveLetterAtItsPlaces) {
       " platte. Da Sie bereits die  Festplatte ausgew\x84hlt  haben, geschieht die In- ",
       " stallation jetzt automatisch, d. h.  es werden keine  weiteren Eingaben von ",
       " Ihnen ben\x94tigt. Sollte w\x84hrend  des Kopierens  der KORVANTA Programmdateien ",
-      " ein Fehler auftreten, dann werden Sie vom Installationsprogramm dar\x81" "ber in- ",
+      // One literal in two pieces, so that the escape \x81 (ü) ends before "ber".
+      (" ein Fehler auftreten, dann werden Sie vom Installationsprogramm dar\x81" "ber in- "),
       " formiert. Das Installationsprogramm richtet auf  der von Ihnen ausgew\x84hlten ",
       " Festplatte das  Unterverzeichnis  D:\\KORVANTA ein, in welches die Programm- ",
       " dateien kopiert  werden. Weiterhin  wird im  Hauptverzeichnis D:\\ die Datei ",

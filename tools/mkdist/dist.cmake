@@ -3,7 +3,7 @@
 # dist (part of all): the seventeen distribution files in build/dist, with
 # the starter's and the demo main module's program modules
 # (starter/CMakeLists.txt, tools/demo_module/CMakeLists.txt).
-if(KORVANTA_FUZZ OR KORVANTA_UNIT_TESTS_ONLY)
+if(KORVANTA_UNIT_TESTS_ONLY)
   return()
 endif()
 
