@@ -134,8 +134,6 @@ uint16_t parse_dos_path(const DosState& state, std::string_view path, DosPathPar
       current = cut == std::string_view::npos ? std::string_view{} : current.substr(cut + 1);
     }
   }
-  bool last_is_name = false;
-  bool ends_on_the_leaf = false;   // no ".." since the last name
   while (!path.empty()) {
     size_t end = 0;
     while (end < path.size() && !is_separator(path[end])) ++end;
@@ -145,17 +143,13 @@ uint16_t parse_dos_path(const DosState& state, std::string_view path, DosPathPar
     if (component.empty() || component == ".") {
       continue;
     }
-    ends_on_the_leaf = false;
     if (component == "..") {
       if (!names.empty()) names.pop_back();
-      last_is_name = false;
       continue;
     }
     std::string name;
     if (!normalize_dos_name(component, name, wildcards && final)) return dos_code::kPathNotFound;
     names.push_back(std::move(name));
-    last_is_name = final;
-    ends_on_the_leaf = true;
   }
   if (!names.empty()) {
     parts.leaf = std::move(names.back());
@@ -163,8 +157,10 @@ uint16_t parse_dos_path(const DosState& state, std::string_view path, DosPathPar
   }
   if (joined_folders(parts, false).size() > kDosFolderChars) return dos_code::kPathNotFound;
   // A device name is the device wherever the path ends on it, also when
-  // "." components follow ("CON\."): no file or folder can take its name.
-  if (last_is_name || ends_on_the_leaf) parts.device = device_of_name(parts.leaf);
+  // "." components follow ("CON\.") or ".." leads back to it ("NUL\X\.."):
+  // no file or folder can take its name, as the folder listings never show
+  // one that has it.
+  parts.device = device_of_name(parts.leaf);
   return dos_code::kOk;
 }
 

@@ -68,6 +68,7 @@ TEST_F(DosPathParse, TakesPathsApartAsDosDoes) {
       {"NUL\\..", 0, "C:\\KORVANTA"},
       {"CON.\\.", 0, "C:\\KORVANTA\\CON", DosDevice::console},   // no file can take a device's name
       {"\\SUB\\NUL\\.\\.", 0, "C:\\SUB\\NUL", DosDevice::nul},
+      {"NUL\\X\\..", 0, "C:\\KORVANTA\\NUL", DosDevice::nul},   // back to a device's name
   };
   for (const auto& c : kCases) {
     DosPathParts parts;
