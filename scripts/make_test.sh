@@ -65,6 +65,26 @@ modules_built=$logs/modules.built
 wait_for() {  # wait_for FILE
   while [ ! -f "$1" ]; do sleep 0.5; done
 }
+# The browser journey waits on the title pictures' real pauses for most of
+# its 45 s, so each build starts it alone as soon as the programs it runs
+# are made (the target web_journey_programs, where the build has it) and
+# makes the rest meanwhile; its other tests leave it out.
+has_journey() {  # has_journey DIR
+  ninja -C "$1" -t targets all 2>/dev/null | grep -q '^web_journey_programs:'
+}
+start_journey() {  # start_journey DIR NAME RUNNER...: the journey's programs, then the journey in the background
+  local dir=$1 name=$2
+  shift 2
+  has_journey "$dir" || return 0
+  "$@" cmake --build "$dir" -j "$jobs" --target web_journey_programs || return
+  run_step "$name-journey" "$@" ctest --test-dir "$dir" --output-on-failure -R '^web_journey$' &
+  journey_pid=$!
+}
+journey_pid=
+asan_run() {  # asan_run COMMAND...: COMMAND with the sanitizers' settings
+  nice -n 5 env ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
+    LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 "$@"
+}
 # The test programs of build DIR that need no module program, which it
 # makes before the module programs are there.
 early_targets() {
@@ -80,6 +100,7 @@ asan_chain() {
   # shellcheck disable=SC2086
   run_step asan-early-build nice -n 5 cmake --build "$asan" -j "$jobs" --target ${early:-platform} || return
   wait_for "$modules_built"
+  start_journey "$asan" asan asan_run || return
   run_step asan-build nice -n 5 cmake --build "$asan" -j "$jobs" || return
   wait_for "$own_built"
   # The fuzz targets of this build run beside its tests.
@@ -87,9 +108,7 @@ asan_chain() {
     run_step asan-fuzz-run nice -n 10 scripts/run_fuzzers.sh "$asan/tests" "$fuzz_seconds" fuzz/corpus &
   fi
   local status=0
-  run_step asan-tests nice -n 5 env ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
-    LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 ctest --test-dir "$asan" --output-on-failure -j "$jobs" ||
-    status=$?
+  run_step asan-tests asan_run ctest --test-dir "$asan" --output-on-failure -j "$jobs" -E '^web_journey$' || status=$?
   wait
   return $status
 }
@@ -118,9 +137,15 @@ cmake --build "$build" -j "$jobs" --target small_programs
 touch "$modules_built"
 
 echo "=== the build's own tests"
+start_journey "$build" own
 cmake --build "$build" -j "$jobs"
 touch "$own_built"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -E '^web_journey$'
+if [ -n "$journey_pid" ]; then
+  wait "$journey_pid" || true
+  cat "$logs/own-journey.log"
+  [ "$(cat "$logs/own-journey.status")" = 0 ] || { echo "the own journey failed (log: $logs/own-journey.log)" >&2; exit 1; }
+fi
 
 # shown NAME TITLE STEP...: waits for the background chain's steps in
 # order and shows their logs; the first that failed ends the run.
@@ -137,19 +162,21 @@ shown() {
     fi
     if [ "$(cat "$status")" != 0 ]; then
       case $step in
-        tests|fuzz-run) cat "$log" ;;
+        tests|journey|fuzz-run) cat "$log" ;;
         *) tail -n 80 "$log" ;;
       esac
       echo "the $name $step step failed (log: $log)" >&2
       exit 1
     fi
     case $step in
-      tests|fuzz-run) cat "$log" ;;
+      tests|journey|fuzz-run) cat "$log" ;;
       *) ;;
     esac
   done
 }
-shown asan "the journey under AddressSanitizer and UndefinedBehaviorSanitizer" configure early-build build tests
+asan_steps=(configure early-build build tests)
+has_journey "$asan" && asan_steps+=(journey)
+shown asan "the journey under AddressSanitizer and UndefinedBehaviorSanitizer" "${asan_steps[@]}"
 shown tsan "the platform, the frontends and the journey under ThreadSanitizer" configure early-build build tests
 if [ "$fuzz_seconds" = 0 ]; then
   echo "=== fuzzing skipped (FUZZ_SECONDS=0)"
