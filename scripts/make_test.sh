@@ -85,11 +85,17 @@ asan_run() {  # asan_run COMMAND...: COMMAND with the sanitizers' settings
   nice -n 5 env ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
     LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 "$@"
 }
-# The test programs of build DIR that need no module program, which it
-# makes before the module programs are there.
+# What build DIR makes before the module programs are there: of the
+# programs the browser journey runs, those that need no module program
+# (where the build has the journey), else the test programs that need none.
 early_targets() {
-  local dir=$1 target
-  for target in $(ninja -C "$dir" -t targets all | sed -n 's/^\([a-z_]*_tests\): phony$/\1/p' | grep -v ^cmake_); do
+  local dir=$1 target candidates
+  if has_journey "$dir"; then
+    candidates="installer command korvanta frontend_modules"
+  else
+    candidates=$(ninja -C "$dir" -t targets all | sed -n 's/^\([a-z_]*_tests\): phony$/\1/p' | grep -v ^cmake_)
+  fi
+  for target in $candidates; do
     ninja -C "$dir" -t inputs "$target" | grep -q module_program || echo "$target"
   done
 }
