@@ -157,10 +157,13 @@ class PictureStream {
       const uint8_t* const slice_end = last - code > kSliceBytes ? code + kSliceBytes : last;
       while (code < slice_end) {
         const uint8_t first = code[0];
-        const uint8_t second = code[1];
-        const bool run = first > kRunCodeBase;
-        out = stage_code(out, run ? second : first, run ? first - kRunCodeBase : 1);
-        code += run ? 2 : 1;
+        if (first > kRunCodeBase) {
+          out = stage_code(out, code[1], first - kRunCodeBase);
+          code += 2;
+        } else {
+          *out++ = first;
+          ++code;
+        }
       }
       if (out - stage_.data() >= kDrainBytes) out = write_lines(out);
     }
