@@ -22,6 +22,12 @@ constexpr uint8_t kRunCodeBase = 0xC0;
 constexpr uint8_t kPlaneStateMask[] = {0x04, 0x02, 0x01, 0x08};
 // The plane each of those masks enables.
 constexpr int kPlaneStatePlane[] = {2, 1, 0, 3};
+static_assert([] {
+  for (int state = 0; state < 4; ++state) {
+    if (kPlaneStateMask[state] != 1 << kPlaneStatePlane[state]) return false;
+  }
+  return true;
+}());
 
 // The compressed data, one block at a time.
 class BlockReader {
@@ -132,9 +138,10 @@ inline uint8_t* stage_code(uint8_t* out, uint8_t value, uint32_t count) {
 // Video memory as the picture stream fills it: four plane lines on the same
 // 80 bytes. The expanded bytes are gathered in a small stage, in stream
 // order, so that the expansion needs no test for a line's end; whole plane
-// lines go from there straight into the planes the map mask enables, and
-// the map mask changes at the end of each line, as the format has it. The
-// stage stays in the cache.
+// lines go from there straight into the plane each line's map mask enables
+// (the format changes the map mask at the end of each line), and the map
+// mask is left as the last line's end sets it. The stage stays in the
+// cache.
 class PictureStream {
  public:
   explicit PictureStream(Machine& machine) : machine_(machine) { select_planes(machine_, kPlaneStateMask[0]); }
@@ -157,6 +164,7 @@ class PictureStream {
       const uint8_t* const slice_end = last - code > kSliceBytes ? code + kSliceBytes : last;
       while (code < slice_end) {
         const uint8_t first = code[0];
+        // A literal is one byte: no piece for it.
         if (first > kRunCodeBase) {
           out = stage_code(out, code[1], first - kRunCodeBase);
           code += 2;
