@@ -54,8 +54,9 @@ void vga_memory_write_line(Machine& machine, uint16_t offset, std::span<const ui
 // The planes the map mask enables take the plane line `line` at
 // A000:offset, the offset wrapping at the end of the segment. Marks no
 // change of the screen itself: for a writer of many lines that holds one
-// ScreenWrite around all of them (a title picture), where a mark per line
-// only costs. Inline, as such a writer calls it for every line.
+// ScreenWrite around all of them, where a mark per line only costs. Inline,
+// as such a writer calls it for every line. (The title-picture decoder
+// knows the one plane each of its lines goes to and copies it there itself.)
 inline void vga_planes_write_line(VgaState& vga, uint16_t offset, std::span<const uint8_t, kPlaneLineBytes> line) {
   const int before_wrap = kPlaneBytes - offset < kPlaneLineBytes ? kPlaneBytes - offset : kPlaneLineBytes;
   for (int plane = 0; plane < kPlaneCount; ++plane) {

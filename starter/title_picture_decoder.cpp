@@ -20,6 +20,14 @@ constexpr uint8_t kRunCodeBase = 0xC0;
 
 // Map mask for the plane each plane state writes: 2, 1, 0, 3.
 constexpr uint8_t kPlaneStateMask[] = {0x04, 0x02, 0x01, 0x08};
+// The plane each of those masks enables.
+constexpr int kPlaneStatePlane[] = {2, 1, 0, 3};
+static_assert([] {
+  for (int state = 0; state < 4; ++state) {
+    if (kPlaneStateMask[state] != 1 << kPlaneStatePlane[state]) return false;
+  }
+  return true;
+}());
 
 // The compressed data, one block at a time.
 class BlockReader {
@@ -130,9 +138,10 @@ inline uint8_t* stage_code(uint8_t* out, uint8_t value, uint32_t count) {
 // Video memory as the picture stream fills it: four plane lines on the same
 // 80 bytes. The expanded bytes are gathered in a small stage, in stream
 // order, so that the expansion needs no test for a line's end; whole plane
-// lines go from there straight into the planes the map mask enables, and
-// the map mask changes at the end of each line, as the format has it. The
-// stage stays in the cache.
+// lines go from there straight into the plane each line's map mask enables
+// (the format changes the map mask at the end of each line), and the map
+// mask is left as the last line's end sets it. The stage stays in the
+// cache.
 class PictureStream {
  public:
   explicit PictureStream(Machine& machine) : machine_(machine) { select_planes(machine_, kPlaneStateMask[0]); }
@@ -155,10 +164,14 @@ class PictureStream {
       const uint8_t* const slice_end = last - code > kSliceBytes ? code + kSliceBytes : last;
       while (code < slice_end) {
         const uint8_t first = code[0];
-        const uint8_t second = code[1];
-        const bool run = first > kRunCodeBase;
-        out = stage_code(out, run ? second : first, run ? first - kRunCodeBase : 1);
-        code += run ? 2 : 1;
+        // A literal is one byte: no piece for it.
+        if (first > kRunCodeBase) {
+          out = stage_code(out, code[1], first - kRunCodeBase);
+          code += 2;
+        } else {
+          *out++ = first;
+          ++code;
+        }
       }
       if (out - stage_.data() >= kDrainBytes) out = write_lines(out);
     }
@@ -189,20 +202,41 @@ class PictureStream {
 
  private:
   // Writes the stage's whole plane lines and moves the rest to its start;
-  // returns the stage's new end.
+  // returns the stage's new end. Each line goes straight into the one plane
+  // its plane state's map mask enables; the map mask is written once at the
+  // end, for the line that comes next, as a write at each line's end would
+  // have left it. Nothing reads the planes' map mask between two lines.
   uint8_t* write_lines(uint8_t* out) {
+    VgaState& vga = machine_.state().vga;
     const uint8_t* line = stage_.data();
+    // Locals: the stores into the planes would otherwise make the compiler
+    // read these back after every line.
+    int plane_state = plane_state_;
+    uint16_t offset = offset_;
     for (; out - line >= kPlaneLineBytes; line += kPlaneLineBytes) {
-      vga_planes_write_line(machine_.state().vga, offset_, std::span<const uint8_t, kPlaneLineBytes>(line, kPlaneLineBytes));
-      plane_state_ = (plane_state_ + 1) % kPlaneCount;
+      write_plane_line(vga.planes[kPlaneStatePlane[plane_state]], offset, line);
+      plane_state = (plane_state + 1) % kPlaneCount;
       // After the fourth plane the next scan line starts 80 bytes on; a
       // 16-bit offset, so it stays inside segment A000h.
-      if (plane_state_ == 0) offset_ = static_cast<uint16_t>(offset_ + kPlaneLineBytes);
-      select_planes(machine_, kPlaneStateMask[plane_state_]);
+      if (plane_state == 0) offset = static_cast<uint16_t>(offset + kPlaneLineBytes);
     }
+    plane_state_ = plane_state;
+    offset_ = offset;
+    select_planes(machine_, kPlaneStateMask[plane_state]);
     const auto rest = static_cast<size_t>(out - line);
     std::memmove(stage_.data(), line, rest);
     return stage_.data() + rest;
+  }
+
+  // One plane line into `plane` at `offset`, wrapping at the segment's end.
+  static void write_plane_line(uint8_t* plane, uint16_t offset, const uint8_t* line) {
+    if (offset <= kPlaneBytes - kPlaneLineBytes) [[likely]] {
+      std::memcpy(plane + offset, line, kPlaneLineBytes);
+      return;
+    }
+    const size_t before_wrap = static_cast<size_t>(kPlaneBytes - offset);
+    std::memcpy(plane + offset, line, before_wrap);
+    std::memcpy(plane, line + before_wrap, kPlaneLineBytes - before_wrap);
   }
 
   static constexpr int kDrainBytes = 40 * kPlaneLineBytes;

@@ -79,6 +79,13 @@ Bytes run_code_on_every_64th(size_t count) {
   return codes;
 }
 
+// `count` literals of changing value, so that a byte in the wrong place shows.
+Bytes literals(size_t count) {
+  Bytes codes(count);
+  for (size_t n = 0; n < count; ++n) codes[n] = static_cast<uint8_t>(n % (0xC0 + 1));
+  return codes;
+}
+
 // Bytes of any value, high ones as often as the rest.
 Bytes random_bytes(size_t count) {
   std::mt19937 random(13);
@@ -176,6 +183,15 @@ TEST_F(TitlePictureDecoderTest, AwkwardStreamsDecodeAsTheReferenceDecodesThem) {
       {"a chain of run codes ending the first block", joined({repeated(63999, 0xC3), {0x44, 0x01}}),
        std::nullopt},
       {"random bytes over two blocks", random_bytes(100000), std::nullopt},
+      // The planes of a scan line in turn: what is left of the line the
+      // data ends in goes to that line's plane.
+      {"data that ends inside the second plane line", literals(80 + 7), std::nullopt},
+      {"data that ends inside the third plane line", literals(2 * 80 + 7), std::nullopt},
+      {"data that ends inside the fourth plane line", literals(3 * 80 + 7), std::nullopt},
+      {"data that ends inside a plane line after many lines", literals(101 * 80 + 9), std::nullopt},
+      {"literals written over by runs and runs by literals",
+       joined({literals(5), {0xC1, 0xC1, 0x07, 0xFF, 0x09}, literals(3), {0xD0, 0xC0, 0xC2, 0xFE, 0x01}}),
+       std::nullopt},
   };
   for (const StreamCase& c : kCases) {
     SCOPED_TRACE(c.what);
