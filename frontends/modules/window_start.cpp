@@ -1,12 +1,10 @@
 #include "frontends/modules/window_start.h"
 
 #include "frontends/modules/window_module.h"
-#include "frontends/terminal/terminal_frontend.h"
 
 namespace korvanta {
 
-std::unique_ptr<Frontend> make_window_frontend(Machine& machine, bool leads_session, std::string& error) {
-  if (!leads_session) return std::make_unique<AttachedFrontend>();
+std::unique_ptr<Frontend> make_window_frontend(Machine& machine, std::string& error) {
   std::string why;
   const WindowParts* parts = window_parts(why);
   if (parts == nullptr) {
