@@ -4,11 +4,11 @@
 //   node bench/web_bench.mjs idle BUILD SECONDS   share of a core the server takes at the C:\> prompt
 //   node bench/web_bench.mjs latency BUILD COUNT  key in the page to the changed canvas
 // bench/web_figures.sh runs them beside the terminal and window anchors.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { launchBrowser } from '../tests/web/browser.mjs';
+import { launchBrowser, openPage, startWeb } from '../tests/web/browser.mjs';
 import { compareInPage, kStandardColours, readPoints } from '../tests/web/screen_check.mjs';
 
 
@@ -25,31 +25,13 @@ function copyDistribution() {
   return diskette;
 }
 
-function startWeb(program, folder, prefix) {
-  const child = spawn(path.join(bin, program), [], {
-    cwd: folder, stdio: ['ignore', 'ignore', 'pipe'],
-    env: { ...process.env, KORVANTA_FRONTEND: 'web', KORVANTA_PREFIX: prefix, KORVANTA_DRIVE_A: folder },
-  });
-  let stderr = '';
-  const url = new Promise((resolve, reject) => {
-    child.stderr.on('data', (data) => {
-      stderr += data;
-      const match = /(http:\/\/\S+)/.exec(stderr);
-      if (match) resolve(match[1]);
-    });
-    child.on('exit', (code) => reject(new Error(`${program} ended with ${code}: ${stderr}`)));
-  });
-  const ended = new Promise((resolve) => child.on('exit', resolve));
-  return { child, url, ended };
+function startServer(program, folder, prefix) {
+  return startWeb(bin, program, folder, prefix, folder);
 }
 
-async function openPage(url) {
+async function openBrowser(url) {
   const browser = await launchBrowser(work);
-  const page = await browser.newPage();
-  await page.goto(url);
-  await page.waitForFunction(() => window.korvanta && window.korvanta.connected, { timeout: 10000 });
-  await page.focus('#screen');
-  return { browser, page };
+  return { browser, page: await openPage(browser, url) };
 }
 
 // The installer's screens, headless, to know when the page shows each.
@@ -75,11 +57,11 @@ async function waitFor(page, point, glyphs) {
 async function bytes() {
   const diskette = copyDistribution();
   const points = installerPoints(diskette);
-  const installer = startWeb('installer', diskette, path.join(work, 'prefix'));
+  const installer = startServer('installer', diskette, path.join(work, 'prefix'));
   const url = await installer.url;
   const glyphs = Array.from(new Uint8Array(await fetch(url.replace('/?t=', '/font.bin?t='))
     .then((response) => response.arrayBuffer())));
-  const { browser, page } = await openPage(url);
+  const { browser, page } = await openBrowser(url);
   const keys = ['c', 'Enter', 'x'];
   for (const point of points.filter((p) => p.kind === 'key')) {
     await waitFor(page, point, glyphs);
@@ -104,8 +86,8 @@ function cpuSeconds(pid) {
 async function idle(seconds) {
   copyDistribution();
   const prefix = path.join(work, 'prefix');
-  const prompt = startWeb('command', path.join(prefix, 'drive_c'), prefix);
-  const { browser, page } = await openPage(await prompt.url);
+  const prompt = startServer('command', path.join(prefix, 'drive_c'), prefix);
+  const { browser, page } = await openBrowser(await prompt.url);
   await sleep(2000);
   const before = cpuSeconds(prompt.child.pid);
   const updatesBefore = await page.evaluate(() => window.korvanta.updates);
@@ -140,8 +122,8 @@ function summary(name, values) {
 // once the change is seen.
 async function latency(count) {
   const diskette = copyDistribution();
-  const installer = startWeb('installer', diskette, path.join(work, 'prefix'));
-  const { browser, page } = await openPage(await installer.url);
+  const installer = startServer('installer', diskette, path.join(work, 'prefix'));
+  const { browser, page } = await openBrowser(await installer.url);
   // A click first, as a person gives one for the sound: the page makes its
   // audio context then (a tenth of a second or more in Chromium), not on
   // the first measured key.

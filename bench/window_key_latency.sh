@@ -3,10 +3,12 @@
 # window: the installer on an Xvfb display of its own, "d" at the drive
 # prompt (the drive-not-found dialog) and ENTER (the prompt again), COUNT
 # times each, the key sent with xdotool and the change seen by
-# x_window_watch reading the window's pixels until they differ; so it
-# includes one xdotool start with its key press (its release comes after)
-# and one read (about a millisecond), as the page's figure includes its
-# DevTools calls.
+# x_window_watch reading the window's pixels until they show a look the
+# window did not show before the key was sent (the send time goes to the
+# watcher, so neither a change before the key nor a blink after it is
+# taken for the key's answer); so it includes one xdotool start with its
+# key press (its release comes after) and one read (about a millisecond),
+# as the page's figure includes its DevTools calls.
 # The last line, "median_ms N", is for bench/web_figures.sh.
 # Usage: bench/window_key_latency.sh [BUILD] [COUNT]
 set -euo pipefail
@@ -45,20 +47,24 @@ now_us() { echo $(($(date +%s%N) / 1000)); }
 : >"$work/times"
 for _ in $(seq "$count"); do
   for key in d Return; do
-    rm -f "$work/watch" && mkfifo "$work/watch"
-    "$watch" "$window" >"$work/watch" &
+    rm -f "$work/watch" "$work/sent" && mkfifo "$work/watch" "$work/sent"
+    "$watch" "$window" <"$work/sent" >"$work/watch" &
     watcher=$!
-    exec 5<"$work/watch"
+    exec 6>"$work/sent" 5<"$work/watch"
     read -r ready <&5 || true
     [ "$ready" = ready ] || { echo "x_window_watch did not start" >&2; exit 1; }
+    # The watcher learns the window at rest meanwhile: longer than a whole
+    # blink cycle of the characters (32 frames), and the previous key's
+    # dialog tune (about 216 ms) plays out.
+    sleep 0.6
     start=$(now_us)
+    echo "$start" >&6
     xdotool keydown "$key"
     read -r seen <&5 || true
     xdotool keyup "$key"
-    exec 5<&-
+    exec 5<&- 6>&-
     wait "$watcher" || { echo "the window did not change after $key" >&2; exit 1; }
     echo $((seen - start)) >>"$work/times"
-    sleep 0.4
   done
 done
 awk '{ printf "ms %.2f\n", $1 / 1000 }' "$work/times"

@@ -1,8 +1,9 @@
 // The frontend of a program that joins the session while its leading
 // process shows the screen and reads the keys (the command interpreter, a
 // program the interpreter starts): it only waits for the keys the leading
-// process pushes, and gives up once that process is gone. The terminal and
-// the window give it to every process but the leading one.
+// process pushes, and gives up once that process is gone. The launcher
+// gives it to every process of the session but the leading one, whichever
+// frontend shows the session.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "frontends/attached_frontend.h"
 #include "frontends/config_check.h"
 #include "frontends/config_file.h"
 #include "frontends/first_tone_notice.h"
@@ -80,7 +82,7 @@ class LaunchSession {
   EarlyEnd open_recorder();
   void start_sound_card();
   EarlyEnd open_frontends();
-  EarlyEnd open_frontend(std::unique_ptr<Frontend>& slot, std::unique_ptr<Frontend> made);
+  EarlyEnd open_frontend(std::unique_ptr<Frontend>& slot, const std::function<std::unique_ptr<Frontend>()>& make);
   void start_tones();
   void end();
 
@@ -147,34 +149,34 @@ void LaunchSession::start_sound_card() {
   if (sound_card) speakers_.set_sound_card(*machine_, std::move(sound_card));
 }
 
-EarlyEnd LaunchSession::open_frontend(std::unique_ptr<Frontend>& slot, std::unique_ptr<Frontend> made) {
-  slot = std::move(made);
+// Only the session's leading process holds the terminal, the window or the
+// web server; the others join it with the attached frontend, which waits
+// for the keys the leading process pushes.
+EarlyEnd LaunchSession::open_frontend(std::unique_ptr<Frontend>& slot,
+                                      const std::function<std::unique_ptr<Frontend>()>& make) {
+  slot = leads_session(*machine_) ? make() : std::make_unique<AttachedFrontend>();
   if (!slot) return stop(error_, kExitBadSetting);
   return {};
 }
 
-// The frontend is the session's, as it began; of a terminal session only
-// the leading process holds the terminal. The page is the screen, the
+// The frontend is the session's, as it began. The page is the screen, the
 // keyboard and the speaker of a web session.
 EarlyEnd LaunchSession::open_frontends() {
   const FrontendKind shown_on = machine_->settings().frontend;
-  const bool leads = leads_session(*machine_);
   if (shown_on == FrontendKind::terminal) start_sound_card();
   frontends_.open_headless(settings_.dump_folder);
   if (shown_on == FrontendKind::terminal) {
-    if (EarlyEnd end = open_frontend(frontends_.terminal(), make_terminal_frontend(*machine_, leads, error_))) {
-      return end;
-    }
+    auto make = [this] { return make_terminal_frontend(*machine_, error_); };
+    if (EarlyEnd end = open_frontend(frontends_.terminal(), make)) return end;
   }
   if (shown_on == FrontendKind::window) {
-    if (EarlyEnd end = open_frontend(frontends_.window(), make_window_frontend(*machine_, leads, error_))) {
-      return end;
-    }
+    auto make = [this] { return make_window_frontend(*machine_, error_); };
+    if (EarlyEnd end = open_frontend(frontends_.window(), make)) return end;
     start_sound_card();
   }
   if (shown_on == FrontendKind::web && web_parts().make_web_frontend != nullptr) {
-    auto web = web_parts().make_web_frontend(*machine_, leads, speakers_.recorder(), error_);
-    if (EarlyEnd end = open_frontend(frontends_.web(), std::move(web))) return end;
+    auto make = [this] { return web_parts().make_web_frontend(*machine_, speakers_.recorder(), error_); };
+    if (EarlyEnd end = open_frontend(frontends_.web(), make)) return end;
   }
   frontends_.show_on(*machine_);
   return {};

@@ -12,10 +12,9 @@
 namespace korvanta {
 
 // The window for the session's leading process, loaded from the window
-// module; the attached frontend (keys come from the leading process) for
-// the others, which load nothing. Null with `error` set when the module,
-// a font or a window cannot be had.
-std::unique_ptr<Frontend> make_window_frontend(Machine& machine, bool leads_session, std::string& error);
+// module. Null with `error` set when the module, a font or a window cannot
+// be had.
+std::unique_ptr<Frontend> make_window_frontend(Machine& machine, std::string& error);
 
 // The speaker through the sound card; `also` (not owned, may be null)
 // hears every entry too. Null when the build has no window module (`error`

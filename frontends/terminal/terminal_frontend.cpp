@@ -361,8 +361,7 @@ void TerminalFrontend::follow_modifiers(Keyboard& keyboard) {
   }
 }
 
-std::unique_ptr<Frontend> make_terminal_frontend(Machine& machine, bool leads_session, std::string& error) {
-  if (!leads_session) return std::make_unique<AttachedFrontend>();
+std::unique_ptr<Frontend> make_terminal_frontend(Machine& machine, std::string& error) {
   auto session = TerminalSession::open(STDIN_FILENO, STDOUT_FILENO, error);
   if (!session) return nullptr;
   return std::make_unique<TerminalFrontend>(machine, std::move(session));

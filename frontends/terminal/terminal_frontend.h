@@ -17,7 +17,6 @@
 #include <string>
 #include <thread>
 
-#include "frontends/attached_frontend.h"
 #include "frontends/key_wait_hint.h"
 #include "frontends/text_state.h"
 #include "frontends/terminal/graphics_frame.h"
@@ -129,10 +128,9 @@ class TerminalFrontend : public Frontend {
   std::thread reader_;
 };
 
-// The terminal frontend for a process of the session: the full one for the
-// leading process (setting the terminal up, or taking it over after a
-// hand-over's exec), the attached one for the others. Null with `error`
-// set when stdin and stdout are no terminal.
-std::unique_ptr<Frontend> make_terminal_frontend(Machine& machine, bool leads_session, std::string& error);
+// The terminal frontend for the session's leading process: it sets the
+// terminal up, or takes it over after a hand-over's exec. Null with
+// `error` set when stdin and stdout are no terminal.
+std::unique_ptr<Frontend> make_terminal_frontend(Machine& machine, std::string& error);
 
 }  // namespace korvanta

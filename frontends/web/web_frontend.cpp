@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "frontends/terminal/key_delivery.h"
-#include "frontends/attached_frontend.h"
 #include "frontends/web/access_token.h"
 #include "frontends/web/page_assets.h"
 #include "platform/keyboard.h"
@@ -197,9 +196,7 @@ void WebFrontend::play(uint16_t divisor, uint64_t start_pit, uint64_t duration_p
   wake();
 }
 
-std::unique_ptr<Frontend> make_web_frontend(Machine& machine, bool leads_session, SpeakerSink* also,
-                                            std::string& error) {
-  if (!leads_session) return std::make_unique<AttachedFrontend>();
+std::unique_ptr<Frontend> make_web_frontend(Machine& machine, SpeakerSink* also, std::string& error) {
   WebSettings settings;
   error = read_web_settings(std::getenv(std::string(kWebAddressVariable).c_str()),
                             std::getenv(std::string(kWebTokenVariable).c_str()), settings);

@@ -87,11 +87,10 @@ class WebFrontend : public Frontend, public SpeakerSink {
   std::thread thread_;
 };
 
-// The web frontend for a process of the session: the server for the
-// leading process, the attached frontend (keys from the leading process)
-// for the others. Null with `error` set when no font or no address can be
-// had.
-std::unique_ptr<Frontend> make_web_frontend(Machine& machine, bool leads_session, SpeakerSink* also,
-                                            std::string& error);
+// The web frontend for the session's leading process: the server, which
+// also plays the speaker to the page and hands every tone to `also` (not
+// owned, may be null). Null with `error` set when no font or no address
+// can be had.
+std::unique_ptr<Frontend> make_web_frontend(Machine& machine, SpeakerSink* also, std::string& error);
 
 }  // namespace korvanta

@@ -13,11 +13,10 @@
 namespace korvanta {
 
 struct WebParts {
-  // The web frontend for a process of the session (the server for the
-  // leading process, which also plays the speaker to the page and hands
-  // every tone to `also`); null with `error` set when it cannot start.
-  std::unique_ptr<Frontend> (*make_web_frontend)(Machine& machine, bool leads_session, SpeakerSink* also,
-                                                 std::string& error) = nullptr;
+  // The web server for the session's leading process, which also plays the
+  // speaker to the page and hands every tone to `also`; null with `error`
+  // set when it cannot start.
+  std::unique_ptr<Frontend> (*make_web_frontend)(Machine& machine, SpeakerSink* also, std::string& error) = nullptr;
 };
 
 const WebParts& web_parts();

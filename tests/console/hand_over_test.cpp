@@ -1,6 +1,8 @@
 #include "console/hand_over.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -240,6 +243,26 @@ TEST(CarriedFiles, GoOnlyToTheProcessTheyWereWrittenFor) {
 
   const std::vector<CarriedFile> too_many(kCarriedFileCount + 1, file);
   EXPECT_FALSE(carry_files(*table, too_many));
+}
+
+// The process id is asked once and kept: a child made by fork after the
+// files were carried is another process and finds none of them, as the
+// interpreter that a started program runs in does.
+TEST(CarriedFiles, AreNotTakenByAChildMadeAfterThem) {
+  void* shared = mmap(nullptr, sizeof(CarriedFiles), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto* table = new (shared) CarriedFiles{};
+  const CarriedFile file{1, 5, 1, 7, 3, {'a', 'b', 'c'}};
+  ASSERT_TRUE(carry_files(*table, std::span(&file, 1)));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(take_carried_files(*table).empty() ? 0 : 10);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child took the files carried for its parent";
+  EXPECT_EQ(take_carried_files(*table).size(), 1u) << "the child's look lost them";
+  munmap(shared, sizeof(CarriedFiles));
 }
 
 }  // namespace

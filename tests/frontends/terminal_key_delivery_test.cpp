@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontends/terminal/terminal_frontend.h"
+#include "frontends/attached_frontend.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {

@@ -1,6 +1,8 @@
-// Debian's Chromium, headless, for the browser tests and benchmarks: found
-// on PATH (or KORVANTA_CHROMIUM), a new empty profile in `folder`, no
-// network of its own, the sandbox off only where we run as root.
+// The web frontend's program and Debian's Chromium, headless, for the
+// browser tests and benchmarks. The browser is found on PATH (or
+// KORVANTA_CHROMIUM), with a new empty profile in `folder`, no network of
+// its own, the sandbox off only where we run as root.
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
@@ -23,4 +25,38 @@ export function launchBrowser(folder) {
                 `--user-data-dir=${fs.mkdtempSync(path.join(folder, 'profile-'))}`];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: browserPath(), args, headless: true });
+}
+
+// Starts `program` of the build's `bin` in `folder` with the web frontend,
+// drive C: under `prefix` and drive A: at `driveA`. `url` resolves with the
+// page's address once the program says it, and rejects if the program
+// ends first; `ended` resolves with its exit status.
+export function startWeb(bin, program, folder, prefix, driveA) {
+  const child = spawn(path.join(bin, program), [], {
+    cwd: folder, stdio: ['ignore', 'ignore', 'pipe'],
+    env: { ...process.env, KORVANTA_FRONTEND: 'web', KORVANTA_PREFIX: prefix, KORVANTA_DRIVE_A: driveA },
+  });
+  let stderr = '';
+  const url = new Promise((resolve, reject) => {
+    child.stderr.on('data', (data) => {
+      stderr += data;
+      const match = /(http:\/\/\S+)/.exec(stderr);
+      if (match) resolve(match[1]);
+    });
+    child.on('exit', (code) => reject(new Error(`${program} ended with ${code} before serving: ${stderr}`)));
+  });
+  const ended = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  return { child, url, ended, stderr: () => stderr };
+}
+
+// Opens the served page in `browser`, at `viewport` when one is given, and
+// gives the screen the keyboard once the page is connected.
+export async function openPage(browser, url, viewport) {
+  const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
+  await page.goto(url);
+  await page.waitForFunction(() => window.korvanta && window.korvanta.connected, { timeout: 10000 });
+  await page.bringToFront();
+  await page.focus('#screen');
+  return page;
 }

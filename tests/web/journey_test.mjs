@@ -4,12 +4,12 @@
 // same journey; the page with a wrong token refused, a second page refused,
 // a page closed and opened again resumed, the session's end said.
 // Usage: node journey_test.mjs BUILD_DIR
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { launchBrowser } from './browser.mjs';
+import { launchBrowser, openPage, startWeb } from './browser.mjs';
 import { compareInPage, kStandardColours, readPoints, sameScreen } from './screen_check.mjs';
 
 const build = path.resolve(process.argv[2] || 'build');
@@ -17,6 +17,7 @@ const bin = path.join(build, 'bin');
 const dist = path.join(build, 'dist');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanta-web-'));
 const kScreenWaitMs = 40000;
+const kViewport = { width: 700, height: 520 };
 const kSettleMs = 300;
 // A key point whose screen is the one before it comes after a pause the
 // screen cannot show the end of (the second picture's five seconds).
@@ -50,33 +51,10 @@ process.on('exit', () => {
   for (const child of started) if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
 });
 
-function startWeb(program, folder, prefix) {
-  const child = spawn(path.join(bin, program), [], {
-    cwd: folder, stdio: ['ignore', 'ignore', 'pipe'],
-    env: { ...process.env, KORVANTA_FRONTEND: 'web', KORVANTA_PREFIX: prefix, KORVANTA_DRIVE_A: dist },
-  });
-  started.push(child);
-  let stderr = '';
-  const url = new Promise((resolve, reject) => {
-    child.stderr.on('data', (data) => {
-      stderr += data;
-      const match = /(http:\/\/\S+)/.exec(stderr);
-      if (match) resolve(match[1]);
-    });
-    child.on('exit', (code) => reject(new Error(`${program} ended with ${code} before serving: ${stderr}`)));
-  });
-  const ended = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
-  return { child, url, ended, stderr: () => stderr };
-}
-
-async function openPage(browser, url) {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 700, height: 520 });
-  await page.goto(url);
-  await page.waitForFunction(() => window.korvanta && window.korvanta.connected, { timeout: 10000 });
-  await page.bringToFront();
-  await page.focus('#screen');
-  return page;
+function startServer(program, folder, prefix) {
+  const server = startWeb(bin, program, folder, prefix, dist);
+  started.push(server.child);
+  return server;
 }
 
 async function waitForScreen(page, point, glyphs) {
@@ -185,19 +163,19 @@ async function main() {
 
   const browser = await launchBrowser(work);
   try {
-    const installer = startWeb('installer', dist, webPrefix);
+    const installer = startServer('installer', dist, webPrefix);
     const url = await installer.url;
     const font = await fetch(url.replace('/?t=', '/font.bin?t=')).then((response) => response.arrayBuffer());
     const glyphs = Array.from(new Uint8Array(font));
     if (glyphs.length !== 4096) fail(`glyph atlas of ${glyphs.length} bytes`);
     await refusals(browser, url);
 
-    let page = await openPage(browser, url);
+    let page = await openPage(browser, url, kViewport);
     await waitForScreen(page, installerPoints[0], glyphs);
     await secondPageRefused(browser, url);
     // Closing the page leaves the session waiting; the same address resumes it.
     await page.close();
-    page = await openPage(browser, url);
+    page = await openPage(browser, url, kViewport);
     // Sound starts with a click; until then the page says so.
     const note = await page.$eval('#sound', (element) => element.textContent);
     if (!/first click or key/.test(note)) fail(`the sound note says '${note}'`);
@@ -215,8 +193,8 @@ async function main() {
     if (!fs.existsSync(path.join(webPrefix, 'drive_c', 'KORVANTA.BAT'))) fail('the web installation wrote no KORVANTA.BAT');
     await page.close();
 
-    const prompt = startWeb('command', path.join(webPrefix, 'drive_c'), webPrefix);
-    page = await openPage(browser, await prompt.url);
+    const prompt = startServer('command', path.join(webPrefix, 'drive_c'), webPrefix);
+    page = await openPage(browser, await prompt.url, kViewport);
     await walk(page, promptPoints, promptKeys, glyphs);
     const promptStatus = await prompt.ended;
     if (promptStatus !== 0) fail(`the web prompt ended with ${promptStatus}: ${prompt.stderr()}`);
