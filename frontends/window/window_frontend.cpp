@@ -278,9 +278,10 @@ void WindowFrontend::render_frame() {
   const auto now = Clock::now();
   uint64_t number = 0;
   bool take_shot = false;
+  bool asked = false;
   {
     std::lock_guard lock(mutex_);
-    const bool asked = frame_requested_ || shot_frame_ != 0;
+    asked = frame_requested_ || shot_frame_ != 0;
     // Frames that show nothing new cost nothing; one that would come too
     // soon after the last waits for the frame interval.
     if (!asked && !redraw_ && now < last_shown_ + kWindowFrameInterval) {
@@ -297,6 +298,10 @@ void WindowFrontend::render_frame() {
     const PixelArea changed = paint(now);
     if (!changed.empty() || redraw_ || take_shot || upload_all_) show(changed, take_shot);
     update_title();
+    // Someone waits for this frame: the server has it before they learn
+    // that it is shown. (Other frames go out with the look before the
+    // thread sleeps; what this reads waits in Xlib's queue for that look.)
+    if (asked && x11_ != nullptr) x11_->flush_and_look();
   }
   std::lock_guard lock(mutex_);
   frames_done_ = number;
