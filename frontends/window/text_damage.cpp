@@ -1,6 +1,7 @@
 #include "frontends/window/text_damage.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace korvanta {
 namespace {
@@ -21,6 +22,14 @@ void add_cell(TextDamage& damage, int row, int column) {
   if (damage.rows[row]) return;
   const CellPlace place{row, column};
   if (std::find(damage.cells.begin(), damage.cells.end(), place) == damage.cells.end()) damage.cells.push_back(place);
+}
+
+void add_blinking_cells(TextDamage& damage, const TextFrame& frame) {
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      if (frame.screen.cell(row, column).blink) add_cell(damage, row, column);
+    }
+  }
 }
 
 }  // namespace
@@ -68,14 +77,35 @@ TextDamage text_damage(const TextFrame& shown, BlinkPhase shown_phase, const Tex
     if (was) add_cell(damage, shown.screen.cursor_row, shown.screen.cursor_column);
     if (is) add_cell(damage, next.screen.cursor_row, next.screen.cursor_column);
   }
-  if (shown_phase.characters_shown != next_phase.characters_shown) {
-    for (int row = 0; row < kTextRows; ++row) {
-      for (int column = 0; column < kTextColumns; ++column) {
-        if (next.screen.cell(row, column).blink) add_cell(damage, row, column);
-      }
-    }
-  }
+  if (shown_phase.characters_shown != next_phase.characters_shown) add_blinking_cells(damage, next);
   return damage;
+}
+
+TextDamage blink_damage(const TextFrame& shown, BlinkPhase shown_phase, BlinkPhase next_phase) {
+  TextDamage damage;
+  if (cursor_shows(shown, shown_phase) != cursor_shows(shown, next_phase)) {
+    add_cell(damage, shown.screen.cursor_row, shown.screen.cursor_column);
+  }
+  if (shown_phase.characters_shown != next_phase.characters_shown) add_blinking_cells(damage, shown);
+  return damage;
+}
+
+bool TextFrameSource::same_as(const ScreenSnapshot& snapshot) const {
+  return kept_ && snapshot.mode == mode_ && snapshot.cursor.row == cursor_.row &&
+         snapshot.cursor.column == cursor_.column && snapshot.cursor_shape == cursor_shape_ &&
+         snapshot.text == text_ &&
+         std::memcmp(snapshot.vga.attribute_palette, attribute_palette_, sizeof attribute_palette_) == 0 &&
+         std::memcmp(snapshot.vga.colour_table, colour_table_, sizeof colour_table_) == 0;
+}
+
+void TextFrameSource::keep(const ScreenSnapshot& snapshot) {
+  kept_ = true;
+  mode_ = snapshot.mode;
+  cursor_ = snapshot.cursor;
+  cursor_shape_ = snapshot.cursor_shape;
+  text_ = snapshot.text;
+  std::memcpy(attribute_palette_, snapshot.vga.attribute_palette, sizeof attribute_palette_);
+  std::memcpy(colour_table_, snapshot.vga.colour_table, sizeof colour_table_);
 }
 
 void paint_text_damage(const TextFrame& frame, const CodePageFont& font, BlinkPhase phase, const TextDamage& damage,

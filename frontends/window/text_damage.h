@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontends/window/screen_painter.h"
+#include "platform/screen_snapshot.h"
 
 namespace korvanta {
 
@@ -41,6 +42,30 @@ struct TextDamage {
 // do), the cells the cursor leaves, enters or blinks in, and the blinking
 // cells when the character phase turns.
 TextDamage text_damage(const TextFrame& shown, BlinkPhase shown_phase, const TextFrame& next, BlinkPhase next_phase);
+
+// The same where the frame is the one shown and only the phase moves on (a
+// blink edge at a screen nobody wrote): the cursor's cell when it blinks
+// on or off, the blinking cells when the character phase turns. Compares
+// no cells.
+TextDamage blink_damage(const TextFrame& shown, BlinkPhase shown_phase, BlinkPhase next_phase);
+
+// What a text frame is made of in a copy of the screen: the mode, the
+// cursor and its shape, the text memory and the colours. A copy whose
+// parts equal these makes the frame made from them last.
+class TextFrameSource {
+ public:
+  bool same_as(const ScreenSnapshot& snapshot) const;
+  void keep(const ScreenSnapshot& snapshot);
+
+ private:
+  bool kept_ = false;
+  uint8_t mode_ = 0;
+  CursorPosition cursor_{};
+  uint16_t cursor_shape_ = 0;
+  std::array<uint8_t, kTextScreenBytes> text_{};
+  uint8_t attribute_palette_[16]{};
+  uint8_t colour_table_[256][3]{};
+};
 
 // Paints what `damage` names of `frame` into `image` (640x400 already).
 void paint_text_damage(const TextFrame& frame, const CodePageFont& font, BlinkPhase phase, const TextDamage& damage,

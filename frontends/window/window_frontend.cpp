@@ -148,10 +148,10 @@ void WindowFrontend::wait_for_events(std::chrono::milliseconds wait) {
     return;
   }
   // Events SDL or Xlib took in already (SDL reads the connection while it
-  // waits for an answer) make the connection look quiet.
-  bool events = SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 || x11_->events_waiting();
+  // waits for an answer, xcb while it writes) make the connection look
+  // quiet. The flush sends the frame's update too.
+  bool events = SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 || x11_->flush_and_look();
   if (!events) {
-    x11_->flush();
     pollfd fds[2] = {{x11_->connection(), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
     if (poll(fds, 2, timeout) <= 0) return;
     events = fds[0].revents != 0;
@@ -254,10 +254,7 @@ void WindowFrontend::handle_event(const SDL_Event& event) {
   if (closing && window_ != nullptr) {
     // The window goes at once; SDL stays up for the thread's events.
     destroy_window();
-    {
-      std::lock_guard lock(mutex_);
-      closed_ = true;
-    }
+    closed_ = true;
     // Programs of the session waiting for a key (the interpreter's prompt)
     // learn that none will come.
     uint8_t none = 0;
@@ -281,9 +278,10 @@ void WindowFrontend::render_frame() {
   const auto now = Clock::now();
   uint64_t number = 0;
   bool take_shot = false;
+  bool asked = false;
   {
     std::lock_guard lock(mutex_);
-    const bool asked = frame_requested_ || shot_frame_ != 0;
+    asked = frame_requested_ || shot_frame_ != 0;
     // Frames that show nothing new cost nothing; one that would come too
     // soon after the last waits for the frame interval.
     if (!asked && !redraw_ && now < last_shown_ + kWindowFrameInterval) {
@@ -300,6 +298,10 @@ void WindowFrontend::render_frame() {
     const PixelArea changed = paint(now);
     if (!changed.empty() || redraw_ || take_shot || upload_all_) show(changed, take_shot);
     update_title();
+    // Someone waits for this frame: the server has it before they learn
+    // that it is shown. (Other frames go out with the look before the
+    // thread sleeps; what this reads waits in Xlib's queue for that look.)
+    if (asked && x11_ != nullptr) x11_->flush_and_look();
   }
   std::lock_guard lock(mutex_);
   frames_done_ = number;
@@ -321,8 +323,16 @@ PixelArea WindowFrontend::paint(Clock::time_point now) {
     painted_ = true;
     return {0, 0, image_.width, image_.height};
   }
-  TextFrame frame = capture_text_frame(*screen_copy_);
   const BlinkPhase phase = blink_phase_at(now - started_);
+  if (painted_ && !showing_graphics_ && text_source_.same_as(*screen_copy_)) {
+    // A blink edge at a screen nobody wrote: the frame is the one shown.
+    const TextDamage damage = blink_damage(text_shown_, phase_shown_, phase);
+    paint_text_damage(text_shown_, font_, phase, damage, image_);
+    phase_shown_ = phase;
+    return damage.bounds();
+  }
+  text_source_.keep(*screen_copy_);
+  TextFrame frame = capture_text_frame(*screen_copy_);
   PixelArea changed;
   if (!painted_ || showing_graphics_) {
     paint_text(frame, font_, phase, image_);
@@ -388,8 +398,7 @@ void WindowFrontend::wait_for_frame(std::unique_lock<std::mutex>& lock, uint64_t
 }
 
 void WindowFrontend::end_if_closed() {
-  std::lock_guard lock(mutex_);
-  if (closed_) throw SessionEnded{kExitInputEnded, kWindowClosedLine};
+  if (closed_.load()) throw SessionEnded{kExitInputEnded, kWindowClosedLine};
 }
 
 // The title says a key goes on while a picture waits for one; it is the
@@ -412,11 +421,12 @@ bool WindowFrontend::on_empty_poll(Machine& machine) {
   end_if_closed();
   key_wait_.polled();
   // A picture's key wait shows in the title: its first poll wakes the window.
-  if (current_video_mode(machine) == kVideoModeVga640x480 && !key_wait_titled_.load()) wake();
+  const bool graphics = current_video_mode(machine) == kVideoModeVga640x480;
+  if (graphics && !key_wait_titled_.load()) wake();
   // A program at a prompt polls many times a second; only a text screen
   // that changed since its last poll wakes the window (pictures change
   // with the pauses of their fades).
-  if (current_video_mode(machine) != kVideoModeVga640x480) {
+  if (!graphics) {
     const TextState state = text_state(machine);
     if (state != polled_screen_) {
       polled_screen_ = state;

@@ -128,6 +128,7 @@ class WindowFrontend : public Frontend {
   bool painted_ = false;
   bool redraw_ = true;
   TextFrame text_shown_;
+  TextFrameSource text_source_;     // what text_shown_ was made from
   BlinkPhase phase_shown_;
   GraphicsWatch graphics_watch_;
   std::unique_ptr<ScreenSnapshot> screen_copy_ = std::make_unique<ScreenSnapshot>();
@@ -154,7 +155,8 @@ class WindowFrontend : public Frontend {
   bool started_up_ = false;
   std::string start_error_;
   bool stop_ = false;
-  bool closed_ = false;
+  // Read at each of the program's key polls, which take no lock for it.
+  std::atomic<bool> closed_{false};
   uint64_t frames_started_ = 0;
   uint64_t frames_done_ = 0;
   uint64_t shot_frame_ = 0;    // the frame that reads the window back; 0 for none

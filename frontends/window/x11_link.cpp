@@ -38,11 +38,10 @@ X11Link::~X11Link() { XFreeGC(parts_->display, parts_->gc); }
 
 int X11Link::connection() const { return ConnectionNumber(parts_->display); }
 
-void X11Link::flush() { XFlush(parts_->display); }
-
-bool X11Link::events_waiting() {
-  return XEventsQueued(parts_->display, QueuedAlready) > 0 || XEventsQueued(parts_->display, QueuedAfterReading) > 0;
-}
+// XFlush reads the connection after it writes, as XEventsQueued does; one
+// call of the latter does both, where the two one after the other read it
+// four times.
+bool X11Link::flush_and_look() { return XEventsQueued(parts_->display, QueuedAfterFlush) > 0; }
 
 bool X11Link::send(SDL_Surface& surface, const SDL_Rect& rect) {
   // SDL picks the surface's format from the window's visual: 32 bits a
@@ -58,7 +57,6 @@ bool X11Link::send(SDL_Surface& surface, const SDL_Rect& rect) {
     image->byte_order = SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst;
     XPutImage(parts_->display, parts_->window, parts_->gc, image, rect.x, rect.y, rect.x, rect.y,
               static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h));
-    XFlush(parts_->display);
   }
   image->data = nullptr;   // the surface's, not the image's
   XDestroyImage(image);

@@ -28,14 +28,17 @@ class X11Link {
 
   // The connection's file descriptor, readable when the server sent something.
   int connection() const;
-  // Writes what is buffered for the server; reads nothing.
-  void flush();
-  // True when events wait: in Xlib's queue or read from the connection now
-  // (one read that may find nothing).
-  bool events_waiting();
-  // Sends `rect` of the window's `surface` (SDL's, as large as the window)
-  // to the server and flushes; false where the surface's pixels are not in
-  // a form the server's visual takes, and nothing was sent.
+  // Writes what is buffered for the server, then true when events wait: in
+  // Xlib's queue, or read from the connection while writing or now. Call
+  // it before sleeping on connection(): events read already leave the
+  // connection quiet. Each call reads the connection twice (Xlib looks for
+  // an event and for the answer to its last request), so the thread calls
+  // it once a wake-up.
+  bool flush_and_look();
+  // Puts `rect` of the window's `surface` (SDL's, as large as the window)
+  // into the request buffer; flush_and_look() sends it. False where the
+  // surface's pixels are not in a form the server's visual takes, and
+  // nothing was put.
   bool send(SDL_Surface& surface, const SDL_Rect& rect);
 
  private:

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
+#include "platform/screen_snapshot.h"
 #include "platform/vga.h"
 #include "platform/video.h"
 #include "tests/support/test_machine.h"
@@ -93,6 +96,81 @@ TEST_F(TextDamageFixture, BlinkingCellsAloneRepaintWhenOnlyTheirPhaseTurns) {
   const TextDamage damage = text_damage(shown, kAllShown, shown, kCharactersHidden);
   EXPECT_EQ(damage.cells, (std::vector<CellPlace>{{9, 2}, {12, 70}}));
   EXPECT_EQ(damage.bounds(), (PixelArea{16, 144, 69 * 8, 4 * 16}));
+}
+
+// A blink edge at a screen nobody wrote names the cursor's cell when the
+// cursor blinks on or off, the blinking cells when their phase turns, and
+// nothing else; painting it gives the whole picture at the new phase.
+TEST_F(TextDamageFixture, ABlinkEdgeAloneRepaintsTheCursorOrTheBlinkingCells) {
+  write_text_cell(*machine, 9, 2, {'b', 0x87});
+  struct Case {
+    const char* edge;
+    BlinkPhase before, after;
+    uint16_t cursor_shape;
+    std::vector<CellPlace> cells;
+  };
+  const Case kCases[] = {
+      {"no edge", kAllShown, kAllShown, 0x0607, {}},
+      {"the cursor blinks off", kAllShown, kCursorHidden, 0x0607, {{3, 10}}},
+      {"the cursor blinks on", kCursorHidden, kAllShown, 0x0607, {{3, 10}}},
+      {"the characters blink off", kAllShown, kCharactersHidden, 0x0607, {{9, 2}}},
+      {"both at once", kCursorHidden, kCharactersHidden, 0x0607, {{3, 10}, {9, 2}}},
+      {"a cursor switched off does not blink", kAllShown, kCursorHidden, 0x2000, {}},
+      {"a cursor of no lines does not blink", kAllShown, kCursorHidden, 0x0700, {}},
+  };
+  const CodePageFont font = numbered_font();
+  for (const Case& item : kCases) {
+    set_cursor_shape(*machine, item.cursor_shape);
+    const TextFrame shown = frame();
+    const TextDamage damage = blink_damage(shown, item.before, item.after);
+    EXPECT_EQ(damage.cells, item.cells) << item.edge;
+    EXPECT_TRUE(std::none_of(damage.rows.begin(), damage.rows.end(), [](bool row) { return row; })) << item.edge;
+    ScreenImage image;
+    paint_text(shown, font, item.before, image);
+    paint_text_damage(shown, font, item.after, damage, image);
+    ScreenImage whole;
+    paint_text(shown, font, item.after, whole);
+    EXPECT_EQ(image, whole) << item.edge;
+  }
+}
+
+// The window paints a blink edge from the frame it showed when the copy of
+// the screen matches the one that frame came from; any change a frame
+// shows makes the copy differ.
+TEST_F(TextDamageFixture, TheFrameSourceNoticesEveryChangeAFrameShows) {
+  struct Case {
+    const char* change;
+    std::function<void(Machine&)> act;
+    bool same;
+  };
+  const Case kCases[] = {
+      {"nothing", [](Machine&) {}, true},
+      {"a character", [](Machine& m) { write_text_cell(m, 24, 79, {'x', 0x1E}); }, false},
+      {"an attribute", [](Machine& m) { write_text_cell(m, 4, 0, {'A', 0x9E}); }, false},
+      {"the cursor's row", [](Machine& m) { set_cursor_position(m, {4, 10}); }, false},
+      {"the cursor's column", [](Machine& m) { set_cursor_position(m, {3, 11}); }, false},
+      {"the cursor's shape", [](Machine& m) { set_cursor_shape(m, 0x000F); }, false},
+      {"a colour table entry",
+       [](Machine& m) {
+         vga_port_write(m, kPortDacWriteIndex, 7);
+         for (int component : {1, 2, 3}) vga_port_write(m, kPortDacData, static_cast<uint8_t>(component));
+       },
+       false},
+      {"an attribute palette entry", [](Machine& m) { m.state().vga.attribute_palette[3] ^= 0x3F; }, false},
+      {"the mode alone", [](Machine& m) { m.set_bda8(kBdaVideoMode, kVideoModeTextGrey80); }, false},
+  };
+  for (const Case& item : kCases) {
+    SetUp();
+    ScreenReader reader;
+    auto snapshot = std::make_unique<ScreenSnapshot>();
+    TextFrameSource source;
+    reader.take(*machine, *snapshot);
+    EXPECT_FALSE(source.same_as(*snapshot)) << "nothing kept yet";
+    source.keep(*snapshot);
+    item.act(*machine);
+    reader.take(*machine, *snapshot);
+    EXPECT_EQ(source.same_as(*snapshot), item.same) << item.change;
+  }
 }
 
 TEST_F(TextDamageFixture, AChangedColourRepaintsEveryRow) {
