@@ -16,7 +16,7 @@ seconds_of() {  # seconds_of LOG COMMAND...: wall seconds of COMMAND; its CPU se
   local start end
   start=$(date +%s.%N)
   /usr/bin/time -o "$1.cpu" -f '%U %S' "${@:2}" >"$1" 2>&1 ||
-    { tail -n 60 "$1" >&2; echo "failed: ${*:2}" >&2; exit 1; }
+    { tail -n 60 "$1" >&2; echo "failed: ${*:2} (its clone and logs kept in $work)" >&2; trap - EXIT; exit 1; }
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }'
 }
