@@ -64,7 +64,7 @@ tsan: tsan-build
 
 # The ThreadSanitizer build alone, without running its tests.
 tsan-build:
-	@scripts/ensure_deps.sh build test
+	@scripts/ensure_deps.sh build test-packages
 	@test -f $(BUILD)/tsan/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(BUILD)/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_TSAN=ON -DBUILD_TESTING=ON
 	cmake --build $(BUILD)/tsan -j $(JOBS) --target platform_tests frontends_tests e2e_tests
 

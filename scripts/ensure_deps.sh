@@ -44,12 +44,17 @@ deb_packages=(
 [ $# -eq 0 ] && set -- build
 packages=()
 browser_tests=false
+need_npm=false
 for target in "$@"; do
   case $target in
     build) packages+=("${build_packages[@]}") ;;
-    test) packages+=("${test_packages[@]}"); browser_tests=true ;;
+    test) packages+=("${test_packages[@]}"); browser_tests=true; need_npm=true ;;
+    # The test packages alone and the browser tests' node packages alone, so
+    # that `make test` fetches the latter while it builds.
+    test-packages) packages+=("${test_packages[@]}"); need_npm=true ;;
+    browser) browser_tests=true; need_npm=true ;;
     deb) packages+=("${deb_packages[@]}") ;;
-    *) echo "ensure_deps.sh: unknown target '$target' (build, test or deb)" >&2; exit 2 ;;
+    *) echo "ensure_deps.sh: unknown target '$target' (build, test, test-packages, browser or deb)" >&2; exit 2 ;;
   esac
 done
 
@@ -61,7 +66,7 @@ for p in "${packages[@]}"; do
 done
 # Debian's nodejs comes without npm (its own package); some nodejs builds
 # carry npm inside.
-if $browser_tests && ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
+if $need_npm && ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
 
 # The browser tests' puppeteer-core, from the lockfile, without a browser
 # of its own (they use Debian's Chromium).

@@ -21,7 +21,10 @@ logs=$(cd "$logs" && pwd)
 # The verdicts of an earlier run are not this run's.
 rm -f "$logs"/*.status "$logs"/*.built
 
-scripts/ensure_deps.sh build test
+scripts/ensure_deps.sh build test-packages
+# The browser journey's node packages come while the builds are made.
+(status=0; scripts/ensure_deps.sh browser >"$logs/browser-deps.log" 2>&1 || status=$?
+ echo "$status" >"$logs/browser-deps.status") &
 # The test builds link with lld, which takes about half the time of the
 # default linker over the large test programs. The size-optimised module
 # programs keep their own linker (their build links with GCC's link-time
@@ -77,6 +80,11 @@ start_journey() {  # start_journey DIR NAME RUNNER...: the journey's programs, t
   shift 2
   has_journey "$dir" || return 0
   "$@" cmake --build "$dir" -j "$jobs" --target web_journey_programs || return
+  wait_for "$logs/browser-deps.status"
+  if [ "$(cat "$logs/browser-deps.status")" != 0 ]; then
+    cat "$logs/browser-deps.log" >&2
+    return 1
+  fi
   run_step "$name-journey" "$@" ctest --test-dir "$dir" --output-on-failure -R '^web_journey$' &
   journey_pid=$!
 }
