@@ -10,13 +10,14 @@ jobs=${1:-$(nproc)}
 source=$(git rev-parse --show-toplevel)
 commit=$(git -C "$source" rev-parse HEAD)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A failed run leaves its clone and logs behind (the file keep says so).
+trap '[ -f "$work/keep" ] || rm -rf "$work"' EXIT
 
 seconds_of() {  # seconds_of LOG COMMAND...: wall seconds of COMMAND; its CPU seconds in LOG.cpu
   local start end
   start=$(date +%s.%N)
   /usr/bin/time -o "$1.cpu" -f '%U %S' "${@:2}" >"$1" 2>&1 ||
-    { tail -n 60 "$1" >&2; echo "failed: ${*:2} (its clone and logs kept in $work)" >&2; trap - EXIT; exit 1; }
+    { tail -n 60 "$1" >&2; echo "failed: ${*:2} (its clone and logs kept in $work)" >&2; touch "$work/keep"; exit 1; }
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }'
 }

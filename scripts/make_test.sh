@@ -73,7 +73,9 @@ wait_for() {  # wait_for FILE
 # are made (the target web_journey_programs, where the build has it) and
 # makes the rest meanwhile; its other tests leave it out.
 has_journey() {  # has_journey DIR
-  ninja -C "$1" -t targets all 2>/dev/null | grep -q '^web_journey_programs:'
+  local targets
+  targets=$(ninja -C "$1" -t targets all 2>/dev/null) || return 1
+  grep -q '^web_journey_programs:' <<<"$targets"
 }
 start_journey() {  # start_journey DIR NAME RUNNER...: the journey's programs, then the journey in the background
   local dir=$1 name=$2
