@@ -106,7 +106,7 @@ early_targets() {
     candidates=$(ninja -C "$dir" -t targets all | sed -n 's/^\([a-z_]*_tests\): phony$/\1/p' | grep -v ^cmake_)
   fi
   for target in $candidates; do
-    ninja -C "$dir" -t inputs "$target" | grep -q module_program || echo "$target"
+    [[ $(ninja -C "$dir" -t inputs "$target") == *module_program* ]] || echo "$target"
   done
 }
 asan_chain() {
