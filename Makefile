@@ -28,8 +28,8 @@ configure:
 # Every test, the quickest verdict first: the build's own tests, then the
 # whole journey again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the ThreadSanitizer run (`make tsan`), then every fuzz target at once
-# for FUZZ_SECONDS. The sanitizer and fuzz builds are made meanwhile on the
-# cores the first build leaves idle and run their tests once made
+# for FUZZ_SECONDS. The sanitizer builds (the fuzz targets part of the
+# first) are made meanwhile on the cores the first build leaves idle and run their tests once made
 # (scripts/make_test.sh; their logs in $(BUILD)/logs).
 test:
 	scripts/make_test.sh $(BUILD) $(JOBS) $(FUZZ_SECONDS)

@@ -5,7 +5,7 @@
 # static archives and map only the C library and libgcc_s (docs/decisions.md,
 # "Building"). The unwinder stays the shared libgcc_s, the one a frontend
 # module's exceptions (the window's end of the session) travel through.
-# Sanitizer and fuzz builds keep the shared runtime their tools expect.
+# The sanitizer builds keep the shared runtime their tools expect.
 
 # korvanta_host_link(VAR IMPORTED_TARGET ARCHIVE): VAR becomes the link item
 # for a host library: ARCHIVE (found beside the shared one) for a lean
