@@ -51,23 +51,27 @@ void vga_memory_write(Machine& machine, uint16_t offset, uint8_t value);
 // plane line instead of one per byte.
 void vga_memory_write_line(Machine& machine, uint16_t offset, std::span<const uint8_t> bytes);
 
-// The planes the map mask enables take the plane line `line` at
-// A000:offset, the offset wrapping at the end of the segment. Marks no
-// change of the screen itself: for a writer of many lines that holds one
-// ScreenWrite around all of them, where a mark per line only costs. Inline,
-// as such a writer calls it for every line. (The title-picture decoder
-// knows the one plane each of its lines goes to and copies it there itself.)
+// Plane `plane` takes the plane line `line` at A000:offset, the offset
+// wrapping at the end of the segment. Marks no change of the screen itself:
+// for a writer of many lines that holds one ScreenWrite around all of them
+// (a title picture), where a mark per line only costs. Inline, as such a
+// writer calls it for every line.
+inline void vga_plane_write_line(VgaState& vga, int plane, uint16_t offset,
+                                 std::span<const uint8_t, kPlaneLineBytes> line) {
+  uint8_t* const bytes = vga.planes[plane];
+  if (offset <= kPlaneBytes - kPlaneLineBytes) [[likely]] {
+    std::memcpy(bytes + offset, line.data(), kPlaneLineBytes);
+    return;
+  }
+  const auto before_wrap = static_cast<size_t>(kPlaneBytes - offset);
+  std::memcpy(bytes + offset, line.data(), before_wrap);
+  std::memcpy(bytes, line.data() + before_wrap, kPlaneLineBytes - before_wrap);
+}
+
+// The same line into every plane the map mask enables.
 inline void vga_planes_write_line(VgaState& vga, uint16_t offset, std::span<const uint8_t, kPlaneLineBytes> line) {
-  const int before_wrap = kPlaneBytes - offset < kPlaneLineBytes ? kPlaneBytes - offset : kPlaneLineBytes;
   for (int plane = 0; plane < kPlaneCount; ++plane) {
-    if ((vga.map_mask & (1 << plane)) == 0) continue;
-    uint8_t* const bytes = vga.planes[plane];
-    if (before_wrap == kPlaneLineBytes) {
-      std::memcpy(bytes + offset, line.data(), kPlaneLineBytes);
-    } else {
-      std::memcpy(bytes + offset, line.data(), static_cast<size_t>(before_wrap));
-      std::memcpy(bytes, line.data() + before_wrap, static_cast<size_t>(kPlaneLineBytes - before_wrap));
-    }
+    if ((vga.map_mask & (1 << plane)) != 0) vga_plane_write_line(vga, plane, offset, line);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -20,14 +21,6 @@ constexpr uint8_t kRunCodeBase = 0xC0;
 
 // Map mask for the plane each plane state writes: 2, 1, 0, 3.
 constexpr uint8_t kPlaneStateMask[] = {0x04, 0x02, 0x01, 0x08};
-// The plane each of those masks enables.
-constexpr int kPlaneStatePlane[] = {2, 1, 0, 3};
-static_assert([] {
-  for (int state = 0; state < 4; ++state) {
-    if (kPlaneStateMask[state] != 1 << kPlaneStatePlane[state]) return false;
-  }
-  return true;
-}());
 
 // The compressed data, one block at a time.
 class BlockReader {
@@ -214,7 +207,8 @@ class PictureStream {
     int plane_state = plane_state_;
     uint16_t offset = offset_;
     for (; out - line >= kPlaneLineBytes; line += kPlaneLineBytes) {
-      write_plane_line(vga.planes[kPlaneStatePlane[plane_state]], offset, line);
+      vga_plane_write_line(vga, std::countr_zero(kPlaneStateMask[plane_state]), offset,
+                           std::span<const uint8_t, kPlaneLineBytes>(line, kPlaneLineBytes));
       plane_state = (plane_state + 1) % kPlaneCount;
       // After the fourth plane the next scan line starts 80 bytes on; a
       // 16-bit offset, so it stays inside segment A000h.
@@ -226,17 +220,6 @@ class PictureStream {
     const auto rest = static_cast<size_t>(out - line);
     std::memmove(stage_.data(), line, rest);
     return stage_.data() + rest;
-  }
-
-  // One plane line into `plane` at `offset`, wrapping at the segment's end.
-  static void write_plane_line(uint8_t* plane, uint16_t offset, const uint8_t* line) {
-    if (offset <= kPlaneBytes - kPlaneLineBytes) [[likely]] {
-      std::memcpy(plane + offset, line, kPlaneLineBytes);
-      return;
-    }
-    const size_t before_wrap = static_cast<size_t>(kPlaneBytes - offset);
-    std::memcpy(plane + offset, line, before_wrap);
-    std::memcpy(plane, line + before_wrap, kPlaneLineBytes - before_wrap);
   }
 
   static constexpr int kDrainBytes = 40 * kPlaneLineBytes;
