@@ -157,37 +157,40 @@ start_journey "$build" own
 cmake --build "$build" -j "$jobs"
 touch "$own_built"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" -E '^web_journey$'
+
+# verdict NAME STEP: shows the log of a finished step; a test step's whole,
+# a build step's end only when it failed, which ends the run.
+verdict() {
+  local name=$1 step=$2
+  local log=$logs/$name-$step.log
+  local tests=false
+  case $step in tests|journey|fuzz-run) tests=true ;; esac
+  if [ "$(cat "$logs/$name-$step.status")" != 0 ]; then
+    if $tests; then cat "$log"; else tail -n 80 "$log"; fi
+    echo "the $name $step step failed (log: $log)" >&2
+    exit 1
+  fi
+  if $tests; then cat "$log"; fi
+}
 if [ -n "$journey_pid" ]; then
   wait "$journey_pid" || true
-  cat "$logs/own-journey.log"
-  [ "$(cat "$logs/own-journey.status")" = 0 ] || { echo "the own journey failed (log: $logs/own-journey.log)" >&2; exit 1; }
+  verdict own journey
 fi
 
 # shown NAME TITLE STEP...: waits for the background chain's steps in
-# order and shows their logs; the first that failed ends the run.
+# order and shows their verdicts; the first that failed ends the run.
 shown() {
   local name=$1 title=$2
   shift 2
   echo "=== $title"
   for step in "$@"; do
-    local log=$logs/$name-$step.log status=$logs/$name-$step.status
+    local status=$logs/$name-$step.status
     while [ ! -f "$status" ] && kill -0 "${chain[$name]}" 2>/dev/null; do sleep 0.5; done
     if [ ! -f "$status" ]; then
-      echo "the $name $step step did not finish (log: $log)" >&2
+      echo "the $name $step step did not finish (log: $logs/$name-$step.log)" >&2
       exit 1
     fi
-    if [ "$(cat "$status")" != 0 ]; then
-      case $step in
-        tests|journey|fuzz-run) cat "$log" ;;
-        *) tail -n 80 "$log" ;;
-      esac
-      echo "the $name $step step failed (log: $log)" >&2
-      exit 1
-    fi
-    case $step in
-      tests|journey|fuzz-run) cat "$log" ;;
-      *) ;;
-    esac
+    verdict "$name" "$step"
   done
 }
 asan_steps=(configure early-build build tests)
