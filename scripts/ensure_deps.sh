@@ -12,6 +12,8 @@ build_packages=(
   libpng-dev zlib1g-dev libsixel-dev
   # The window and the sound card (X11: the window's own updates); the window's PC font.
   libsdl2-dev libx11-dev console-data
+  # The X server blinks the window's cursor (the Present extension through xcb).
+  libx11-xcb-dev libxcb-present-dev
   # Packs and unpacks the program modules (KORVANTA.EXE, KORVANTA.OVL).
   liblzma-dev
   # The man pages, turned into roff at build time.

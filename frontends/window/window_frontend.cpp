@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "frontends/terminal/key_delivery.h"
+#include "frontends/window/cursor_cell.h"
 #include "frontends/window/quiet_stderr.h"
 #include "frontends/window/surface_blit.h"
 #include "platform/machine_changes.h"
@@ -101,6 +102,7 @@ void WindowFrontend::run() {
   for (;;) {
     const auto now = Clock::now();
     wait_for_events(std::chrono::ceil<std::chrono::milliseconds>(next_wake(now) - now));
+    wake_ups_.fetch_add(1, std::memory_order_relaxed);
     {
       std::lock_guard lock(mutex_);
       if (stop_) break;
@@ -183,7 +185,13 @@ Clock::time_point WindowFrontend::next_wake(Clock::time_point now) const {
   // Each blink edge looks at the whole screen too, so while something
   // blinks the edges are the looks for unannounced writes.
   Clock::time_point at = last_check_ + kUnmarkedChangeCheck;
-  if (window_ != nullptr && painted_ && !showing_graphics_ && (cursor_blinks_ || characters_blink_)) {
+  if (window_ != nullptr && server_blink_ != nullptr && server_blink_->covering(now) &&
+      server_blink_->refill_at() > now) {
+    // The server blinks the cursor: the thread wakes to extend its queue,
+    // and that is its look for unannounced writes too (the program's key
+    // polls catch those of a program at a prompt).
+    at = server_blink_->refill_at();
+  } else if (window_ != nullptr && painted_ && !showing_graphics_ && (cursor_blinks_ || characters_blink_)) {
     at = Clock::time_point::max();
     if (cursor_blinks_) at = std::min(at, next_edge(started_, now, kCursorBlinkEdges));
     if (characters_blink_) at = std::min(at, next_edge(started_, now, kCharacterBlinkEdges));
@@ -229,6 +237,11 @@ bool WindowFrontend::open_window(std::string& error) {
     wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wake_fd_ < 0) x11_.reset();
   }
+  if (x11_ != nullptr) {
+    if (auto present = X11Present::of(*x11_)) {
+      server_blink_ = std::make_unique<ServerBlink>(std::move(present), started_, kCursorBlinkEdges);
+    }
+  }
   return true;
 }
 
@@ -239,6 +252,7 @@ void WindowFrontend::destroy_window() {
 
 void WindowFrontend::close_window() {
   // The link's drawing context belongs to SDL's connection.
+  server_blink_.reset();
   x11_.reset();
   destroy_window();
   video_.reset();
@@ -253,6 +267,7 @@ void WindowFrontend::handle_event(const SDL_Event& event) {
   }
   if (closing && window_ != nullptr) {
     // The window goes at once; SDL stays up for the thread's events.
+    if (server_blink_ != nullptr) server_blink_->forget_window();
     destroy_window();
     closed_ = true;
     // Programs of the session waiting for a key (the interpreter's prompt)
@@ -296,7 +311,9 @@ void WindowFrontend::render_frame() {
   last_check_ = now;
   if (window_ != nullptr) {
     const PixelArea changed = paint(now);
-    if (!changed.empty() || redraw_ || take_shot || upload_all_) show(changed, take_shot);
+    const bool shown = !changed.empty() || redraw_ || take_shot || upload_all_;
+    if (shown) show(changed, take_shot);
+    sync_server_blink(now);
     update_title();
     // Someone waits for this frame: the server has it before they learn
     // that it is shown. (Other frames go out with the look before the
@@ -391,6 +408,25 @@ void WindowFrontend::show(const PixelArea& changed, bool take_shot) {
   const bool small = static_cast<long>(sent.w) * sent.h * surface->format->BytesPerPixel <= kSentInRequestBytes;
   if (!small || x11_ == nullptr || !x11_->send(*surface, sent)) SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
   last_shown_ = Clock::now();
+}
+
+// After a frame: where the text frame's cursor blinks, the server blinks
+// it for the seconds ahead; where nothing blinks any more, the presents
+// still queued are replaced by ones that show nothing.
+void WindowFrontend::sync_server_blink(Clock::time_point now) {
+  if (server_blink_ == nullptr) return;
+  server_blink_->read_samples();
+  const bool blinks = painted_ && !showing_graphics_ && cursor_blinks_ && !characters_blink_;
+  if (blinks) {
+    const std::optional<CursorCellLook> look = cursor_cell_look(text_shown_, font_, phase_shown_, place_shown_, image_);
+    if (look && server_blink_->clock_known()) {
+      server_blink_->blink(*look, now);
+      return;
+    }
+  }
+  // Whatever changed (a hidden cursor in its hidden phase changes nothing
+  // on the surface), the blink queued for the cell goes.
+  if (server_blink_->pending(now)) server_blink_->stop(now);
 }
 
 // With mutex_ held: the first frame to begin from now on, which sees the

@@ -40,6 +40,7 @@
 #include "frontends/window/screen_fit.h"
 #include "frontends/window/screen_painter.h"
 #include "frontends/window/sdl_use.h"
+#include "frontends/window/server_blink.h"
 #include "frontends/window/text_damage.h"
 #include "frontends/window/window_keys.h"
 #include "frontends/window/x11_link.h"
@@ -88,6 +89,9 @@ class WindowFrontend : public Frontend {
   WindowShot read_window();
   // The window's title as SDL holds it after the last frame.
   std::string window_title();
+  // How often the window's thread has woken so far: a blink edge that
+  // the X server shows costs none.
+  uint64_t wake_ups() const { return wake_ups_.load(); }
 
  private:
   WindowFrontend(Machine& machine, CodePageFont font, const WindowOptions& options);
@@ -105,6 +109,7 @@ class WindowFrontend : public Frontend {
   PixelArea paint(std::chrono::steady_clock::time_point now);
   PixelArea paint_blink(BlinkPhase phase);
   void show(const PixelArea& changed, bool take_shot);
+  void sync_server_blink(std::chrono::steady_clock::time_point now);
   void end_if_closed();
   uint64_t request_frame(bool take_shot);
   void wait_for_frame(std::unique_lock<std::mutex>& lock, uint64_t frame);
@@ -121,6 +126,9 @@ class WindowFrontend : public Frontend {
   // updates; set before the thread's start-up ends, fixed from then on.
   std::unique_ptr<X11Link> x11_;
   int wake_fd_ = -1;                // eventfd that wakes the thread where x11_ is set
+  // Where the server has the Present extension: the server blinks the
+  // cursor (server_blink.h). Set with x11_, gone before it.
+  std::unique_ptr<ServerBlink> server_blink_;
   ScreenPlace place_shown_;         // where the picture lies on the window's surface
   std::vector<uint32_t> scratch_;   // scaled pixels on their way to the surface
   WindowKeys keys_;
@@ -162,6 +170,7 @@ class WindowFrontend : public Frontend {
   bool stop_ = false;
   // Read at each of the program's key polls, which take no lock for it.
   std::atomic<bool> closed_{false};
+  std::atomic<uint64_t> wake_ups_{0};
   uint64_t frames_started_ = 0;
   uint64_t frames_done_ = 0;
   uint64_t shot_frame_ = 0;    // the frame that reads the window back; 0 for none

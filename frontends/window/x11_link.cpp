@@ -53,6 +53,15 @@ X11Link::~X11Link() {
   XFreeGC(parts_->display, parts_->gc);
 }
 
+_XDisplay* X11Link::display() const { return parts_->display; }
+unsigned long X11Link::window() const { return parts_->window; }
+int X11Link::depth() const { return parts_->depth; }
+bool X11Link::takes_rgb_pixels() const {
+  const Visual* visual = parts_->visual;
+  return (parts_->depth == 24 || parts_->depth == 32) && visual->red_mask == 0xFF0000 &&
+         visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF;
+}
+
 int X11Link::connection() const { return ConnectionNumber(parts_->display); }
 
 // XFlush reads the connection after it writes, as XEventsQueued does; one

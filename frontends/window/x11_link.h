@@ -16,6 +16,8 @@
 
 #include <memory>
 
+struct _XDisplay;   // Xlib's Display
+
 namespace korvanta {
 
 class X11Link {
@@ -40,6 +42,14 @@ class X11Link {
   // surface's pixels are not in a form the server's visual takes, and
   // nothing was put.
   bool send(SDL_Surface& surface, const SDL_Rect& rect);
+
+  // SDL's connection, the window, and whether the window's visual takes
+  // 0x00RRGGBB pixels as they stand (24 or 32 bits, red in the high byte):
+  // for the Present extension's pixmaps (x11_present.h).
+  _XDisplay* display() const;
+  unsigned long window() const;
+  int depth() const;
+  bool takes_rgb_pixels() const;
 
  private:
   struct Parts;
