@@ -310,9 +310,18 @@ void WindowFrontend::render_frame() {
   frame_pending_ = false;
   last_check_ = now;
   if (window_ != nullptr) {
+    blink_only_ = false;
     const PixelArea changed = paint(now);
     const bool shown = !changed.empty() || redraw_ || take_shot || upload_all_;
+    // While the server blinks the cursor the thread sleeps through the
+    // edges, so its first frame after a wake-up (a key) brings its own
+    // picture's cursor up to date; that frame must not hold back the
+    // change the key brings by a frame interval.
+    const bool catch_up = blink_only_ && !redraw_ && !upload_all_ && server_blink_ != nullptr &&
+                          server_blink_->covering(now);
+    const auto shown_before = last_shown_;
     if (shown) show(changed, take_shot);
+    if (catch_up) last_shown_ = shown_before;
     sync_server_blink(now);
     update_title();
     // Someone waits for this frame: the server has it before they learn
@@ -376,6 +385,7 @@ PixelArea WindowFrontend::paint(Clock::time_point now) {
 // The text frame shown at `phase`: the cursor's cell when it blinks on or
 // off, the blinking cells when the character phase turns.
 PixelArea WindowFrontend::paint_blink(BlinkPhase phase) {
+  blink_only_ = true;
   const TextDamage damage = blink_damage(text_shown_, phase_shown_, phase);
   paint_text_damage(text_shown_, font_, phase, damage, image_);
   phase_shown_ = phase;

@@ -148,6 +148,7 @@ class WindowFrontend : public Frontend {
   bool upload_all_ = false;         // the surface must get the whole picture again
   bool frame_pending_ = false;      // a wake-up came too soon after the last frame
   bool cursor_blinks_ = false;      // in the text frame shown
+  bool blink_only_ = false;         // the frame being painted repaints a blink, nothing else
   bool characters_blink_ = false;
   std::chrono::steady_clock::time_point last_shown_{};
   std::chrono::steady_clock::time_point last_check_{};
