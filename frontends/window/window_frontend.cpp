@@ -319,10 +319,12 @@ void WindowFrontend::render_frame() {
     // change the key brings by a frame interval.
     const bool catch_up = blink_only_ && !redraw_ && !upload_all_ && server_blink_ != nullptr &&
                           server_blink_->covering(now);
+    // The server's queue first: a present queued for the old picture that
+    // falls due meanwhile lands before the frame, which then covers it.
+    sync_server_blink(now);
     const auto shown_before = last_shown_;
     if (shown) show(changed, take_shot);
     if (catch_up) last_shown_ = shown_before;
-    sync_server_blink(now);
     update_title();
     // Someone waits for this frame: the server has it before they learn
     // that it is shown. (Other frames go out with the look before the
@@ -368,7 +370,16 @@ PixelArea WindowFrontend::paint(Clock::time_point now) {
     paint_text(frame, font_, phase, image_);
     changed = {0, 0, image_.width, image_.height};
   } else {
-    const TextDamage damage = text_damage(text_shown_, phase_shown_, frame, phase);
+    TextDamage damage = text_damage(text_shown_, phase_shown_, frame, phase);
+    // Where the server blinked the cursor, the window may show the cell it
+    // was in in either phase, whatever this picture has: it is painted
+    // again, so that a moved or hidden cursor leaves nothing behind.
+    const int row = text_shown_.screen.cursor_row, column = text_shown_.screen.cursor_column;
+    if (server_blink_ != nullptr && server_blink_->pending(now) && row >= 0 && row < kTextRows && column >= 0 &&
+        column < kTextColumns && !damage.rows[row]) {
+      const CellPlace cell{row, column};
+      if (std::find(damage.cells.begin(), damage.cells.end(), cell) == damage.cells.end()) damage.cells.push_back(cell);
+    }
     paint_text_damage(frame, font_, phase, damage, image_);
     changed = damage.bounds();
   }
@@ -428,7 +439,11 @@ void WindowFrontend::sync_server_blink(Clock::time_point now) {
   server_blink_->read_samples();
   const bool blinks = painted_ && !showing_graphics_ && cursor_blinks_ && !characters_blink_;
   if (blinks) {
-    const std::optional<CursorCellLook> look = cursor_cell_look(text_shown_, font_, phase_shown_, place_shown_, image_);
+    // Where show() puts the picture next.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    const ScreenPlace place =
+        surface == nullptr ? ScreenPlace{} : fit_screen(surface->w, surface->h, image_.width, image_.height);
+    const std::optional<CursorCellLook> look = cursor_cell_look(text_shown_, font_, phase_shown_, place, image_);
     if (look && server_blink_->clock_known()) {
       server_blink_->blink(*look, now);
       return;

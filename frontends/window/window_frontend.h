@@ -14,7 +14,9 @@
 // kUnmarkedChangeCheck for writes that no signal announced. A frame follows a change at once unless the
 // last one was shown less than kWindowFrameInterval ago; it repaints only
 // what changed (a changed row, the cursor's cell) and sends just that part
-// of the window's surface to the display.
+// of the window's surface to the display. Where the X server has the
+// Present extension, the server blinks the cursor from presents queued for
+// the edges ahead (server_blink.h) and the thread sleeps through them.
 //
 // Closing the window ends the session: the window goes at once, the
 // program runs on to its next key wait or pause (a file being copied is
