@@ -211,6 +211,10 @@ uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access
   if (protect) return detail::record_critical(state, parts.drive, critical_code::kWriteProtected);
   uint64_t old_size = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
   if (replacements != nullptr) {
+    // The folder stays with the pending copy past this call: a descriptor
+    // of its own where the walk lent the drive's kept root.
+    place.folder = detail::HostFd(place.folder.release());
+    if (!place.folder.valid()) return dos_code::kTooManyOpenFiles;
     remove_stale_temporaries(place.folder.get(), *replacements);
     PendingReplacement pending;
     pending.target = place.leaf;
