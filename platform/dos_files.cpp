@@ -63,13 +63,13 @@ uint16_t take_slot(DosState& state, int slot, const HandleEntry& entry, uint16_t
   return dos_code::kOk;
 }
 
-// Makes the fresh descriptor a plain blocking file descriptor, or refuses it.
+// Keeps the fresh descriptor when it is a regular file, or refuses it. Its
+// O_NONBLOCK stays set: Linux does not apply it to a regular file's reads
+// and writes, and nothing here or in the programs that inherit the handle
+// asks for the descriptor's flags.
 bool settle_file(int fd) {
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  // Of the flags F_SETFL changes the open set only O_NONBLOCK: clearing
-  // them all clears it, without asking for the flags first.
-  return fcntl(fd, F_SETFL, 0) == 0;
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool owner_may_write(const struct stat& info) { return (info.st_mode & S_IWUSR) != 0; }
