@@ -86,10 +86,16 @@ void ScreenReader::take(const Machine& machine, ScreenSnapshot& snapshot) {
     copy_screen(machine.state(), snapshot);
     std::atomic_thread_fence(std::memory_order_acquire);
     if (count.load(std::memory_order_relaxed) == before) {
+      snapshot.screen_writes = before;
       if ((before & 1) != 0) abandoned_ = before;
       return;
     }
-    if (late) return;   // a writer that never pauses: the screen as it is now
+    if (late) {
+      // A writer that never pauses: the screen as it is now, which no
+      // count describes.
+      snapshot.screen_writes = before - 1;
+      return;
+    }
     if (attempt >= kQuickRetries) pause_briefly(attempt);
   }
 }

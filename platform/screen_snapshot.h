@@ -26,6 +26,8 @@ struct ScreenSnapshot {
   VgaState vga{};
   // The machine's change count the copy shows at least.
   uint32_t change_sequence = 0;
+  // The screen's write count the copy was taken at (platform/machine_state.h).
+  uint32_t screen_writes = 0;
 
   uint8_t character(int row, int column) const { return text[2 * (row * kTextColumns + column)]; }
   uint8_t attribute(int row, int column) const { return text[2 * (row * kTextColumns + column) + 1]; }
@@ -37,6 +39,11 @@ struct ScreenSnapshot {
 class ScreenReader {
  public:
   void take(const Machine& machine, ScreenSnapshot& snapshot);
+  // True when no write of the screen began since `snapshot` was taken: a
+  // copy taken now would be the same. One load, no copy.
+  static bool unwritten_since(const Machine& machine, const ScreenSnapshot& snapshot) {
+    return machine.state().screen_writes.load(std::memory_order_acquire) == snapshot.screen_writes;
+  }
 
  private:
   uint32_t abandoned_ = 0;   // an odd count no writer finished (0: none)

@@ -312,6 +312,16 @@ void WindowFrontend::render_frame() {
 // Paints what of the machine's screen looks different from the last frame
 // into image_ and returns where; empty when nothing does.
 PixelArea WindowFrontend::paint(Clock::time_point now) {
+  const BlinkPhase phase = blink_phase_at(now - started_);
+  // The copy shown is the screen still when no write began since it was
+  // taken: then only a blink can change the frame, and the look costs one
+  // load instead of a copy and a comparison. At least once a
+  // kWholeScreenLook the screen is copied and compared all the same, for
+  // stores into it that bypassed the screen's writes.
+  if (painted_ && now - last_look_ < kWholeScreenLook && ScreenReader::unwritten_since(machine_, *screen_copy_)) {
+    return showing_graphics_ ? PixelArea{} : paint_blink(phase);
+  }
+  last_look_ = now;
   // One consistent copy of the screen, never half of a program's write.
   screen_reader_.take(machine_, *screen_copy_);
   const bool graphics = screen_copy_->mode == kVideoModeVga640x480;
@@ -323,14 +333,8 @@ PixelArea WindowFrontend::paint(Clock::time_point now) {
     painted_ = true;
     return {0, 0, image_.width, image_.height};
   }
-  const BlinkPhase phase = blink_phase_at(now - started_);
-  if (painted_ && !showing_graphics_ && text_source_.same_as(*screen_copy_)) {
-    // A blink edge at a screen nobody wrote: the frame is the one shown.
-    const TextDamage damage = blink_damage(text_shown_, phase_shown_, phase);
-    paint_text_damage(text_shown_, font_, phase, damage, image_);
-    phase_shown_ = phase;
-    return damage.bounds();
-  }
+  // A screen nobody wrote: the frame is the one shown.
+  if (painted_ && !showing_graphics_ && text_source_.same_as(*screen_copy_)) return paint_blink(phase);
   text_source_.keep(*screen_copy_);
   TextFrame frame = capture_text_frame(*screen_copy_);
   PixelArea changed;
@@ -350,6 +354,15 @@ PixelArea WindowFrontend::paint(Clock::time_point now) {
   showing_graphics_ = false;
   painted_ = true;
   return changed;
+}
+
+// The text frame shown at `phase`: the cursor's cell when it blinks on or
+// off, the blinking cells when the character phase turns.
+PixelArea WindowFrontend::paint_blink(BlinkPhase phase) {
+  const TextDamage damage = blink_damage(text_shown_, phase_shown_, phase);
+  paint_text_damage(text_shown_, font_, phase, damage, image_);
+  phase_shown_ = phase;
+  return damage.bounds();
 }
 
 void WindowFrontend::show(const PixelArea& changed, bool take_shot) {

@@ -49,6 +49,9 @@ namespace korvanta {
 
 inline constexpr std::chrono::microseconds kWindowFrameInterval{14'286};   // 70 frames a second
 inline constexpr std::chrono::milliseconds kUnmarkedChangeCheck{100};
+// The longest a frame goes on from the write count alone, without a copy
+// of the whole screen compared with the one shown.
+inline constexpr std::chrono::seconds kWholeScreenLook{1};
 inline constexpr const char* kWindowClosedLine = "the window was closed";
 
 struct WindowOptions {
@@ -100,6 +103,7 @@ class WindowFrontend : public Frontend {
   void render_frame();
   void update_title();
   PixelArea paint(std::chrono::steady_clock::time_point now);
+  PixelArea paint_blink(BlinkPhase phase);
   void show(const PixelArea& changed, bool take_shot);
   void end_if_closed();
   uint64_t request_frame(bool take_shot);
@@ -139,6 +143,7 @@ class WindowFrontend : public Frontend {
   bool characters_blink_ = false;
   std::chrono::steady_clock::time_point last_shown_{};
   std::chrono::steady_clock::time_point last_check_{};
+  std::chrono::steady_clock::time_point last_look_{};   // the last copy of the whole screen
 
   // The change signal's waiter; wake_pending_ keeps one wake-up event in
   // SDL's queue (or one write to wake_fd_) at most.

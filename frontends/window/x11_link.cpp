@@ -12,7 +12,21 @@ struct X11Link::Parts {
   GC gc = nullptr;
   Visual* visual = nullptr;
   int depth = 0;
+  // The image that describes the window's surface to Xlib, made again only
+  // when the surface moves or changes its size (a resize).
+  XImage* image = nullptr;
 };
+
+namespace {
+
+void free_image(XImage*& image) {
+  if (image == nullptr) return;
+  image->data = nullptr;   // the surface's, not the image's
+  XDestroyImage(image);
+  image = nullptr;
+}
+
+}  // namespace
 
 std::unique_ptr<X11Link> X11Link::of(SDL_Window* window) {
   SDL_SysWMinfo info;
@@ -34,7 +48,10 @@ std::unique_ptr<X11Link> X11Link::of(SDL_Window* window) {
 
 X11Link::X11Link(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 
-X11Link::~X11Link() { XFreeGC(parts_->display, parts_->gc); }
+X11Link::~X11Link() {
+  free_image(parts_->image);
+  XFreeGC(parts_->display, parts_->gc);
+}
 
 int X11Link::connection() const { return ConnectionNumber(parts_->display); }
 
@@ -48,19 +65,21 @@ bool X11Link::send(SDL_Surface& surface, const SDL_Rect& rect) {
   // pixel in the machine's byte order for the usual 24- and 32-bit ones.
   if (surface.format->BytesPerPixel != 4 || (parts_->depth != 24 && parts_->depth != 32)) return false;
   if (rect.w <= 0 || rect.h <= 0) return true;
-  XImage* image = XCreateImage(parts_->display, parts_->visual, static_cast<unsigned>(parts_->depth), ZPixmap, 0,
-                               static_cast<char*>(surface.pixels), static_cast<unsigned>(surface.w),
-                               static_cast<unsigned>(surface.h), 32, surface.pitch);
-  if (image == nullptr) return false;
-  const bool fits = image->bits_per_pixel == 32;
-  if (fits) {
+  XImage*& image = parts_->image;
+  const bool same_surface = image != nullptr && image->data == surface.pixels && image->width == surface.w &&
+                            image->height == surface.h && image->bytes_per_line == surface.pitch;
+  if (!same_surface) {
+    free_image(image);
+    image = XCreateImage(parts_->display, parts_->visual, static_cast<unsigned>(parts_->depth), ZPixmap, 0,
+                         static_cast<char*>(surface.pixels), static_cast<unsigned>(surface.w),
+                         static_cast<unsigned>(surface.h), 32, surface.pitch);
+    if (image == nullptr) return false;
     image->byte_order = SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst;
-    XPutImage(parts_->display, parts_->window, parts_->gc, image, rect.x, rect.y, rect.x, rect.y,
-              static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h));
   }
-  image->data = nullptr;   // the surface's, not the image's
-  XDestroyImage(image);
-  return fits;
+  if (image->bits_per_pixel != 32) return false;
+  XPutImage(parts_->display, parts_->window, parts_->gc, image, rect.x, rect.y, rect.x, rect.y,
+            static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h));
+  return true;
 }
 
 }  // namespace korvanta

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
+#include <utility>
 #include <thread>
 
 #include "platform/machine_changes.h"
@@ -138,6 +140,35 @@ TEST(ScreenReader, AWriterKilledMidWriteDelaysTheCopyOnlyOnce) {
   EXPECT_EQ(machine->state().screen_writes.load() % 2, 0u);
   reader.take(*machine, *snapshot);
   EXPECT_TRUE(one_fill(*snapshot));
+  EXPECT_TRUE(ScreenReader::unwritten_since(*machine, *snapshot)) << "the killed writer's count, finished since";
+}
+
+// A copy stays the screen until the next write of any kind begins: a cell,
+// the cursor, a colour, the mode. Other changes of the machine (a tone)
+// leave it the screen.
+TEST(ScreenReader, ACopyIsTheScreenUntilTheNextWrite) {
+  auto machine = real_time_machine();
+  ASSERT_TRUE(machine);
+  auto snapshot = std::make_unique<ScreenSnapshot>();
+  ScreenReader reader;
+  const std::pair<const char*, std::function<void(Machine&)>> writes[] = {
+      {"a cell", [](Machine& m) { write_text_cell(m, 3, 4, {'x', 0x07}); }},
+      {"the cursor", [](Machine& m) { set_cursor_position(m, {5, 6}); }},
+      {"its shape", [](Machine& m) { set_cursor_shape(m, 0x0607); }},
+      {"a colour", [](Machine& m) {
+         vga_port_write(m, kPortDacWriteIndex, 2);
+         for (int part : {1, 2, 3}) vga_port_write(m, kPortDacData, static_cast<uint8_t>(part));
+       }},
+      {"the mode", [](Machine& m) { set_video_mode(m, kVideoModeTextColour80); }},
+  };
+  for (const auto& [name, write] : writes) {
+    reader.take(*machine, *snapshot);
+    EXPECT_TRUE(ScreenReader::unwritten_since(*machine, *snapshot)) << name;
+    mark_machine_changed(*machine);
+    EXPECT_TRUE(ScreenReader::unwritten_since(*machine, *snapshot)) << name << ": a change that is no write";
+    write(*machine);
+    EXPECT_FALSE(ScreenReader::unwritten_since(*machine, *snapshot)) << name;
+  }
 }
 
 }  // namespace
