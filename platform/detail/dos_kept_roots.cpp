@@ -1,6 +1,7 @@
 #include "platform/detail/dos_kept_roots.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,14 @@ struct KeptRoots {
 
 thread_local KeptRoots kept_roots;
 
+// In a child made by fork, the forking thread's kept folders are disowned at
+// once: a child that ends with exit() without a DOS call would otherwise
+// close their numbers, which it may have given to files of its own, before
+// its buffered output is written.
+void disown_in_child() {
+  for (KeptRoot& root : kept_roots.roots) root.fd->disown();
+}
+
 }  // namespace
 
 SharedFd::~SharedFd() {
@@ -60,6 +69,8 @@ SharedFd::~SharedFd() {
 }
 
 int kept_root(const char* host_folder, std::shared_ptr<SharedFd>& root) {
+  static const bool fork_handled = pthread_atfork(nullptr, nullptr, disown_in_child) == 0;
+  (void)fork_handled;
   KeptRoots& kept = kept_roots;
   kept.forget_parents();
   auto found = std::find_if(kept.roots.begin(), kept.roots.end(),

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -146,6 +148,39 @@ TEST_F(DosKeptRoots, AForkedChildOpensItsOwnRoot) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 2: a DOS call failed in the child; 3: a descriptor of its own closed";
+  EXPECT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
+}
+
+// A child that ends with exit() and makes no DOS call leaves the numbers
+// it inherited to the files it gave them to: each of these writes its
+// buffered byte at the end.
+TEST_F(DosKeptRoots, AForkedChildThatMakesNoCallClosesNoneOfItsFiles) {
+  ASSERT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  constexpr int kFiles = 32;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int writer = fcntl(pipe_ends[1], F_DUPFD, 1000);
+    for (int fd = 3; fd < 1000; ++fd) close(fd);
+    for (int i = 0; i < kFiles; ++i) {
+      FILE* file = fdopen(dup(writer), "w");
+      if (file == nullptr) _exit(1);
+      std::fputc('x', file);
+    }
+    close(writer);
+    std::exit(0);
+  }
+  close(pipe_ends[1]);
+  std::string written;
+  char buffer[64];
+  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) written.append(buffer, got);
+  close(pipe_ends[0]);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(written, std::string(kFiles, 'x'));
   EXPECT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
 }
 
