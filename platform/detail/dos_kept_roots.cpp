@@ -36,8 +36,8 @@ bool same_folder(const struct stat& kept, const struct stat& now) {
 }
 
 // Per thread: a borrowed descriptor is never closed under a call of
-// another thread, and no lock is taken. Each entry notes the process that
-// opened it; after a fork the child drops its parent's entries without
+// another thread, and no lock is taken. The table notes the process that
+// filled it; after a fork the child drops its parent's entries without
 // closing them.
 struct KeptRoots {
   int32_t pid = 0;
