@@ -224,10 +224,10 @@ class PictureStream {
     while (plane_state != 0 && out - line >= kPlaneLineBytes) write_one();
     while (plane_state == 0 && out - line >= kPlaneCount * kPlaneLineBytes &&
            offset <= kPlaneBytes - kPlaneLineBytes) {
-      std::memcpy(vga.planes[kPlaneOfState[0]] + offset, line, kPlaneLineBytes);
-      std::memcpy(vga.planes[kPlaneOfState[1]] + offset, line + kPlaneLineBytes, kPlaneLineBytes);
-      std::memcpy(vga.planes[kPlaneOfState[2]] + offset, line + 2 * kPlaneLineBytes, kPlaneLineBytes);
-      std::memcpy(vga.planes[kPlaneOfState[3]] + offset, line + 3 * kPlaneLineBytes, kPlaneLineBytes);
+      for (int state = 0; state < kPlaneCount; ++state) {
+        vga_plane_write_line(vga, kPlaneOfState[state], offset,
+                             std::span<const uint8_t, kPlaneLineBytes>(line + state * kPlaneLineBytes, kPlaneLineBytes));
+      }
       line += kPlaneCount * kPlaneLineBytes;
       offset = static_cast<uint16_t>(offset + kPlaneLineBytes);
     }
