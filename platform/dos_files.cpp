@@ -63,13 +63,13 @@ uint16_t take_slot(DosState& state, int slot, const HandleEntry& entry, uint16_t
   return dos_code::kOk;
 }
 
-// Makes the fresh descriptor a plain blocking file descriptor, or refuses it.
+// Keeps the fresh descriptor when it is a regular file, or refuses it. Its
+// O_NONBLOCK stays set: Linux does not apply it to a regular file's reads
+// and writes, and nothing here or in the programs that inherit the handle
+// asks for the descriptor's flags.
 bool settle_file(int fd) {
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  // Of the flags F_SETFL changes the open set only O_NONBLOCK: clearing
-  // them all clears it, without asking for the flags first.
-  return fcntl(fd, F_SETFL, 0) == 0;
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool owner_may_write(const struct stat& info) { return (info.st_mode & S_IWUSR) != 0; }
@@ -211,6 +211,10 @@ uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access
   if (protect) return detail::record_critical(state, parts.drive, critical_code::kWriteProtected);
   uint64_t old_size = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
   if (replacements != nullptr) {
+    // The folder stays with the pending copy past this call: a descriptor
+    // of its own where the walk lent the drive's kept root.
+    place.folder = detail::HostFd(place.folder.release());
+    if (!place.folder.valid()) return dos_code::kTooManyOpenFiles;
     remove_stale_temporaries(place.folder.get(), *replacements);
     PendingReplacement pending;
     pending.target = place.leaf;

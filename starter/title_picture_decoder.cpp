@@ -21,6 +21,9 @@ constexpr uint8_t kRunCodeBase = 0xC0;
 
 // Map mask for the plane each plane state writes: 2, 1, 0, 3.
 constexpr uint8_t kPlaneStateMask[] = {0x04, 0x02, 0x01, 0x08};
+// The plane each of them enables.
+constexpr int kPlaneOfState[] = {std::countr_zero(kPlaneStateMask[0]), std::countr_zero(kPlaneStateMask[1]),
+                                 std::countr_zero(kPlaneStateMask[2]), std::countr_zero(kPlaneStateMask[3])};
 
 // The compressed data, one block at a time.
 class BlockReader {
@@ -206,14 +209,29 @@ class PictureStream {
     // read these back after every line.
     int plane_state = plane_state_;
     uint16_t offset = offset_;
-    for (; out - line >= kPlaneLineBytes; line += kPlaneLineBytes) {
-      vga_plane_write_line(vga, std::countr_zero(kPlaneStateMask[plane_state]), offset,
+    auto write_one = [&] {
+      vga_plane_write_line(vga, kPlaneOfState[plane_state], offset,
                            std::span<const uint8_t, kPlaneLineBytes>(line, kPlaneLineBytes));
+      line += kPlaneLineBytes;
       plane_state = (plane_state + 1) % kPlaneCount;
       // After the fourth plane the next scan line starts 80 bytes on; a
       // 16-bit offset, so it stays inside segment A000h.
       if (plane_state == 0) offset = static_cast<uint16_t>(offset + kPlaneLineBytes);
+    };
+    // One line at a time up to the next scan line; then a scan line's four
+    // plane lines at once, each plane known without the plane state, as
+    // long as no line wraps at the segment's end; then the rest.
+    while (plane_state != 0 && out - line >= kPlaneLineBytes) write_one();
+    while (plane_state == 0 && out - line >= kPlaneCount * kPlaneLineBytes &&
+           offset <= kPlaneBytes - kPlaneLineBytes) {
+      for (int state = 0; state < kPlaneCount; ++state) {
+        vga_plane_write_line(vga, kPlaneOfState[state], offset,
+                             std::span<const uint8_t, kPlaneLineBytes>(line + state * kPlaneLineBytes, kPlaneLineBytes));
+      }
+      line += kPlaneCount * kPlaneLineBytes;
+      offset = static_cast<uint16_t>(offset + kPlaneLineBytes);
     }
+    while (out - line >= kPlaneLineBytes) write_one();
     plane_state_ = plane_state;
     offset_ = offset;
     select_planes(machine_, kPlaneStateMask[plane_state]);

@@ -7,37 +7,40 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/detail/dos_kept_roots.h"
 #include "platform/dos_path.h"
 #include "platform/dos_state.h"
 
 namespace korvanta::detail {
 
-// A host descriptor owned for the length of one DOS call.
+// A host descriptor for the length of one DOS call: owned and closed at the
+// end, or borrowed from a kept one (a drive's root folder) and left open.
 class HostFd {
  public:
   HostFd() = default;
   explicit HostFd(int fd) : fd_(fd) {}
+  explicit HostFd(std::shared_ptr<SharedFd> kept) : fd_(kept->get()), kept_(std::move(kept)) {}
   ~HostFd();
-  HostFd(HostFd&& other) noexcept : fd_(other.release()) {}
+  HostFd(HostFd&& other) noexcept : fd_(other.fd_), kept_(std::move(other.kept_)) { other.fd_ = -1; }
   HostFd& operator=(HostFd&& other) noexcept;
   HostFd(const HostFd&) = delete;
   HostFd& operator=(const HostFd&) = delete;
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
+  // The descriptor for the caller to own and close: a borrowed one as a
+  // copy of its own (-1 when none can be made), so the kept one stays open.
+  int release();
 
  private:
   int fd_ = -1;
+  std::shared_ptr<SharedFd> kept_;   // set while borrowed
 };
 
 struct HostPlace {
@@ -59,7 +62,8 @@ uint16_t walk_to(DosState& state, const DosPathParts& parts, HostPlace& place);
 // name with no folder before it touches no disk. Same codes as walk_to.
 uint16_t check_device_folders(DosState& state, const DosPathParts& parts);
 
-// The root of a drive, open. Same codes as walk_to.
+// The root of a drive, open: borrowed from the folder kept for the drive's
+// path (dos_kept_roots). Same codes as walk_to.
 uint16_t open_drive_root(DosState& state, uint8_t drive, HostFd& root);
 
 struct HostEntry {

@@ -1,0 +1,219 @@
+// A drive's root folder stays open between DOS calls, and a drive still is
+// the folder its configured path names at the time of each call: a folder
+// put in the old one's place, a folder removed, a forked child and threads
+// that run machines of their own all see what a fresh open would see.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dos_codes.h"
+#include "platform/dos_critical.h"
+#include "platform/dos_files.h"
+#include "platform/dos_replacements.h"
+#include "tests/platform/dos_test_drive.h"
+#include "tests/support/byte_files.h"
+
+namespace korvanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint8_t kDriveShared = kDriveC + 1;   // D:
+
+// The whole of a DOS file, or "error N" / "read error N".
+std::string read_dos_file(DosState& dos, std::string_view path) {
+  uint16_t handle = 0;
+  if (uint16_t code = dos_open(dos, path, DosAccess::read, handle); code != dos_code::kOk) {
+    return "error " + std::to_string(code);
+  }
+  std::vector<uint8_t> buffer(64);
+  uint32_t got = 0;
+  const uint16_t code = dos_read(dos, handle, buffer, got);
+  dos_close(dos, handle);
+  if (code != dos_code::kOk) return "read error " + std::to_string(code);
+  return std::string(buffer.begin(), buffer.begin() + got);
+}
+
+class DosKeptRoots : public DosDriveTest {
+ protected:
+  void SetUp() override {
+    DosDriveTest::SetUp();
+    write_c("A.TXT", "alt");
+    fs::create_directory(drive_c_ + "/SUB");
+    write_c("SUB/B.TXT", "unten");
+  }
+};
+
+TEST_F(DosKeptRoots, AFolderPutInTheOldOnesPlaceIsTheDriveFromTheNextCallOn) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& drive, const std::string& base)> replace;
+  };
+  const Case kCases[] = {
+      {"renamed away, a new one made",
+       [](const std::string& drive, const std::string& base) {
+         fs::rename(drive, base + "/drive_c_alt");
+         fs::create_directory(drive);
+       }},
+      {"removed, a new one made",
+       [](const std::string& drive, const std::string&) {
+         fs::remove_all(drive);
+         fs::create_directory(drive);
+       }},
+      {"replaced by a link to another folder",
+       [](const std::string& drive, const std::string& base) {
+         fs::rename(drive, base + "/drive_c_alt");
+         fs::create_directory(base + "/elsewhere");
+         fs::create_directory_symlink(base + "/elsewhere", drive);
+       }},
+  };
+  for (const Case& c : kCases) {
+    fs::remove_all(drive_c_);
+    fs::remove_all(base_ + "/drive_c_alt");
+    fs::remove_all(base_ + "/elsewhere");
+    fs::create_directories(drive_c_ + "/SUB");
+    write_c("A.TXT", "alt");
+    write_c("SUB/B.TXT", "unten");
+    ASSERT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt") << c.what;
+    ASSERT_EQ(read_dos_file(dos(), "C:\\SUB\\B.TXT"), "unten") << c.what;
+
+    c.replace(drive_c_, base_);
+    write_c("A.TXT", "neu");
+    EXPECT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "neu") << c.what;
+    EXPECT_EQ(read_dos_file(dos(), "C:\\SUB\\B.TXT"), "error " + std::to_string(dos_code::kPathNotFound))
+        << c.what;
+  }
+}
+
+TEST_F(DosKeptRoots, ARemovedDriveFolderIsNotReadyAsBeforeItsFirstUse) {
+  ASSERT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
+  fs::remove_all(drive_c_);
+  EXPECT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "error " + std::to_string(dos_code::kFailOnCritical));
+  EXPECT_EQ(remembered_critical_error(dos()), critical_code::kNotReady);
+  clear_critical_error(dos());
+
+  // Made again under its path, it is the drive again.
+  fs::create_directory(drive_c_);
+  write_c("A.TXT", "wieder");
+  EXPECT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "wieder");
+  EXPECT_FALSE(remembered_critical_error(dos()).has_value());
+}
+
+// A copy put in place in the root keeps a folder descriptor of its own past
+// the call; the kept root is still open for the calls after it.
+TEST_F(DosKeptRoots, AReplacementInTheRootLeavesTheKeptRootOpen) {
+  ASSERT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
+  for (const char* path : {"C:\\NEU.TXT", "C:\\A.TXT"}) {
+    DosReplacements replacements;
+    uint16_t handle = 0;
+    ASSERT_EQ(dos_create_replacement(dos(), replacements, path, handle), dos_code::kOk) << path;
+    uint32_t written = 0;
+    ASSERT_EQ(dos_write(dos(), handle, bytes_of("kopie"), written), dos_code::kOk) << path;
+    ASSERT_EQ(dos_commit_replacement(dos(), replacements, handle), dos_code::kOk) << path;
+    EXPECT_EQ(read_dos_file(dos(), path), "kopie") << path;
+    EXPECT_EQ(read_dos_file(dos(), "C:\\SUB\\B.TXT"), "unten") << path;
+  }
+  EXPECT_EQ(read_host(drive_c_ + "/NEU.TXT"), "kopie");
+}
+
+// The child closes every descriptor it inherited and fills the low numbers
+// with others: its DOS calls must open the root afresh, never use the
+// parent's number, and leave the child's own descriptors alone.
+TEST_F(DosKeptRoots, AForkedChildOpensItsOwnRoot) {
+  ASSERT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    std::vector<int> others;
+    for (int i = 0; i < 32; ++i) others.push_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (read_dos_file(dos(), "C:\\A.TXT") != "alt") _exit(1);
+    if (read_dos_file(dos(), "C:\\SUB\\B.TXT") != "unten") _exit(2);
+    for (int fd : others) {
+      if (fd < 0 || fcntl(fd, F_GETFD) < 0) _exit(3);
+    }
+    _exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 2: a DOS call failed in the child; 3: a descriptor of its own closed";
+  EXPECT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
+}
+
+// A child that ends with exit() and makes no DOS call leaves the numbers
+// it inherited to the files it gave them to: each of these writes its
+// buffered byte at the end.
+TEST_F(DosKeptRoots, AForkedChildThatMakesNoCallClosesNoneOfItsFiles) {
+  ASSERT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  constexpr int kFiles = 32;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int writer = fcntl(pipe_ends[1], F_DUPFD, 1000);
+    for (int fd = 3; fd < 1000; ++fd) close(fd);
+    for (int i = 0; i < kFiles; ++i) {
+      FILE* file = fdopen(dup(writer), "w");
+      if (file == nullptr) _exit(1);
+      std::fputc('x', file);
+    }
+    close(writer);
+    std::exit(0);
+  }
+  close(pipe_ends[1]);
+  std::string written;
+  char buffer[64];
+  for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) written.append(buffer, got);
+  close(pipe_ends[0]);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(written, std::string(kFiles, 'x'));
+  EXPECT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
+}
+
+// Two machines in two threads: each drive C: a folder of its own, each
+// drive D: the same folder; one thread replaces its C: folder now and then.
+TEST(DosKeptRootsThreads, TwoMachinesInTwoThreadsEachSeeTheirOwnDrives) {
+  TestMachine first;
+  TestMachine second;
+  const fs::path shared = first.folder().path() / "shared";
+  fs::create_directory(shared);
+  write_host_file((shared / "S.TXT").string(), "gemeinsam");
+  constexpr int kRounds = 300;
+  std::atomic<int> failures{0};
+  auto run = [&](TestMachine& machine, const std::string& name, bool replaces) {
+    const fs::path drive_c = machine.map_drive(kDriveC, name);
+    map_drive_folder(machine.dos(), kDriveShared, shared.string());
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string text = name + std::to_string(round);
+      if (replaces && round % 10 == 0) {
+        fs::remove_all(drive_c);
+        fs::create_directory(drive_c);
+      }
+      write_host_file((drive_c / "A.TXT").string(), text);
+      if (read_dos_file(machine.dos(), "C:\\A.TXT") != text) ++failures;
+      if (read_dos_file(machine.dos(), "D:\\S.TXT") != "gemeinsam") ++failures;
+    }
+  };
+  std::thread one(run, std::ref(first), "eins", true);
+  std::thread two(run, std::ref(second), "zwei", false);
+  one.join();
+  two.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace
+}  // namespace korvanta
