@@ -84,10 +84,13 @@ uint64_t ServerBlink::msc_at(Clock::time_point at) const {
 }
 
 void ServerBlink::drop_past(Clock::time_point now) {
-  // The edge shown now stays: sent again, it shows the phase of now at
-  // once, which is what the window shows.
-  const int64_t current = edge_at(now);
-  while (!queued_.empty() && queued_.front().edge < current) queued_.pop_front();
+  // An edge stays queued for a while after its time: the frame count it
+  // went to may come later than the edge where the learnt period is a
+  // little off (a busy server answers late), and a present that is no
+  // longer replaced would bring an old cell back. One sent again for a
+  // count already past shows at once, before the frame that follows.
+  const Clock::time_point keep_from = now - kServerBlinkKeptPast;
+  while (!queued_.empty() && edge_time(queued_.front().edge) < keep_from) queued_.pop_front();
 }
 
 void ServerBlink::replace_pixmaps(uint32_t shown, uint32_t hidden) {

@@ -26,6 +26,9 @@ namespace korvanta {
 // How far ahead edges are queued; the queue is extended once less than
 // half of it is left.
 inline constexpr std::chrono::seconds kServerBlinkAhead{3};
+// How long an edge's present stays queued, and replaced at each change,
+// after the edge's time.
+inline constexpr std::chrono::seconds kServerBlinkKeptPast{1};
 
 // A cell of the window as it shows with the cursor and without, in window
 // pixels (0x00RRGGBB, row by row).
