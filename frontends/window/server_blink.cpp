@@ -17,6 +17,13 @@ constexpr uint64_t kPairSpan = 30;
 // that small.
 constexpr uint64_t kRefineSpanFrames = 240;
 constexpr auto kRefineEvery = std::chrono::seconds(1);
+// Frame periods a display can have (1000 Hz to 20 Hz). Outside them the
+// counts are not a display's frames (a server counts an unseen window's
+// frames once a second): the thread blinks the cursor itself instead.
+constexpr double kShortestFrameUs = 1'000;
+constexpr double kLongestFrameUs = 50'000;
+
+bool display_frame_period(double frame_us) { return frame_us >= kShortestFrameUs && frame_us <= kLongestFrameUs; }
 
 uint64_t monotonic_us(std::chrono::steady_clock::time_point at) {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count());
@@ -52,11 +59,13 @@ void ServerBlink::read_samples() {
         anchor_ = pair_[1];
         present_->stop_listening();
         present_->flush();
-        learning_ = frame_us_ > 0 ? Learning::kKnown : Learning::kNot;
+        learning_ = display_frame_period(frame_us_) ? Learning::kKnown : Learning::kUnusable;
       }
     } else if (sample.serial == kSerialRefine && learning_ == Learning::kKnown && sample.msc > anchor_.msc &&
                sample.msc - anchor_.msc >= kRefineSpanFrames && sample.ust_us > anchor_.ust_us) {
-      frame_us_ = static_cast<double>(sample.ust_us - anchor_.ust_us) / static_cast<double>(sample.msc - anchor_.msc);
+      const double frame_us =
+          static_cast<double>(sample.ust_us - anchor_.ust_us) / static_cast<double>(sample.msc - anchor_.msc);
+      if (display_frame_period(frame_us)) frame_us_ = frame_us;
     }
   }
 }

@@ -82,7 +82,8 @@ class ServerBlink {
     int64_t edge = 0;
     uint64_t msc = 0;
   };
-  enum class Learning { kNot, kAskedNow, kAskedPair, kKnown };
+  // kUnusable: the counts came at no display's rate; nothing is queued.
+  enum class Learning { kNot, kAskedNow, kAskedPair, kKnown, kUnusable };
 
   Clock::time_point edge_time(int64_t edge) const { return started_ + edge * period_; }
   int64_t edge_at(Clock::time_point now) const;
