@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <zlib.h>
 
 #include <chrono>
@@ -19,8 +20,7 @@
 #include "tests/frontends/window_test_display.h"
 #include "tests/support/test_machine.h"
 // Last: Xlib's macros (None, Bool, Status) would change the names above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/frontends/window_server_reader.h"
 
 namespace korvanta {
 namespace {
@@ -295,41 +295,15 @@ TEST_F(WindowFixture, ChangedRowsAndTheCursorLeaveTheWholeScreenAsAFullPaintWoul
   }
 }
 
-// The window's pixels as the X server holds them, read from the server
-// over a connection of the test's own: the window of the kit's title.
+// The window's pixels as the X server holds them: the window of the kit's
+// title.
 std::optional<ScreenImage> server_pixels(const ScreenImage& size) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return std::nullopt;
-  Window root = 0, parent = 0, found = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-      char* name = nullptr;
-      if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-        if (std::string(name) == "KORVANTA") found = children[i];
-        XFree(name);
-      }
-    }
-    if (children != nullptr) XFree(children);
-  }
-  std::optional<ScreenImage> pixels;
-  XImage* image = found == 0 ? nullptr
-                             : XGetImage(display, found, 0, 0, static_cast<unsigned>(size.width),
-                                         static_cast<unsigned>(size.height), AllPlanes, ZPixmap);
-  if (image != nullptr) {
-    pixels.emplace();
-    pixels->resize(size.width, size.height);
-    for (int y = 0; y < size.height; ++y) {
-      for (int x = 0; x < size.width; ++x) {
-        pixels->pixels[static_cast<std::size_t>(y) * size.width + x] =
-            static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
-      }
-    }
-    XDestroyImage(image);
-  }
-  XCloseDisplay(display);
-  return pixels;
+  std::optional<Pixels> pixels = ServerReader().read(0, 0, size.width, size.height);
+  if (!pixels) return std::nullopt;
+  ScreenImage image;
+  image.resize(size.width, size.height);
+  image.pixels = std::move(*pixels);
+  return image;
 }
 
 // The window sends a changed cell or row to the server itself and the
