@@ -17,7 +17,7 @@
 #include "platform/session_end.h"
 #include "platform/vga.h"
 #include "platform/video.h"
-#include "tests/frontends/window_test_display.h"
+#include "tests/frontends/window_display_suite.h"
 #include "tests/support/test_machine.h"
 // Last: Xlib's macros (None, Bool, Status) would change the names above.
 #include "tests/frontends/window_server_reader.h"
@@ -39,18 +39,9 @@ std::string font_file_glyphs() {
   return bytes.substr(4);
 }
 
-struct WindowFixture : ::testing::Test {
-  static void SetUpTestSuite() {
-    display = new VirtualDisplay;
-    display->start(no_display_reason);
-  }
-  static void TearDownTestSuite() {
-    delete display;
-    display = nullptr;
-  }
-
+struct WindowFixture : WindowDisplaySuite {
   void SetUp() override {
-    if (!no_display_reason.empty()) GTEST_SKIP() << "no X server: " << no_display_reason;
+    if (!display_up()) GTEST_SKIP() << "no X server: " << no_display_reason;
     glyphs = font_file_glyphs();
     ASSERT_FALSE(glyphs.empty()) << "the console font (Debian: console-data) is missing";
     machine = make_test_machine();
@@ -102,8 +93,6 @@ struct WindowFixture : ::testing::Test {
     return true;
   }
 
-  static inline VirtualDisplay* display = nullptr;
-  static inline std::string no_display_reason;
   std::string glyphs;
   std::unique_ptr<Machine> machine;
   std::unique_ptr<WindowFrontend> window;

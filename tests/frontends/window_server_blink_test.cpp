@@ -11,7 +11,7 @@
 
 #include "frontends/window/window_frontend.h"
 #include "platform/video.h"
-#include "tests/frontends/window_test_display.h"
+#include "tests/frontends/window_display_suite.h"
 #include "tests/support/test_machine.h"
 // Last: Xlib's macros (None, Bool, Status) would change the names above.
 #include "tests/frontends/window_server_reader.h"
@@ -22,18 +22,9 @@ namespace {
 constexpr int kScale = 2;
 constexpr int kCellWidth = kGlyphWidth * kScale;
 constexpr int kCellHeight = kGlyphHeight * kScale;
-struct ServerBlinkFixture : ::testing::Test {
-  static void SetUpTestSuite() {
-    display = new VirtualDisplay;
-    display->start(no_display_reason);
-  }
-  static void TearDownTestSuite() {
-    delete display;
-    display = nullptr;
-  }
-
+struct ServerBlinkFixture : WindowDisplaySuite {
   void SetUp() override {
-    if (!no_display_reason.empty()) GTEST_SKIP() << "no X server: " << no_display_reason;
+    if (!display_up()) GTEST_SKIP() << "no X server: " << no_display_reason;
     machine = make_test_machine();
     std::string error;
     auto loaded = load_code_page_font(error);
@@ -88,8 +79,6 @@ struct ServerBlinkFixture : ::testing::Test {
     return Look::kNeither;
   }
 
-  static inline VirtualDisplay* display = nullptr;
-  static inline std::string no_display_reason;
   std::unique_ptr<Machine> machine;
   std::optional<CodePageFont> font;
   std::unique_ptr<WindowFrontend> window;
