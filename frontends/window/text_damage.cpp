@@ -18,21 +18,21 @@ bool cursor_shows(const TextFrame& frame, BlinkPhase phase) {
   return frame.screen.cursor_visible && phase.cursor_shown && frame.cursor.first <= frame.cursor.last;
 }
 
-void add_cell(TextDamage& damage, int row, int column) {
-  if (damage.rows[row]) return;
-  const CellPlace place{row, column};
-  if (std::find(damage.cells.begin(), damage.cells.end(), place) == damage.cells.end()) damage.cells.push_back(place);
-}
-
 void add_blinking_cells(TextDamage& damage, const TextFrame& frame) {
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
-      if (frame.screen.cell(row, column).blink) add_cell(damage, row, column);
+      if (frame.screen.cell(row, column).blink) damage.add_cell(row, column);
     }
   }
 }
 
 }  // namespace
+
+void TextDamage::add_cell(int row, int column) {
+  if (rows[row]) return;
+  const CellPlace place{row, column};
+  if (std::find(cells.begin(), cells.end(), place) == cells.end()) cells.push_back(place);
+}
 
 bool TextDamage::empty() const {
   return cells.empty() && std::none_of(rows.begin(), rows.end(), [](bool row) { return row; });
@@ -74,8 +74,8 @@ TextDamage text_damage(const TextFrame& shown, BlinkPhase shown_phase, const Tex
   const bool moved = shown.screen.cursor_row != next.screen.cursor_row ||
                      shown.screen.cursor_column != next.screen.cursor_column || !(shown.cursor == next.cursor);
   if (was != is || (is && moved)) {
-    if (was) add_cell(damage, shown.screen.cursor_row, shown.screen.cursor_column);
-    if (is) add_cell(damage, next.screen.cursor_row, next.screen.cursor_column);
+    if (was) damage.add_cell(shown.screen.cursor_row, shown.screen.cursor_column);
+    if (is) damage.add_cell(next.screen.cursor_row, next.screen.cursor_column);
   }
   if (shown_phase.characters_shown != next_phase.characters_shown) add_blinking_cells(damage, next);
   return damage;
@@ -84,7 +84,7 @@ TextDamage text_damage(const TextFrame& shown, BlinkPhase shown_phase, const Tex
 TextDamage blink_damage(const TextFrame& shown, BlinkPhase shown_phase, BlinkPhase next_phase) {
   TextDamage damage;
   if (cursor_shows(shown, shown_phase) != cursor_shows(shown, next_phase)) {
-    add_cell(damage, shown.screen.cursor_row, shown.screen.cursor_column);
+    damage.add_cell(shown.screen.cursor_row, shown.screen.cursor_column);
   }
   if (shown_phase.characters_shown != next_phase.characters_shown) add_blinking_cells(damage, shown);
   return damage;

@@ -32,6 +32,8 @@ struct TextDamage {
   std::array<bool, kTextRows> rows{};   // whole rows to paint
   std::vector<CellPlace> cells;         // single cells to paint, in rows not listed above
 
+  // Adds the cell at `row`, `column` unless its row or the cell is listed.
+  void add_cell(int row, int column);
   bool empty() const;
   // The smallest rectangle around everything to paint; empty when nothing.
   PixelArea bounds() const;

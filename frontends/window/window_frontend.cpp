@@ -376,9 +376,8 @@ PixelArea WindowFrontend::paint(Clock::time_point now) {
     // again, so that a moved or hidden cursor leaves nothing behind.
     const int row = text_shown_.screen.cursor_row, column = text_shown_.screen.cursor_column;
     if (server_blink_ != nullptr && server_blink_->pending(now) && row >= 0 && row < kTextRows && column >= 0 &&
-        column < kTextColumns && !damage.rows[row]) {
-      const CellPlace cell{row, column};
-      if (std::find(damage.cells.begin(), damage.cells.end(), cell) == damage.cells.end()) damage.cells.push_back(cell);
+        column < kTextColumns) {
+      damage.add_cell(row, column);
     }
     paint_text_damage(frame, font_, phase, damage, image_);
     changed = damage.bounds();

@@ -19,9 +19,19 @@ struct X11Link::Parts {
 
 namespace {
 
+// Pixels 32 bits each in the machine's byte order, as SDL's surface and
+// the frontend's pictures hold them, described in the window's visual;
+// null where Xlib cannot.
+XImage* image_of(Display* display, Visual* visual, int depth, void* pixels, int width, int height, int pitch) {
+  XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, static_cast<char*>(pixels),
+                               static_cast<unsigned>(width), static_cast<unsigned>(height), 32, pitch);
+  if (image != nullptr) image->byte_order = SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst;
+  return image;
+}
+
 void free_image(XImage*& image) {
   if (image == nullptr) return;
-  image->data = nullptr;   // the surface's, not the image's
+  image->data = nullptr;   // the pixels' owner's, not the image's
   XDestroyImage(image);
   image = nullptr;
 }
@@ -79,16 +89,27 @@ bool X11Link::send(SDL_Surface& surface, const SDL_Rect& rect) {
                             image->height == surface.h && image->bytes_per_line == surface.pitch;
   if (!same_surface) {
     free_image(image);
-    image = XCreateImage(parts_->display, parts_->visual, static_cast<unsigned>(parts_->depth), ZPixmap, 0,
-                         static_cast<char*>(surface.pixels), static_cast<unsigned>(surface.w),
-                         static_cast<unsigned>(surface.h), 32, surface.pitch);
+    image = image_of(parts_->display, parts_->visual, parts_->depth, surface.pixels, surface.w, surface.h,
+                     surface.pitch);
     if (image == nullptr) return false;
-    image->byte_order = SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst;
   }
   if (image->bits_per_pixel != 32) return false;
   XPutImage(parts_->display, parts_->window, parts_->gc, image, rect.x, rect.y, rect.x, rect.y,
             static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h));
   return true;
+}
+
+bool X11Link::put_pixels(unsigned long drawable, const uint32_t* pixels, int width, int height) {
+  XImage* image = image_of(parts_->display, parts_->visual, parts_->depth, const_cast<uint32_t*>(pixels), width,
+                           height, width * 4);
+  const bool fits = image != nullptr && image->bits_per_pixel == 32;
+  // The window's drawing context serves any drawable of its depth and screen.
+  if (fits) {
+    XPutImage(parts_->display, drawable, parts_->gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
+  }
+  free_image(image);
+  return fits;
 }
 
 }  // namespace korvanta

@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 
 struct _XDisplay;   // Xlib's Display
@@ -50,6 +51,10 @@ class X11Link {
   unsigned long window() const;
   int depth() const;
   bool takes_rgb_pixels() const;
+  // Puts `width` x `height` such pixels (row by row) at the top left of
+  // `drawable`, a pixmap of the window's depth, into the request buffer.
+  // False where Xlib cannot describe them in the window's visual.
+  bool put_pixels(unsigned long drawable, const uint32_t* pixels, int width, int height);
 
  private:
   struct Parts;

@@ -2,7 +2,6 @@
 
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <xcb/present.h>
 
 #include <cstdlib>
@@ -16,7 +15,6 @@ struct X11Present::Parts {
   xcb_window_t window = 0;
   xcb_present_event_t event_id = 0;
   xcb_special_event_t* events = nullptr;
-  GC gc = nullptr;   // for the pixmaps, made at the first
   bool window_gone = false;
   bool listening = false;
 };
@@ -54,7 +52,6 @@ X11Present::~X11Present() {
     free(xcb_request_check(parts_->connection, xcb_present_select_input_checked(parts_->connection, parts_->event_id,
                                                                                   parts_->window, 0)));
   }
-  if (parts_->gc != nullptr) XFreeGC(parts_->display, parts_->gc);
   xcb_unregister_for_special_event(parts_->connection, parts_->events);
 }
 
@@ -96,23 +93,10 @@ uint32_t X11Present::make_pixmap(const uint32_t* pixels, int width, int height) 
   const Pixmap pixmap = XCreatePixmap(parts_->display, parts_->window, static_cast<unsigned>(width),
                                       static_cast<unsigned>(height), depth);
   if (pixmap == 0) return 0;
-  if (parts_->gc == nullptr) parts_->gc = XCreateGC(parts_->display, pixmap, 0, nullptr);
-  XImage* image = XCreateImage(parts_->display, DefaultVisual(parts_->display, DefaultScreen(parts_->display)), depth,
-                               ZPixmap, 0, reinterpret_cast<char*>(const_cast<uint32_t*>(pixels)),
-                               static_cast<unsigned>(width), static_cast<unsigned>(height), 32, width * 4);
-  if (image == nullptr || parts_->gc == nullptr || image->bits_per_pixel != 32) {
-    if (image != nullptr) {
-      image->data = nullptr;
-      XDestroyImage(image);
-    }
+  if (!parts_->link->put_pixels(pixmap, pixels, width, height)) {
     XFreePixmap(parts_->display, pixmap);
     return 0;
   }
-  image->byte_order = LSBFirst;
-  XPutImage(parts_->display, pixmap, parts_->gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
-            static_cast<unsigned>(height));
-  image->data = nullptr;   // the caller's
-  XDestroyImage(image);
   return static_cast<uint32_t>(pixmap);
 }
 
