@@ -3,7 +3,8 @@
 // picture, encoded to its delivered size) through DOS file reads into the
 // four planes, and memcpy of the 153600 picture bytes. The counter
 // ratio_to_memcpy says how many copies one decode costs. What opening,
-// reading the name and closing the file cost alone, and the plain
+// reading the name and closing the file cost alone, the codes expanded one
+// after another (on processors without 512-bit byte instructions), and the plain
 // reference decoder (one video-memory write per byte, the starter's former
 // decoder), are measured the same way, for comparison.
 #include <benchmark/benchmark.h>
@@ -94,7 +95,20 @@ void decoder_against_memcpy(benchmark::State& state, Decoder decoder) {
   state.counters["ratio_to_memcpy"] = copy_seconds > 0 ? decode_seconds / copy_seconds : 0;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPictureStreamBytes);
 }
-void BM_TitlePictureAgainstMemcpy(benchmark::State& state) { decoder_against_memcpy(state, ShowTitlePicture); }
+void BM_TitlePictureAgainstMemcpy(benchmark::State& state) {
+  decoder_against_memcpy(state, [](Machine& machine, std::string_view name, std::span<uint8_t> buffer,
+                                   uint16_t full_blocks, uint16_t last_block_bytes) {
+    ShowTitlePicture(machine, name, buffer, full_blocks, last_block_bytes);
+  });
+}
+// The same with the codes expanded one after another, as on processors
+// without the 512-bit byte instructions.
+void BM_PortableExpansionAgainstMemcpy(benchmark::State& state) {
+  decoder_against_memcpy(state, [](Machine& machine, std::string_view name, std::span<uint8_t> buffer,
+                                   uint16_t full_blocks, uint16_t last_block_bytes) {
+    ShowTitlePicture(machine, name, buffer, full_blocks, last_block_bytes, CodeExpansion::portable);
+  });
+}
 void BM_ReferenceDecoderAgainstMemcpy(benchmark::State& state) {
   decoder_against_memcpy(state, reference::show_title_picture);
 }
@@ -105,6 +119,7 @@ void BM_FileOpenAndCloseAgainstMemcpy(benchmark::State& state) {
                                    uint16_t) { ShowTitlePicture(machine, name, buffer, 0, 0); });
 }
 BENCHMARK(BM_TitlePictureAgainstMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PortableExpansionAgainstMemcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FileOpenAndCloseAgainstMemcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceDecoderAgainstMemcpy)->Unit(benchmark::kMicrosecond);
 

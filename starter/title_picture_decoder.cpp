@@ -11,6 +11,7 @@
 #include "platform/dos_files.h"
 #include "platform/screen_write.h"
 #include "platform/vga.h"
+#include "starter/picture_code_blocks.h"
 
 namespace korvanta {
 namespace {
@@ -140,7 +141,10 @@ inline uint8_t* stage_code(uint8_t* out, uint8_t value, uint32_t count) {
 // cache.
 class PictureStream {
  public:
-  explicit PictureStream(Machine& machine) : machine_(machine) { select_planes(machine_, kPlaneStateMask[0]); }
+  PictureStream(Machine& machine, CodeExpansion expansion)
+      : machine_(machine), blocks_(expansion == CodeExpansion::fastest && code_blocks_available()) {
+    select_planes(machine_, kPlaneStateMask[0]);
+  }
 
   // Expands the codes of `codes` into the stream and returns how many it
   // took: all of them, or all but a last run code whose byte to repeat is
@@ -156,8 +160,10 @@ class PictureStream {
     while (code < last) {
       // Slices of codes that expand to no more than the stage has room
       // for; a run code on a slice's last byte takes its byte from the
-      // next one.
+      // next one. The blocks take a slice's whole 64-byte blocks, the loop
+      // below the rest.
       const uint8_t* const slice_end = last - code > kSliceBytes ? code + kSliceBytes : last;
+      if (blocks_) code = expand_code_blocks(code, slice_end, out);
       while (code < slice_end) {
         const uint8_t first = code[0];
         // A literal is one byte: no piece for it.
@@ -241,14 +247,20 @@ class PictureStream {
   }
 
   static constexpr int kDrainBytes = 40 * kPlaneLineBytes;
-  static constexpr int kSliceBytes = 256;
+  // Long enough that the blocks leave little of a slice to the loop.
+  static constexpr int kSliceBytes = 1024;
   // The most a slice expands to: every other byte a run of 63, and one
   // more run that its last byte may start.
   static constexpr int kSliceMostBytes = (kSliceBytes / 2 + 1) * kRunMostBytes;
 
+  // How far past the stage's end a slice's stores may reach: a code's
+  // pieces 64 bytes past its start, the blocks' stores 64 past their end.
+  static constexpr int kOverreachBytes = std::max(kRunMostBytes + 1, kCodeBlockOverreachBytes);
+
   Machine& machine_;
-  // The last code's pieces may reach 64 bytes past its start.
-  std::array<uint8_t, kDrainBytes + kSliceMostBytes + kRunMostBytes + 1> stage_{};
+  const bool blocks_;   // whole blocks of codes at once
+  // Not cleared: only bytes the codes have written are read from it.
+  std::array<uint8_t, kDrainBytes + kSliceMostBytes + kOverreachBytes> stage_;
   uint8_t* out_ = stage_.data();
   uint16_t offset_ = 0;     // where the next plane line starts
   int plane_state_ = 0;     // 0-3 for the plane states 1-4
@@ -279,7 +291,7 @@ PictureBlocks picture_blocks(uint32_t file_bytes) {
 }
 
 void ShowTitlePicture(Machine& machine, std::string_view file_name, std::span<uint8_t> picture_buffer,
-                      uint16_t full_blocks, uint16_t last_block_bytes) {
+                      uint16_t full_blocks, uint16_t last_block_bytes, CodeExpansion expansion) {
   const size_t name_end = file_name.find('\0');
   if (name_end != std::string_view::npos) file_name = file_name.substr(0, name_end);
 
@@ -292,7 +304,7 @@ void ShowTitlePicture(Machine& machine, std::string_view file_name, std::span<ui
       // The whole picture is one change of the screen: a frontend shows it
       // finished, and the lines' own marks cost nothing inside it.
       ScreenWrite write(machine);
-      PictureStream stream(machine);
+      PictureStream stream(machine, expansion);
       decode(reader, stream);
       stream.finish();
     }

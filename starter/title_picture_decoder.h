@@ -28,6 +28,11 @@ struct PictureBlocks {
 // about 4 GB).
 PictureBlocks picture_blocks(uint32_t file_bytes);
 
+// How the decoder expands the codes: whole blocks of codes at once where the
+// processor can (see picture_code_blocks.h), or one code after another on
+// every processor. Both leave the same planes.
+enum class CodeExpansion { fastest, portable };
+
 // Decodes the title-picture file `file_name` (a bare name in the current
 // folder; a zero byte ends it) into the planes at A000h, reading it as
 // DOS handle files through `picture_buffer` (at least 64000 bytes):
@@ -37,6 +42,7 @@ PictureBlocks picture_blocks(uint32_t file_bytes);
 // closed and all four planes are enabled again at the end. A buffer shorter
 // than one block draws nothing.
 void ShowTitlePicture(Machine& machine, std::string_view file_name, std::span<uint8_t> picture_buffer,
-                      uint16_t full_blocks, uint16_t last_block_bytes);
+                      uint16_t full_blocks, uint16_t last_block_bytes,
+                      CodeExpansion expansion = CodeExpansion::fastest);
 
 }  // namespace korvanta

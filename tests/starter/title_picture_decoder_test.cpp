@@ -79,6 +79,18 @@ Bytes run_code_on_every_64th(size_t count) {
   return codes;
 }
 
+// Rows of bytes above C0h of every length from 1 to 130, each ended by a
+// literal: a row's codes start on its first byte and then on every other
+// one, so its length decides whether the literal after it is a run's byte.
+Bytes rows_of_high_bytes() {
+  Bytes codes;
+  for (int length = 1; length <= 130; ++length) {
+    for (int n = 0; n < length; ++n) codes.push_back(static_cast<uint8_t>(0xC1 + (length + n) % 0x3F));
+    codes.push_back(static_cast<uint8_t>(length));
+  }
+  return codes;
+}
+
 // `count` literals of changing value, so that a byte in the wrong place shows.
 Bytes literals(size_t count) {
   Bytes codes(count);
@@ -135,13 +147,26 @@ class TitlePictureDecoderTest : public ::testing::Test {
     write_file(file);
     const PictureBlocks used = blocks.value_or(picture_blocks(static_cast<uint32_t>(file.size())));
     const VgaAfter expected = decode_with(reference::show_title_picture, used);
-    const VgaAfter actual = decode_with(ShowTitlePicture, used);
-    EXPECT_EQ(actual.sequencer_index, expected.sequencer_index);
-    EXPECT_EQ(actual.map_mask, expected.map_mask);
-    EXPECT_FALSE(actual.handle_left_open);
-    const auto [a, e] = std::mismatch(actual.planes.begin(), actual.planes.end(), expected.planes.begin());
-    EXPECT_TRUE(a == actual.planes.end()) << "plane " << (a - actual.planes.begin()) / kPlaneBytes << " offset "
-                                          << (a - actual.planes.begin()) % kPlaneBytes;
+    // Both expansions of the codes: whole blocks at once (where this
+    // processor has the instructions for them) and one code after another.
+    const Decoder kExpansions[] = {
+        [](Machine& machine, std::string_view name, std::span<uint8_t> buffer, uint16_t full, uint16_t last) {
+          ShowTitlePicture(machine, name, buffer, full, last, CodeExpansion::fastest);
+        },
+        [](Machine& machine, std::string_view name, std::span<uint8_t> buffer, uint16_t full, uint16_t last) {
+          ShowTitlePicture(machine, name, buffer, full, last, CodeExpansion::portable);
+        },
+    };
+    for (const Decoder decoder : kExpansions) {
+      SCOPED_TRACE(decoder == kExpansions[0] ? "fastest expansion" : "portable expansion");
+      const VgaAfter actual = decode_with(decoder, used);
+      EXPECT_EQ(actual.sequencer_index, expected.sequencer_index);
+      EXPECT_EQ(actual.map_mask, expected.map_mask);
+      EXPECT_FALSE(actual.handle_left_open);
+      const auto [a, e] = std::mismatch(actual.planes.begin(), actual.planes.end(), expected.planes.begin());
+      EXPECT_TRUE(a == actual.planes.end()) << "plane " << (a - actual.planes.begin()) / kPlaneBytes << " offset "
+                                            << (a - actual.planes.begin()) % kPlaneBytes;
+    }
   }
 
   TempFolder temp_{"korvanta-decoder"};
@@ -183,6 +208,9 @@ TEST_F(TitlePictureDecoderTest, AwkwardStreamsDecodeAsTheReferenceDecodesThem) {
       {"a chain of run codes ending the first block", joined({repeated(63999, 0xC3), {0x44, 0x01}}),
        std::nullopt},
       {"random bytes over two blocks", random_bytes(100000), std::nullopt},
+      {"rows of high bytes of every length", rows_of_high_bytes(), std::nullopt},
+      {"runs of one only", repeated(4000, 0xC1), std::nullopt},
+      {"runs of 63 back to back", repeated(6001, 0xFF), std::nullopt},
       // The planes of a scan line in turn: what is left of the line the
       // data ends in goes to that line's plane.
       {"data that ends inside the second plane line", literals(80 + 7), std::nullopt},
