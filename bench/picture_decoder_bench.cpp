@@ -10,54 +10,17 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "platform/dos_drives.h"
+#include "bench/picture_bench_machine.h"
 #include "platform/machine.h"
-#include "platform/video.h"
 #include "starter/title_picture_decoder.h"
 #include "tests/support/reference_title_picture_decoder.h"
-#include "tools/picture/colour_picture.h"
-#include "tools/picture/picture_encoder.h"
 #include "tools/picture/title_art.h"
 
 namespace korvanta {
 namespace {
-
-constexpr uint64_t kFirstPictureFileBytes = 57082;
-
-struct DecodeBench {
-  std::unique_ptr<Machine> machine;
-  std::string folder;
-  PictureBlocks blocks{};
-
-  bool set_up() {
-    std::string error;
-    machine = Machine::create(MachineSettings{}, error);
-    char pattern[] = "/tmp/korvanta-bench-XXXXXX";
-    if (!machine || !mkdtemp(pattern)) return false;
-    folder = pattern;
-    const EncodedPicture encoded =
-        encode_title_picture(kTitleArt[0].draw(), kTitleArt[0].file_name, kFirstPictureFileBytes);
-    if (!encoded.ok()) return false;
-    std::ofstream(folder + "/" + std::string(kTitleArt[0].file_name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(encoded.file.data()), static_cast<std::streamsize>(encoded.file.size()));
-    map_drive_folder(machine->state().dos, kDriveC, folder);
-    machine->state().dos.current_drive = kDriveC;
-    blocks = picture_blocks(static_cast<uint32_t>(encoded.file.size()));
-    return set_video_mode(*machine, kVideoModeVga640x480);
-  }
-  ~DecodeBench() {
-    if (!folder.empty()) std::filesystem::remove_all(folder);
-  }
-};
 
 double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
@@ -66,7 +29,7 @@ double seconds_between(std::chrono::steady_clock::time_point from, std::chrono::
 using Decoder = void (*)(Machine&, std::string_view, std::span<uint8_t>, uint16_t, uint16_t);
 
 void decoder_against_memcpy(benchmark::State& state, Decoder decoder) {
-  DecodeBench bench;
+  PictureBenchMachine bench;
   if (!bench.set_up()) {
     state.SkipWithError("cannot set up the machine and the picture file");
     return;
