@@ -69,7 +69,9 @@ KORVANTA_CODE_BLOCK_TARGET const uint8_t* expand_code_blocks(const uint8_t* code
     // loads and compares wait for nothing of the block before.
     const uint64_t starts_if_free = run_code_starts(high);
     const uint64_t starts_if_taken = run_code_starts(high & ~1ULL);
-    const uint64_t run_starts = taken_by_run != 0 ? starts_if_taken : starts_if_free;
+    // Picked by a mask, not a branch: which case holds changes from block
+    // to block with the data.
+    const uint64_t run_starts = starts_if_free ^ ((starts_if_free ^ starts_if_taken) & (0 - taken_by_run));
     const uint64_t code_starts = ~((run_starts << 1) | taken_by_run);
     const uint64_t long_runs = run_starts & longer;
     // Codes of one byte: a byte that stands for itself, and a run of one,
