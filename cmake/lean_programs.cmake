@@ -9,7 +9,8 @@
 
 # korvanta_host_link(VAR IMPORTED_TARGET ARCHIVE): VAR becomes the link item
 # for a host library: ARCHIVE (found beside the shared one) for a lean
-# program, IMPORTED_TARGET for everything else. Without the archive, always
+# program, IMPORTED_TARGET for everything else. Without the archive, or
+# with KORVANTA_STATIC_HOST_ARCHIVES off (a distribution's package), always
 # the imported target.
 function(korvanta_host_link var imported archive)
   get_target_property(shared ${imported} INTERFACE_LINK_LIBRARIES)
@@ -20,7 +21,8 @@ function(korvanta_host_link var imported archive)
   endforeach()
   string(MAKE_C_IDENTIFIER "KORVANTA_ARCHIVE_${archive}" cache_name)
   find_library(${cache_name} NAMES ${archive} HINTS ${folders} NO_CMAKE_ENVIRONMENT_PATH)
-  if(${cache_name} AND NOT KORVANTA_SANITIZE AND NOT KORVANTA_FUZZ AND NOT KORVANTA_TSAN)
+  if(${cache_name} AND KORVANTA_STATIC_HOST_ARCHIVES AND NOT KORVANTA_SANITIZE AND NOT KORVANTA_FUZZ
+     AND NOT KORVANTA_TSAN)
     set(${var} "$<IF:$<BOOL:$<TARGET_PROPERTY:KORVANTA_LEAN_PROGRAM>>,${${cache_name}},${imported}>"
         PARENT_SCOPE)
   else()
