@@ -82,7 +82,7 @@ constexpr std::string_view kTemporaryPrefix = ".korvanta-copy.";
 constexpr int kTemporaryNameTries = 64;
 
 std::string temporary_name(DosReplacements& replacements) {
-  return std::string(kTemporaryPrefix) + std::to_string(getpid()) + "." +
+  return std::string(kTemporaryPrefix) + std::to_string(detail::own_pid()) + "." +
          std::to_string(replacements.next_temporary_number());
 }
 

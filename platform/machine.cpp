@@ -11,6 +11,7 @@
 #include <new>
 
 #include "platform/bios_layout.h"
+#include "platform/detail/own_pid.h"
 #include "platform/dos_environment.h"
 #include "platform/kit_programs.h"
 #include "platform/monotonic_clock.h"
@@ -104,7 +105,7 @@ void Machine::power_on(const MachineSettings& settings) {
   s.clock.real_origin_ns = monotonic_ns();
   s.clock.virtual_pit_ticks.store(0);
 
-  s.session.owner_pid = static_cast<int32_t>(getpid());
+  s.session.owner_pid = detail::own_pid();
   install_bios(*this);
   install_dos_environment(*this);
   reset_vga_palette(s.vga);

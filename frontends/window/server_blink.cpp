@@ -43,10 +43,8 @@ ServerBlink::~ServerBlink() {
 void ServerBlink::read_samples() {
   for (const MscSample& sample : present_->read_samples()) {
     if (sample.serial == kSerialNow && learning_ == Learning::kAskedNow) {
-      asked_msc_[0] = sample.msc + kPairFirstAhead;
-      asked_msc_[1] = sample.msc + kPairFirstAhead + kPairSpan;
-      present_->ask_sample(kSerialPairFirst, asked_msc_[0], true);
-      present_->ask_sample(kSerialPairFirst + 1, asked_msc_[1], true);
+      present_->ask_sample(kSerialPairFirst, sample.msc + kPairFirstAhead, true);
+      present_->ask_sample(kSerialPairFirst + 1, sample.msc + kPairFirstAhead + kPairSpan, true);
       present_->flush();
       learning_ = Learning::kAskedPair;
     } else if (learning_ == Learning::kAskedPair && sample.serial >= kSerialPairFirst &&

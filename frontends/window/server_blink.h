@@ -97,7 +97,6 @@ class ServerBlink {
   const Clock::duration period_;
 
   Learning learning_ = Learning::kNot;
-  uint64_t asked_msc_[2] = {0, 0};
   MscSample pair_[2];
   bool pair_got_[2] = {false, false};
   // The frame clock: a sample taken when a frame count came, and the
