@@ -13,6 +13,7 @@ std::optional<CursorCellLook> cursor_cell_look(const TextFrame& frame, const Cod
   const int column = frame.screen.cursor_column;
   if (row < 0 || row >= kTextRows || column < 0 || column >= kTextColumns) return std::nullopt;
   CursorCellLook look;
+  look.cell = {row, column};
   look.x = place.x + column * kGlyphWidth * scale;
   look.y = place.y + row * kGlyphHeight * scale;
   look.width = kGlyphWidth * scale;

@@ -1,6 +1,8 @@
 #include "frontends/window/server_blink.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace korvanta {
 namespace {
@@ -8,6 +10,10 @@ namespace {
 constexpr uint32_t kSerialNow = 1;
 constexpr uint32_t kSerialPairFirst = 2;   // and kSerialPairFirst + 1
 constexpr uint32_t kSerialRefine = 4;
+constexpr uint32_t kSerialLeft = 5;
+// The frame count reported after a cell was left: past the one that may
+// still be carried out late.
+constexpr uint64_t kLeftAfterFrames = 2;
 // The two frame counts the period is learnt from lie this far apart: a
 // sample's time may be late by a millisecond or so.
 constexpr uint64_t kPairFirstAhead = 2;
@@ -64,8 +70,30 @@ void ServerBlink::read_samples() {
       const double frame_us =
           static_cast<double>(sample.ust_us - anchor_.ust_us) / static_cast<double>(sample.msc - anchor_.msc);
       if (display_frame_period(frame_us)) frame_us_ = frame_us;
+    } else if (sample.serial == kSerialLeft && !left_cells_.empty() && sample.msc >= left_after_msc_) {
+      left_due_ = true;
+      present_->stop_listening();
+      present_->flush();
     }
   }
+}
+
+void ServerBlink::leave_cell(Clock::time_point now) {
+  if (std::find(left_cells_.begin(), left_cells_.end(), look_.cell) == left_cells_.end()) {
+    left_cells_.push_back(look_.cell);
+  }
+  left_due_ = false;
+  left_after_msc_ = msc_at(now) + kLeftAfterFrames;
+  present_->ask_sample(kSerialLeft, left_after_msc_, true);
+}
+
+std::vector<CellPlace> ServerBlink::take_left_cells() {
+  if (!left_due_) return {};
+  left_due_ = false;
+  std::vector<CellPlace> cells = std::exchange(left_cells_, {});
+  // A cell the cursor came back to blinks again: the server has it.
+  if (shown_pixmap_ != 0) std::erase(cells, look_.cell);
+  return cells;
 }
 
 bool ServerBlink::clock_known() {
@@ -129,6 +157,7 @@ void ServerBlink::blink(const CursorCellLook& look, Clock::time_point now) {
     replace_pixmaps(shown, hidden);
     // A present replaces another for its own frame count wherever it
     // copies, so where the cursor moved the old cell gets nothing more.
+    if (!queued_.empty() && !(look.cell == look_.cell)) leave_cell(now);
     look_ = look;
     for (const Queued& queued : queued_) present_edge(queued);
     sent = !queued_.empty();
@@ -145,7 +174,8 @@ void ServerBlink::blink(const CursorCellLook& look, Clock::time_point now) {
       last_msc = msc;
     }
     if (now - last_refined_ >= kRefineEvery) {
-      present_->ask_sample(kSerialRefine, 0, false);
+      // The answers go on while a left cell's frame count is awaited.
+      present_->ask_sample(kSerialRefine, 0, awaits_left_cells());
       last_refined_ = now;
     }
     sent = true;
@@ -165,6 +195,7 @@ void ServerBlink::stop(Clock::time_point now) {
     if (nothing_pixmap_ == 0) return;
   }
   for (const Queued& queued : queued_) present_->present(nothing_pixmap_, -1, -1, queued.msc);
+  leave_cell(now);
   present_->flush();
   queued_.clear();
   replace_pixmaps(0, 0);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "frontends/window/text_damage.h"
 #include "frontends/window/x11_present.h"
 
 namespace korvanta {
@@ -33,6 +34,7 @@ inline constexpr std::chrono::seconds kServerBlinkKeptPast{1};
 // A cell of the window as it shows with the cursor and without, in window
 // pixels (0x00RRGGBB, row by row).
 struct CursorCellLook {
+  CellPlace cell;   // which cell of the text screen
   int x = 0;
   int y = 0;
   int width = 0;
@@ -66,6 +68,16 @@ class ServerBlink {
   // Nothing blinks any more: every present still to come is replaced by
   // one that shows nothing.
   void stop(Clock::time_point now);
+  // The cells the blink left (the cursor moved on, or stopped blinking)
+  // that the window must send once more now, as the frame count after the
+  // change has come: a present whose frame count came just before the
+  // change may be carried out by a busy server after its replacement was
+  // sent, as the server puts a present for a frame count already past in
+  // the next frame's place and so replaces only those still to come, and
+  // would then leave the cursor where it no longer is.
+  std::vector<CellPlace> take_left_cells();
+  // Whether left cells wait for the server's answer.
+  bool awaits_left_cells() const { return !left_cells_.empty() && !left_due_; }
   // Whether presents are queued for edges after `now`.
   bool pending(Clock::time_point now) const;
 
@@ -91,6 +103,7 @@ class ServerBlink {
   void drop_past(Clock::time_point now);
   void replace_pixmaps(uint32_t shown, uint32_t hidden);
   void present_edge(const Queued& queued);
+  void leave_cell(Clock::time_point now);
 
   std::unique_ptr<X11Present> present_;
   const Clock::time_point started_;
@@ -110,6 +123,12 @@ class ServerBlink {
   uint32_t hidden_pixmap_ = 0;
   uint32_t nothing_pixmap_ = 0;
   std::deque<Queued> queued_;
+
+  // Cells left, sent again by the window once the server has reported
+  // `left_after_msc_`.
+  std::vector<CellPlace> left_cells_;
+  uint64_t left_after_msc_ = 0;
+  bool left_due_ = false;
 };
 
 }  // namespace korvanta

@@ -21,6 +21,23 @@ namespace {
 constexpr const char* kWindowTitle = "KORVANTA";
 // The last frame and a read-back get this long before the caller gives up.
 constexpr std::chrono::seconds kFrameWait{2};
+// How often the thread looks for the server's answer while a cell the
+// blink left waits for it.
+constexpr std::chrono::milliseconds kLeftCellLook{20};
+
+// The picture's pixels of a text cell.
+PixelArea cell_area(const CellPlace& cell) {
+  return {cell.column * kGlyphWidth, cell.row * kGlyphHeight, kGlyphWidth, kGlyphHeight};
+}
+
+// The smallest area that holds both.
+PixelArea united(const PixelArea& a, const PixelArea& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+  const int right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
+  return {left, top, right - left, bottom - top};
+}
 
 // SDL falls back to drawing off screen where it finds no display, where a
 // person would see nothing; only a test asks for that by name.
@@ -196,6 +213,10 @@ Clock::time_point WindowFrontend::next_wake(Clock::time_point now) const {
     if (cursor_blinks_) at = std::min(at, next_edge(started_, now, kCursorBlinkEdges));
     if (characters_blink_) at = std::min(at, next_edge(started_, now, kCharacterBlinkEdges));
   }
+  // The frame count after a left cell comes within a few frames; its
+  // answer wakes the thread, unless it was read already before the thread
+  // slept.
+  if (server_blink_ != nullptr && server_blink_->awaits_left_cells()) at = std::min(at, now + kLeftCellLook);
   if (frame_pending_) at = std::min(at, last_shown_ + kWindowFrameInterval);
   return at;
 }
@@ -311,7 +332,15 @@ void WindowFrontend::render_frame() {
   last_check_ = now;
   if (window_ != nullptr) {
     blink_only_ = false;
-    const PixelArea changed = paint(now);
+    PixelArea changed = paint(now);
+    if (server_blink_ != nullptr) {
+      server_blink_->read_samples();
+      // Cells the server's blink left go to the server once more, from the
+      // picture as it is now (server_blink.h).
+      for (const CellPlace& cell : server_blink_->take_left_cells()) {
+        if (!showing_graphics_) changed = united(changed, cell_area(cell));
+      }
+    }
     const bool shown = !changed.empty() || redraw_ || take_shot || upload_all_;
     // While the server blinks the cursor the thread sleeps through the
     // edges, so its first frame after a wake-up (a key) brings its own
@@ -435,7 +464,6 @@ void WindowFrontend::show(const PixelArea& changed, bool take_shot) {
 // still queued are replaced by ones that show nothing.
 void WindowFrontend::sync_server_blink(Clock::time_point now) {
   if (server_blink_ == nullptr) return;
-  server_blink_->read_samples();
   const bool blinks = painted_ && !showing_graphics_ && cursor_blinks_ && !characters_blink_;
   if (blinks) {
     // Where show() puts the picture next.
