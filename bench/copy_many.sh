@@ -21,7 +21,7 @@ touch -d '-1 hour' "$work/source"
 copy_with_cp() { cp "$work"/source/* "$work/cp/"; }
 copy_with_command() {
   cd "$work/source" && env -i PATH="$PATH" KORVANTA_PREFIX="$work/prefix" KORVANTA_DRIVE_C="$work/c" \
-    "$build/bin/command" /C 'COPY *.* C:\ > NUL'
+    "$build/bin/korvanta-command" /C 'COPY *.* C:\ > NUL'
 }
 fresh() { rm -rf "$work/cp" "$work/c" && mkdir "$work/cp" "$work/c"; }
 

@@ -26,7 +26,7 @@ cc -O2 -o "$work/rows" "$work/rows.c"
 
 # The run ends with status 3 when the key script has no key for the prompt.
 first_screen() {
-  cd "$work/diskette" && { env -i PATH="$PATH" KORVANTA_PREFIX="$work/prefix" "$build/bin/installer" 2>/dev/null || [ $? -eq 3 ]; }
+  cd "$work/diskette" && { env -i PATH="$PATH" KORVANTA_PREFIX="$work/prefix" "$build/bin/korvanta-installer" 2>/dev/null || [ $? -eq 3 ]; }
 }
 # Both start through env, so each run pays the same one extra exec.
 rows() { env -i "$work/rows"; }

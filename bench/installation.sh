@@ -18,7 +18,7 @@ files=("$work"/diskette/*)
 
 fresh() { rm -rf "$work/prefix" "$work/cp" && mkdir -p "$work/prefix" "$work/cp/KORVANTA"; }
 install() {
-  cd "$work/diskette" && echo "c Enter x" | env -i PATH="$PATH" KORVANTA_PREFIX="$work/prefix" "$build/bin/installer"
+  cd "$work/diskette" && echo "c Enter x" | env -i PATH="$PATH" KORVANTA_PREFIX="$work/prefix" "$build/bin/korvanta-installer"
 }
 seventeen_cp() {
   local file
@@ -28,7 +28,7 @@ seventeen_cp() {
 }
 one_copy() {
   cd "$work/diskette" && env -i PATH="$PATH" KORVANTA_PREFIX="$work/prefix" \
-    "$build/bin/command" /C 'COPY KORVANTA.OVL C:\KORVANTA> NUL'
+    "$build/bin/korvanta-command" /C 'COPY KORVANTA.OVL C:\KORVANTA> NUL'
 }
 # Through env as the COPY is, so both pay the same one extra exec.
 one_cp() { env -i "$(command -v cp)" "$work/diskette/KORVANTA.OVL" "$work/cp/KORVANTA/"; }
@@ -61,12 +61,12 @@ echo "ratio COPY / cp: $(ratio "$copy_ns" "$cp_ns")"
 # runs the interpreter under GNU time's resource report.
 if [ -x /usr/bin/time ]; then
   mkdir -p "$work/tools"
-  printf '#!/bin/sh\nexec /usr/bin/time -a -o %q -f %%M %q "$@"\n' "$work/rss.txt" "$build/bin/command" \
-    >"$work/tools/command"
-  chmod +x "$work/tools/command"
+  printf '#!/bin/sh\nexec /usr/bin/time -a -o %q -f %%M %q "$@"\n' "$work/rss.txt" "$build/bin/korvanta-command" \
+    >"$work/tools/korvanta-command"
+  chmod +x "$work/tools/korvanta-command"
   fresh
   (cd "$work/diskette" && echo "c Enter x" | env -i PATH="$PATH" KORVANTA_PREFIX="$work/prefix" \
-     KORVANTA_DRIVE_Z="$work/tools" "$build/bin/installer" >/dev/null 2>&1)
+     KORVANTA_DRIVE_Z="$work/tools" "$build/bin/korvanta-installer" >/dev/null 2>&1)
   children=$(wc -l <"$work/rss.txt")
   peak=$(sort -n "$work/rss.txt" | tail -1)
   echo "COPY children: $children, largest peak RSS: $(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }') MB"

@@ -19,7 +19,7 @@ start_installer() {
   cp -r "$build/dist" "$work/diskette"
   mkdir -p "$work/prefix"
   local installer
-  installer=$(cd "$build/bin" && pwd)/installer
+  installer=$(cd "$build/bin" && pwd)/korvanta-installer
   # The pane's program waits for "go", so a pipe-pane can be set up first.
   {
     echo "cd '$work/diskette' || exit 1"

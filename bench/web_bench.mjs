@@ -39,7 +39,7 @@ function installerPoints(diskette) {
   const dump = path.join(work, 'dump');
   const prefix = path.join(work, 'headless');
   fs.mkdirSync(path.join(prefix, 'drive_c'), { recursive: true });
-  const run = spawnSync(path.join(bin, 'installer'), [], {
+  const run = spawnSync(path.join(bin, 'korvanta-installer'), [], {
     cwd: diskette, input: 'c Enter x\n', encoding: 'utf8',
     env: { ...process.env, KORVANTA_FRONTEND: 'headless', KORVANTA_DUMP: dump, KORVANTA_PREFIX: prefix },
   });
@@ -57,7 +57,7 @@ async function waitFor(page, point, glyphs) {
 async function bytes() {
   const diskette = copyDistribution();
   const points = installerPoints(diskette);
-  const installer = startServer('installer', diskette, path.join(work, 'prefix'));
+  const installer = startServer('korvanta-installer', diskette, path.join(work, 'prefix'));
   const url = await installer.url;
   const glyphs = Array.from(new Uint8Array(await fetch(url.replace('/?t=', '/font.bin?t='))
     .then((response) => response.arrayBuffer())));
@@ -86,7 +86,7 @@ function cpuSeconds(pid) {
 async function idle(seconds) {
   copyDistribution();
   const prefix = path.join(work, 'prefix');
-  const prompt = startServer('command', path.join(prefix, 'drive_c'), prefix);
+  const prompt = startServer('korvanta-command', path.join(prefix, 'drive_c'), prefix);
   const { browser, page } = await openBrowser(await prompt.url);
   await sleep(2000);
   const before = cpuSeconds(prompt.child.pid);
@@ -122,7 +122,7 @@ function summary(name, values) {
 // once the change is seen.
 async function latency(count) {
   const diskette = copyDistribution();
-  const installer = startServer('installer', diskette, path.join(work, 'prefix'));
+  const installer = startServer('korvanta-installer', diskette, path.join(work, 'prefix'));
   const { browser, page } = await openBrowser(await installer.url);
   // A click first, as a person gives one for the sound: the page makes its
   // audio context then (a tenth of a second or more in Chromium), not on

@@ -42,7 +42,7 @@ display=$(head -n1 "$work/display")
 
 cp -r "$build/dist" "$work/window_diskette"
 mkdir -p "$work/window_prefix"
-installer=$(cd "$build/bin" && pwd)/installer
+installer=$(cd "$build/bin" && pwd)/korvanta-installer
 (
   cd "$work/window_diskette"
   exec env -i PATH="$PATH" HOME="$work" LANG=C.UTF-8 DISPLAY=":$display" SDL_VIDEODRIVER=x11 \

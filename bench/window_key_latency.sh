@@ -31,7 +31,7 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done 2>/d
 cp -r "$build/dist" "$work/diskette"
 mkdir -p "$work/prefix/drive_c"
 (cd "$work/diskette" && KORVANTA_FRONTEND=window KORVANTA_PREFIX="$work/prefix" SDL_AUDIODRIVER=dummy \
-   exec "$build/bin/installer" >/dev/null 2>&1) &
+   exec "$build/bin/korvanta-installer" >/dev/null 2>&1) &
 installer_pid=$!
 window=""
 for _ in $(seq 200); do

@@ -7,7 +7,7 @@
 set(KORVANTA_DATA_DIR ${CMAKE_INSTALL_DATADIR}/korvanta)
 set(KORVANTA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/korvanta)
 
-install(TARGETS korvanta installer command mkdist
+install(TARGETS korvanta korvanta-installer korvanta-command korvanta-mkdist
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT terminal)
 # The sample distribution as mkdist wrote it: a diskette's files, read by
 # the installer and copied, never run by the host.

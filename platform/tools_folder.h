@@ -1,5 +1,5 @@
 // Drive Z:, the read-only tools drive, holds the kit's command interpreter
-// (Z:\COMMAND.COM is the host program `command`). A program finds it beside
+// (Z:\COMMAND.COM is the host program `korvanta-command`). A program finds it beside
 // itself first (build/bin, or an installation's bin folder), then in the bin
 // folder of the prefix the kit was built for; never in a build tree.
 #pragma once
@@ -12,7 +12,7 @@ namespace korvanta {
 class Machine;
 
 // The host name of the interpreter in the tools folder.
-inline constexpr std::string_view kInterpreterHostName = "command";
+inline constexpr std::string_view kInterpreterHostName = "korvanta-command";
 
 // The bin folder of the prefix the kit was built to be installed into.
 std::string_view installed_bin_folder();

@@ -28,7 +28,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$package" "$work/root"
 programs="$work/root/usr/bin"
-for program in korvanta installer command mkdist; do
+for program in korvanta korvanta-installer korvanta-command korvanta-mkdist; do
   "$programs/$program" --version
 done
 cp -r "$work/root/usr/share/korvanta/dist" "$work/diskette"
@@ -36,7 +36,7 @@ mkdir -p "$work/home"
 # The drive prompt: C; the introduction: Enter; the end screen: any key.
 (cd "$work/diskette" &&
    echo "c Enter x" | env -i PATH=/usr/bin:/bin HOME="$work/home" KORVANTA_FRONTEND=headless \
-     "$programs/installer" >"$work/transcript" 2>"$work/errors") || true
+     "$programs/korvanta-installer" >"$work/transcript" 2>"$work/errors") || true
 band="I N S T A L L A T I O N   E R F O L G R E I C H   D U R C H G E F Ü H R T"
 if ! grep -qF "$band" "$work/transcript" || [ -s "$work/errors" ]; then
   tail -n 30 "$work/transcript"

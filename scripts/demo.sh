@@ -38,7 +38,7 @@ fi
 # A person at a terminal, in a window or in a browser takes the journey
 # with their own keys.
 if [ "${KORVANTA_FRONTEND:-}" = window ] || [ "${KORVANTA_FRONTEND:-}" = web ] || { [ -t 0 ] && [ -t 1 ]; }; then
-  (cd "$build/dist" && "$build/bin/installer")
+  (cd "$build/dist" && "$build/bin/korvanta-installer")
   if [ ! -f "$prefix/drive_c/KORVANTA.BAT" ]; then
     echo "The installation did not finish; the demo ends here."
     exit 0
@@ -46,14 +46,14 @@ if [ "${KORVANTA_FRONTEND:-}" = window ] || [ "${KORVANTA_FRONTEND:-}" = web ] |
   # The hint stands on the prompt's own screen, where the person looks; while
   # a title picture waits for a key, the terminal's or window's title says so.
   (cd "$prefix/drive_c" &&
-     "$build/bin/command" "/K ECHO Type KORVANTA to start the kit, EXIT to leave.")
+     "$build/bin/korvanta-command" "/K ECHO Type KORVANTA to start the kit, EXIT to leave.")
 else
   export KORVANTA_FRONTEND=headless
   echo "### The installer, in the distribution folder (drive A:)"
   # The drive prompt: C; the introduction page: Enter; the end screen: any key.
-  (cd "$build/dist" && echo "c Enter x" | "$build/bin/installer")
+  (cd "$build/dist" && echo "c Enter x" | "$build/bin/korvanta-installer")
   echo "### The prompt at C:\\, typing KORVANTA"
   # The starter's pictures need no key; the demo main module waits twice.
   (cd "$prefix/drive_c" &&
-     echo "K O R V A N T A Enter x x E X I T Enter" | "$build/bin/command")
+     echo "K O R V A N T A Enter x x E X I T Enter" | "$build/bin/korvanta-command")
 fi

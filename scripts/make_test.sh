@@ -101,7 +101,7 @@ asan_run() {  # asan_run COMMAND...: COMMAND with the sanitizers' settings
 early_targets() {
   local dir=$1 target candidates
   if has_journey "$dir"; then
-    candidates="installer command korvanta frontend_modules"
+    candidates="korvanta-installer korvanta-command korvanta frontend_modules"
   else
     candidates=$(ninja -C "$dir" -t targets all | sed -n 's/^\([a-z_]*_tests\): phony$/\1/p' | grep -v ^cmake_)
   fi

@@ -23,18 +23,18 @@ constexpr ProgramHelp kPrograms[] = {
      "module KORVANTA.OVL. /V skips the VGA check; /M passes two numbers to the\n"
      "main module.\n",
      true},
-    {"installer", "installer",
+    {"korvanta-installer", "korvanta-installer",
      "The installer of the KORVANTA kit. Run it in the folder that holds the\n"
      "seventeen distribution files (the diskette, drive A:): it verifies them,\n"
      "asks for a hard disk (C: to F:), checks its free space and copies the kit\n"
      "into \\KORVANTA on it, with KORVANTA.BAT in the drive's root folder.\n",
      true},
-    {"command", "command [/C command line]",
+    {"korvanta-command", "korvanta-command [/C command line]",
      "The command interpreter of the kit's emulated DOS (Z:\\COMMAND.COM). Without\n"
      "/C it shows the prompt until EXIT; typing KORVANTA at C:\\> after an\n"
      "installation starts the kit. With /C it runs that one line and ends.\n",
      true},
-    {"mkdist", "mkdist FOLDER --starter FILE [--module FILE]",
+    {"korvanta-mkdist", "korvanta-mkdist FOLDER --starter FILE [--module FILE]",
      "Writes the seventeen files of the KORVANTA distribution into FOLDER, with the\n"
      "starter program FILE as KORVANTA.EXE and the packed main module FILE as\n"
      "KORVANTA.OVL; the set is checked against the installer's manifest before\n"

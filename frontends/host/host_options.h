@@ -16,8 +16,8 @@ namespace korvanta {
 enum class HostOption { help, version };
 std::optional<HostOption> host_option(int argc, char** argv);
 
-// Writes the answer for the program `program` ("korvanta", "installer",
-// "command" or "mkdist") to `out`: the help with the data and configuration
+// Writes the answer for the program `program` ("korvanta",
+// "korvanta-installer", "korvanta-command" or "korvanta-mkdist") to `out`: the help with the data and configuration
 // folders `environment` gives, or the version line.
 void write_host_answer(std::FILE* out, std::string_view program, HostOption option,
                        const EnvironmentLookup& environment);

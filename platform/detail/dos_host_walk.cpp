@@ -10,12 +10,13 @@
 #include "platform/detail/dos_faults.h"
 #include "platform/detail/dos_folder_cache.h"
 #include "platform/dos_codes.h"
+#include "platform/tools_folder.h"
 
 namespace korvanta::detail {
 namespace {
 
 constexpr ToolFile kToolFiles[] = {
-    {"COMMAND.COM", "command"},
+    {"COMMAND.COM", kInterpreterHostName},
 };
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;

@@ -51,7 +51,7 @@ class CommandRunnerTest : public ::testing::Test {
   void SetUp() override {
     base_ = folder_.path();
     for (const char* folder : {"a", "c/KORVANTA", "d"}) fs::create_directories(base_ / folder);
-    ASSERT_TRUE(fs::exists(programs_folder() / "command")) << "the interpreter is built";
+    ASSERT_TRUE(fs::exists(programs_folder() / "korvanta-command")) << "the interpreter is built";
 
     machine_ = make_test_machine();
     DosState& dos = machine_->state().dos;

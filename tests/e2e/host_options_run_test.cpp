@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 
 struct Program { const char* name; const char* path; };
 const Program kPrograms[] = {{"korvanta", KORVANTA_STARTER_PROGRAM},
-                             {"installer", KORVANTA_INSTALLER_PROGRAM},
-                             {"command", KORVANTA_COMMAND_PROGRAM},
-                             {"mkdist", KORVANTA_MKDIST_PROGRAM}};
+                             {"korvanta-installer", KORVANTA_INSTALLER_PROGRAM},
+                             {"korvanta-command", KORVANTA_COMMAND_PROGRAM},
+                             {"korvanta-mkdist", KORVANTA_MKDIST_PROGRAM}};
 
 TEST(HostOptionsRun, EachProgramAnswersASoleHelpAndVersionWithoutMakingAMachine) {
   for (const Program& program : kPrograms) {

@@ -54,7 +54,7 @@ TempFolder* InstalledKit::destdir_ = nullptr;
 int InstalledKit::install_status_ = -1;
 
 TEST_F(InstalledKit, LaysOutProgramsDistributionManPagesAndDocs) {
-  for (const char* program : {"korvanta", "installer", "command", "mkdist"}) {
+  for (const char* program : {"korvanta", "korvanta-installer", "korvanta-command", "korvanta-mkdist"}) {
     const fs::path path = fs::path(root()) / "bin" / program;
     EXPECT_TRUE(fs::is_regular_file(path)) << path;
     EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_exec, fs::perms::none) << path;
@@ -62,8 +62,8 @@ TEST_F(InstalledKit, LaysOutProgramsDistributionManPagesAndDocs) {
   for (const SourceFile& file : source_files()) {
     EXPECT_TRUE(fs::is_regular_file(root() + "/share/korvanta/dist/" + file.name)) << file.name;
   }
-  for (const char* page : {"man1/korvanta.1.gz", "man1/installer.1.gz", "man1/command.1.gz",
-                           "man1/mkdist.1.gz", "man5/korvanta.conf.5.gz"}) {
+  for (const char* page : {"man1/korvanta.1.gz", "man1/korvanta-installer.1.gz", "man1/korvanta-command.1.gz",
+                           "man1/korvanta-mkdist.1.gz", "man5/korvanta.conf.5.gz"}) {
     EXPECT_TRUE(fs::is_regular_file(root() + "/share/man/" + page)) << page;
   }
   EXPECT_TRUE(fs::is_regular_file(root() + "/share/doc/korvanta/README.md"));
@@ -77,7 +77,7 @@ TEST_F(InstalledKit, InstallsTheKitWithTheInstalledProgramsFromACopyOfTheDistrib
   TempFolder work;
   const std::string diskette = work.path() + "/diskette";
   fs::copy(root() + "/share/korvanta/dist", diskette);
-  ProgramRun run = run_in(diskette, root() + "/bin/installer", "c Enter x", work.path() + "/prefix");
+  ProgramRun run = run_in(diskette, root() + "/bin/korvanta-installer", "c Enter x", work.path() + "/prefix");
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const std::vector<std::string> rows = last_rows(run);
@@ -96,17 +96,17 @@ TEST_F(InstalledKit, AnInstallerWithoutItsInterpreterSaysWhatIsMissingAndWhere) 
   TempFolder work;
   const std::string lonely = work.path() + "/alone";
   fs::create_directories(lonely);
-  fs::copy_file(root() + "/bin/installer", lonely + "/installer");
+  fs::copy_file(root() + "/bin/korvanta-installer", lonely + "/korvanta-installer");
   const std::string diskette = work.path() + "/diskette";
   fs::copy(root() + "/share/korvanta/dist", diskette);
-  if (fs::exists(fs::path(KORVANTA_INSTALLED_BIN) / "command")) {
+  if (fs::exists(fs::path(KORVANTA_INSTALLED_BIN) / "korvanta-command")) {
     GTEST_SKIP() << "this machine has the kit installed in " KORVANTA_INSTALLED_BIN;
   }
   // The first copy step cannot start the interpreter: the diskette prompt;
   // n ends the installation on the end screen.
-  ProgramRun run = run_in(diskette, lonely + "/installer", "c Enter n x", work.path() + "/prefix");
+  ProgramRun run = run_in(diskette, lonely + "/korvanta-installer", "c Enter n x", work.path() + "/prefix");
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, "installer: the command interpreter 'command' is missing: looked for it in " + lonely +
+  EXPECT_EQ(run.err, "korvanta-installer: the command interpreter 'korvanta-command' is missing: looked for it in " + lonely +
                          " and in " KORVANTA_INSTALLED_BIN "; COMSPEC is left unset, so no DOS command can run\n");
   bool prompted = false;
   for (const TranscriptPoint& point : transcript_points(run.out)) {

@@ -80,7 +80,7 @@ TEST(LeanProcesses, AJoiningInterpreterMapsNoneOfThemBesideAWindow) {
     setenv("KORVANTA_FRONTEND", "window", 1);
     setenv("KORVANTA_PREFIX", folder.path().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execl(KORVANTA_COMMAND_PROGRAM, "command", "/C", "Z:\\COMMAND.COM", static_cast<char*>(nullptr));
+    execl(KORVANTA_COMMAND_PROGRAM, "korvanta-command", "/C", "Z:\\COMMAND.COM", static_cast<char*>(nullptr));
     _exit(127);
   }
   ASSERT_GT(leader, 0);

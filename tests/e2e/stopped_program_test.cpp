@@ -74,7 +74,7 @@ TEST(StoppedProgram, AModuleKilledInTheGraphicsModeLeavesThePromptReadable) {
     const std::string drive = "KORVANTA_DRIVE_C=" + folder.path() + "/c";
     const char* env[] = {prefix.c_str(), drive.c_str(), "KORVANTA_FRONTEND=headless", "KORVANTA_CLOCK=virtual",
                          "PATH=/usr/bin:/bin", nullptr};
-    execle(KORVANTA_COMMAND_PROGRAM, "command", "/C", "KORVANTA.EXE", static_cast<char*>(nullptr), env);
+    execle(KORVANTA_COMMAND_PROGRAM, "korvanta-command", "/C", "KORVANTA.EXE", static_cast<char*>(nullptr), env);
     _exit(127);
   }
   close(keys[0]);

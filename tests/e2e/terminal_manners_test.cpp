@@ -91,7 +91,7 @@ class TerminalManners : public ::testing::Test {
 };
 
 std::string installer() { return std::string("'") + KORVANTA_INSTALLER_PROGRAM + "'"; }
-std::string interpreter() { return "'" + (fs::path(KORVANTA_INSTALLER_PROGRAM).parent_path() / "command").string() + "'"; }
+std::string interpreter() { return "'" + (fs::path(KORVANTA_INSTALLER_PROGRAM).parent_path() / "korvanta-command").string() + "'"; }
 
 // Typed blind into a notice, "c" and ENTER would pick drive C: and start
 // the copies; they are dropped, and the drive prompt waits once the
@@ -171,7 +171,7 @@ size_t count_rows_with(const PaneRows& rows, const std::string& text) {
 // Without a sound device: nothing said by a session that plays no tone, one
 // line by a session that plays the signal tune twice.
 TEST_F(TerminalManners, NoSoundDeviceIsSaidOnceASessionAndOnlyWhenItSounds) {
-  const std::string kNoSound = "installer: no sound device";
+  const std::string kNoSound = "korvanta-installer: no sound device";
   const auto ended = [](const PaneRows& rows) { return shows(rows, "status 0"); };
   const auto end_screen = [](const PaneRows& rows) { return row_is(rows, 24, kPressAnyKeyRow); };
   start(installer(), "COLORTERM=truecolor SDL_AUDIODRIVER=no_such_driver");

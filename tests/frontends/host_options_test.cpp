@@ -23,12 +23,12 @@ std::optional<HostOption> option_of(std::vector<std::string> words) {
 TEST(HostOptions, OnlyASoleHelpOrVersionIsTheHosts) {
   struct Case { std::vector<std::string> argv; std::optional<HostOption> option; };
   const Case kCases[] = {
-      {{"installer", "--help"}, HostOption::help},
+      {{"korvanta-installer", "--help"}, HostOption::help},
       {{"korvanta", "--version"}, HostOption::version},
       {{"korvanta"}, std::nullopt},
       {{"korvanta", "--help", "--version"}, std::nullopt},
       {{"korvanta", "/M", "--help"}, std::nullopt},
-      {{"command", "--help", "x"}, std::nullopt},
+      {{"korvanta-command", "--help", "x"}, std::nullopt},
       {{"korvanta", "--HELP"}, std::nullopt},
       {{"korvanta", "-h"}, std::nullopt},
       {{"korvanta", "--help="}, std::nullopt},
@@ -60,7 +60,7 @@ std::string answer(std::string_view program, HostOption option) {
 }
 
 TEST(HostOptions, TheVersionIsOneLineNamingTheProgram) {
-  for (std::string_view program : {"korvanta", "installer", "command", "mkdist"}) {
+  for (std::string_view program : {"korvanta", "korvanta-installer", "korvanta-command", "korvanta-mkdist"}) {
     EXPECT_EQ(answer(program, HostOption::version),
               std::string(program) + " (KORVANTA delivery kit) " + kKorvantaVersion + "\n");
   }
@@ -70,9 +70,9 @@ TEST(HostOptions, TheHelpSaysHowTheProgramStartsAndWhereTheDrivesAre) {
   struct Case { std::string_view program, usage; bool on_machine; };
   const Case kCases[] = {
       {"korvanta", "Usage: korvanta [/V] [/M first:second]\n", true},
-      {"installer", "Usage: installer\n", true},
-      {"command", "Usage: command [/C command line]\n", true},
-      {"mkdist", "Usage: mkdist FOLDER --starter FILE [--module FILE]\n", false},
+      {"korvanta-installer", "Usage: korvanta-installer\n", true},
+      {"korvanta-command", "Usage: korvanta-command [/C command line]\n", true},
+      {"korvanta-mkdist", "Usage: korvanta-mkdist FOLDER --starter FILE [--module FILE]\n", false},
   };
   for (const Case& c : kCases) {
     const std::string help = answer(c.program, HostOption::help);

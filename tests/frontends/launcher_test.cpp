@@ -110,9 +110,9 @@ TEST_F(LauncherTest, AnEndedInputIsReportedOnceAcrossTheProcessesOfASession) {
     setenv(kMachineFdVariable, std::to_string(machine.descriptor()).c_str(), 1);
     pid_t child = fork();
     if (child == 0) {
-      char name[] = "command";
+      char name[] = "korvanta-command";
       char* argv[] = {name, nullptr};
-      _exit(launch_program(1, argv, {"command"}, [](Machine& attached) -> int {
+      _exit(launch_program(1, argv, {"korvanta-command"}, [](Machine& attached) -> int {
         if (attached.frontend()->on_empty_poll(attached)) return 9;
         throw SessionEnded{kExitInputEnded, "the key input ended"};
       }));
@@ -124,7 +124,7 @@ TEST_F(LauncherTest, AnEndedInputIsReportedOnceAcrossTheProcessesOfASession) {
     throw SessionEnded{kExitInputEnded, "the key input ended"};
   });
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.err, "command: the key input ended\n");
+  EXPECT_EQ(run.err, "korvanta-command: the key input ended\n");
   // The child's end is not the session's end: one end point only.
   EXPECT_EQ(run.out.substr(0, 17), "=== 0001 end ===\n");
   EXPECT_EQ(line_count(run.out), 26u);

@@ -28,7 +28,7 @@ class DosDrives : public DosDriveTest {
     tools_ = base_ + "/tools";
     std::filesystem::create_directories(start_);
     std::filesystem::create_directories(tools_);
-    write_host(tools_ + "/command", "the interpreter");
+    write_host(tools_ + "/korvanta-command", "the interpreter");
     environment_["KORVANTA_PREFIX"] = prefix_;
   }
 
@@ -188,7 +188,7 @@ TEST_F(DosDrives, DriveZHoldsTheInterpreterAndRefusesWriting) {
   setup();
   std::string host;
   ASSERT_EQ(dos_host_path(dos(), "Z:\\COMMAND.COM", host), 0);
-  EXPECT_EQ(host, tools_ + "/command");
+  EXPECT_EQ(host, tools_ + "/korvanta-command");
   uint16_t handle = 0;
   EXPECT_EQ(dos_open(dos(), "z:\\command.com", DosAccess::read_write, handle), dos_code::kAccessDenied);
   EXPECT_EQ(dos_create(dos(), "Z:\\NEW.TXT", false, handle), dos_code::kAccessDenied);

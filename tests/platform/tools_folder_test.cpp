@@ -25,12 +25,12 @@ class ToolsFolderTest : public ::testing::Test {
     base_ = folder_.path();
     for (const char* folder : {"beside", "installed", "empty", "not_runnable"}) fs::create_directories(base_ / folder);
     for (const char* folder : {"beside", "installed"}) {
-      std::ofstream(base_ / folder / "command") << "#!/bin/sh\n";
-      fs::permissions(base_ / folder / "command", fs::perms(0755));
+      std::ofstream(base_ / folder / "korvanta-command") << "#!/bin/sh\n";
+      fs::permissions(base_ / folder / "korvanta-command", fs::perms(0755));
     }
-    std::ofstream(base_ / "not_runnable/command") << "data";
-    fs::permissions(base_ / "not_runnable/command", fs::perms(0644));
-    fs::create_directories(base_ / "a_folder/command");
+    std::ofstream(base_ / "not_runnable/korvanta-command") << "data";
+    fs::permissions(base_ / "not_runnable/korvanta-command", fs::perms(0644));
+    fs::create_directories(base_ / "a_folder/korvanta-command");
   }
   std::string at(const char* name) const { return (base_ / name).string(); }
 
@@ -69,7 +69,7 @@ TEST_F(ToolsFolderTest, WithoutTheInterpreterComspecGoesAndOneLineSaysWhere) {
   // Z: without it: COMSPEC is taken out, and the line names the folders.
   map_drive_folder(dos, kDriveZ, at("empty"));
   const std::string line = check_interpreter(*machine);
-  EXPECT_TRUE(line.starts_with("the command interpreter 'command' is missing: looked for it in " + program_folder()))
+  EXPECT_TRUE(line.starts_with("the command interpreter 'korvanta-command' is missing: looked for it in " + program_folder()))
       << line;
   EXPECT_NE(line.find("COMSPEC is left unset"), std::string::npos) << line;
   EXPECT_EQ(line.find('\n'), std::string::npos) << line;

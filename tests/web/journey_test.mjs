@@ -146,8 +146,8 @@ async function main() {
   const headlessPrefix = path.join(work, 'headless');
   const webPrefix = path.join(work, 'web');
   for (const prefix of [headlessPrefix, webPrefix]) fs.mkdirSync(path.join(prefix, 'drive_c'), { recursive: true });
-  const installerPoints = headlessPoints('installer', 'installer', dist, installerKeys, headlessPrefix);
-  const promptPoints = headlessPoints('prompt', 'command', path.join(headlessPrefix, 'drive_c'), promptKeys,
+  const installerPoints = headlessPoints('installer', 'korvanta-installer', dist, installerKeys, headlessPrefix);
+  const promptPoints = headlessPoints('prompt', 'korvanta-command', path.join(headlessPrefix, 'drive_c'), promptKeys,
                                       headlessPrefix);
   // The started program (KORVANTA.EXE joins the prompt's session) writes no
   // pictures of its holds; the full starter, leading a session of its own
@@ -163,7 +163,7 @@ async function main() {
 
   const browser = await launchBrowser(work);
   try {
-    const installer = startServer('installer', dist, webPrefix);
+    const installer = startServer('korvanta-installer', dist, webPrefix);
     const url = await installer.url;
     const font = await fetch(url.replace('/?t=', '/font.bin?t=')).then((response) => response.arrayBuffer());
     const glyphs = Array.from(new Uint8Array(font));
@@ -193,7 +193,7 @@ async function main() {
     if (!fs.existsSync(path.join(webPrefix, 'drive_c', 'KORVANTA.BAT'))) fail('the web installation wrote no KORVANTA.BAT');
     await page.close();
 
-    const prompt = startServer('command', path.join(webPrefix, 'drive_c'), webPrefix);
+    const prompt = startServer('korvanta-command', path.join(webPrefix, 'drive_c'), webPrefix);
     page = await openPage(browser, await prompt.url, kViewport);
     await walk(page, promptPoints, promptKeys, glyphs);
     const promptStatus = await prompt.ended;

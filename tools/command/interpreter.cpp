@@ -208,7 +208,7 @@ void Interpreter::report_stopped_program(const std::string& dos_path, int stop_s
   if (current_video_mode(machine_) != mode) set_video_mode(machine_, mode);
   const char* name = sigabbrev_np(stop_signal);
   const char* description = sigdescr_np(stop_signal);
-  std::fprintf(stderr, "command: %s ended by signal %d (SIG%s, %s)\n", cp437_to_utf8(dos_path).c_str(),
+  std::fprintf(stderr, "korvanta-command: %s ended by signal %d (SIG%s, %s)\n", cp437_to_utf8(dos_path).c_str(),
                stop_signal, name != nullptr ? name : "?", description != nullptr ? description : "unknown");
   screen_.line(std::string(message::kProgramStopped) + std::string(message::kNameSeparator) + dos_path);
 }

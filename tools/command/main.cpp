@@ -28,7 +28,7 @@ char command_after_switch(std::string_view tail, std::string& line) {
 
 int main(int argc, char** argv) {
   const std::string tail = korvanta::command_tail(argc, argv);
-  return korvanta::launch_program(argc, argv, {"command"}, [&](korvanta::Machine& machine) {
+  return korvanta::launch_program(argc, argv, {"korvanta-command"}, [&](korvanta::Machine& machine) {
     korvanta::KeyInput keys(machine);
     korvanta::Interpreter interpreter(machine, keys, korvanta::program_module_support());
     std::string line;

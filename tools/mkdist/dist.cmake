@@ -7,7 +7,7 @@ if(KORVANTA_UNIT_TESTS_ONLY)
   return()
 endif()
 
-korvanta_executable(mkdist SOURCES ${CMAKE_CURRENT_LIST_DIR}/mkdist_main.cpp LINKS mkdist_core host_options)
+korvanta_executable(korvanta-mkdist SOURCES ${CMAKE_CURRENT_LIST_DIR}/mkdist_main.cpp LINKS mkdist_core host_options)
 
 if(NOT TARGET starter_module_exe)
   message(STATUS "dist: no starter module (target starter_module_exe); no distribution is made")
@@ -32,7 +32,7 @@ list(TRANSFORM dist_names PREPEND ${dist_folder}/ OUTPUT_VARIABLE dist_files)
 
 add_custom_command(
   OUTPUT ${dist_files}
-  COMMAND mkdist ${dist_folder} --starter ${starter_file} ${module_arguments}
-  DEPENDS mkdist starter_module_exe ${starter_file} ${module_depends}
+  COMMAND korvanta-mkdist ${dist_folder} --starter ${starter_file} ${module_arguments}
+  DEPENDS korvanta-mkdist starter_module_exe ${starter_file} ${module_depends}
   COMMENT "Writing the sample distribution into ${dist_folder}")
 add_custom_target(dist ALL DEPENDS ${dist_files})

@@ -1,4 +1,4 @@
-// mkdist OUTDIR --starter FILE [--module FILE] [--title-1 FILE.png]
+// korvanta-mkdist OUTDIR --starter FILE [--module FILE] [--title-1 FILE.png]
 // [--title-2 FILE.png] [--preview FOLDER]: writes the seventeen files of
 // the KORVANTA distribution into OUTDIR (own title pictures: own_titles.h).
 // KORVANTA.EXE is the starter FILE as built, KORVANTA.OVL the packed demo
@@ -57,18 +57,18 @@ int run(const Arguments& arguments) {
   DistInputs inputs;
   std::optional<std::vector<uint8_t>> starter = read_file(arguments.starter_path);
   if (!starter) {
-    std::fprintf(stderr, "mkdist: cannot read the starter %s\n", arguments.starter_path.c_str());
+    std::fprintf(stderr, "korvanta-mkdist: cannot read the starter %s\n", arguments.starter_path.c_str());
     return 1;
   }
   inputs.starter = std::move(*starter);
   std::vector<std::string> left_out;
   if (arguments.module_path.empty()) {
-    std::fprintf(stderr, "mkdist: KORVANTA.OVL left out: no demo main module was given (--module)\n");
+    std::fprintf(stderr, "korvanta-mkdist: KORVANTA.OVL left out: no demo main module was given (--module)\n");
     left_out.push_back("KORVANTA.OVL");
   } else {
     inputs.module = read_file(arguments.module_path);
     if (!inputs.module) {
-      std::fprintf(stderr, "mkdist: cannot read the demo main module %s\n", arguments.module_path.c_str());
+      std::fprintf(stderr, "korvanta-mkdist: cannot read the demo main module %s\n", arguments.module_path.c_str());
       return 1;
     }
   }
@@ -77,28 +77,28 @@ int run(const Arguments& arguments) {
   std::string error;
   std::vector<std::string> notes;
   if (!make_own_titles(arguments.titles, manifest, inputs.own_files, notes, error)) {
-    std::fprintf(stderr, "mkdist: %s; nothing was written\n", error.c_str());
+    std::fprintf(stderr, "korvanta-mkdist: %s; nothing was written\n", error.c_str());
     return 1;
   }
   std::optional<std::vector<DistFile>> files = make_dist_set(manifest, inputs, error);
   if (!files) {
-    std::fprintf(stderr, "mkdist: %s\n", error.c_str());
+    std::fprintf(stderr, "korvanta-mkdist: %s\n", error.c_str());
     return 1;
   }
   const std::vector<std::string> problems = check_dist_set(manifest, *files, left_out);
   if (!problems.empty()) {
-    for (const std::string& problem : problems) std::fprintf(stderr, "mkdist: %s\n", problem.c_str());
-    std::fprintf(stderr, "mkdist: the set fails the manifest's checks; nothing was written\n");
+    for (const std::string& problem : problems) std::fprintf(stderr, "korvanta-mkdist: %s\n", problem.c_str());
+    std::fprintf(stderr, "korvanta-mkdist: the set fails the manifest's checks; nothing was written\n");
     return 1;
   }
   if (!write_dist_set(arguments.folder, *files, left_out, error)) {
-    std::fprintf(stderr, "mkdist: %s\n", error.c_str());
+    std::fprintf(stderr, "korvanta-mkdist: %s\n", error.c_str());
     return 1;
   }
-  std::printf("mkdist: %zu files written to %s\n", files->size(), arguments.folder.c_str());
-  for (const std::string& note : notes) std::printf("mkdist: %s\n", note.c_str());
+  std::printf("korvanta-mkdist: %zu files written to %s\n", files->size(), arguments.folder.c_str());
+  for (const std::string& note : notes) std::printf("korvanta-mkdist: %s\n", note.c_str());
   if (!write_title_previews(arguments.titles, *files, error)) {
-    std::fprintf(stderr, "mkdist: %s\n", error.c_str());
+    std::fprintf(stderr, "korvanta-mkdist: %s\n", error.c_str());
     return 1;
   }
   return 0;
@@ -108,10 +108,10 @@ int run(const Arguments& arguments) {
 }  // namespace korvanta
 
 int main(int argc, char** argv) {
-  if (std::optional<int> answered = korvanta::answer_host_option(argc, argv, "mkdist")) return *answered;
+  if (std::optional<int> answered = korvanta::answer_host_option(argc, argv, "korvanta-mkdist")) return *answered;
   const std::optional<korvanta::Arguments> arguments = korvanta::parse_arguments(argc, argv);
   if (!arguments) {
-    std::fprintf(stderr, "usage: mkdist OUTDIR --starter FILE [--module FILE] %s\n", korvanta::kOwnTitleUsage);
+    std::fprintf(stderr, "usage: korvanta-mkdist OUTDIR --starter FILE [--module FILE] %s\n", korvanta::kOwnTitleUsage);
     return 2;
   }
   return korvanta::run(*arguments);
