@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/clock.h"
+#include "platform/shared_lock.h"
 
 namespace korvanta {
 namespace {
@@ -19,18 +20,76 @@ std::atomic_ref<uint16_t> bda_word(Machine& machine, uint16_t offset) {
   return std::atomic_ref<uint16_t>(*cell);
 }
 
+bool buffer_full(Machine& machine) {
+  const uint16_t tail = bda_word(machine, kBdaKeyboardTail).load(std::memory_order_relaxed);
+  return next_slot(tail) == bda_word(machine, kBdaKeyboardHead).load(std::memory_order_acquire);
+}
+
+// Stores a keystroke in a buffer with room; the caller has looked.
+void store(Machine& machine, uint16_t word) {
+  auto tail = bda_word(machine, kBdaKeyboardTail);
+  const uint16_t at = tail.load(std::memory_order_relaxed);
+  machine.set_bda16(at, word);
+  tail.store(next_slot(at), std::memory_order_release);
+}
+
 }  // namespace
 
 bool Keyboard::push(KeyStroke key) {
-  auto tail = bda_word(machine_, kBdaKeyboardTail);
-  auto head = bda_word(machine_, kBdaKeyboardHead);
-  uint16_t at = tail.load(std::memory_order_relaxed);
-  uint16_t after = next_slot(at);
-  if (after == head.load(std::memory_order_acquire)) return false;
-  machine_.set_bda16(at, key.word());
-  tail.store(after, std::memory_order_release);
+  if (buffer_full(machine_)) return false;
+  store(machine_, key.word());
   notify();
   return true;
+}
+
+bool Keyboard::deliver_now(uint16_t word, bool stores, uint8_t held_flags, bool sets_flags) {
+  if (stores && buffer_full(machine_)) return false;
+  if (sets_flags) {
+    set_shift_flags(static_cast<uint8_t>((shift_flags() & ~kHeldShiftFlags) | (held_flags & kHeldShiftFlags)));
+  }
+  if (stores) {
+    store(machine_, word);
+    notify();
+  }
+  return true;
+}
+
+bool Keyboard::type(const HostKeyEvent& event) {
+  KeyboardSignal& keys = machine_.state().keyboard;
+  const WaitingKey entry{event.key ? event.key->word() : uint16_t{0}, event.held_flags.value_or(0),
+                         static_cast<uint8_t>((event.key ? kWaitingKeyStores : 0) |
+                                              (event.held_flags ? kWaitingKeySetsFlags : 0))};
+  SharedLockGuard guard(keys.waiting_lock);
+  const uint32_t count = keys.waiting_count.load(std::memory_order_relaxed);
+  if (count == 0 && deliver_now(entry.word, event.key.has_value(), entry.held_flags, event.held_flags.has_value())) {
+    return true;
+  }
+  if (count == kWaitingKeyCapacity) return false;
+  keys.waiting[(keys.waiting_head + count) % kWaitingKeyCapacity] = entry;
+  keys.waiting_count.store(count + 1, std::memory_order_relaxed);
+  // The program may have emptied the buffer since the look: either it sees
+  // the new count after its take, or this sees the room it made.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  move_waiting_keys();
+  return true;
+}
+
+void Keyboard::move_waiting_keys() {
+  KeyboardSignal& keys = machine_.state().keyboard;
+  uint32_t count = keys.waiting_count.load(std::memory_order_relaxed);
+  while (count > 0) {
+    const WaitingKey& entry = keys.waiting[keys.waiting_head];
+    if (!deliver_now(entry.word, (entry.parts & kWaitingKeyStores) != 0, entry.held_flags,
+                     (entry.parts & kWaitingKeySetsFlags) != 0)) {
+      break;
+    }
+    keys.waiting_head = (keys.waiting_head + 1) % kWaitingKeyCapacity;
+    keys.waiting_count.store(--count, std::memory_order_relaxed);
+  }
+}
+
+uint32_t Keyboard::waiting_keys() const {
+  return machine_.state().keyboard.waiting_count.load(std::memory_order_relaxed);
 }
 
 std::optional<KeyStroke> Keyboard::peek() const {
@@ -42,7 +101,7 @@ std::optional<KeyStroke> Keyboard::peek() const {
   return KeyStroke{static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
 }
 
-std::optional<KeyStroke> Keyboard::pop() {
+std::optional<KeyStroke> Keyboard::take() {
   auto key = peek();
   if (key) {
     auto head = bda_word(machine_, kBdaKeyboardHead);
@@ -51,8 +110,27 @@ std::optional<KeyStroke> Keyboard::pop() {
   return key;
 }
 
+std::optional<KeyStroke> Keyboard::pop() {
+  auto key = take();
+  if (key) {
+    // Pairs with the fence in type(): a key that came meanwhile is moved
+    // either there or here.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (waiting_keys() != 0) {
+      SharedLockGuard guard(machine_.state().keyboard.waiting_lock);
+      move_waiting_keys();
+    }
+  }
+  return key;
+}
+
 void Keyboard::flush() {
-  while (pop()) {
+  while (take()) {
+  }
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (waiting_keys() != 0) {
+    SharedLockGuard guard(machine_.state().keyboard.waiting_lock);
+    move_waiting_keys();
   }
 }
 

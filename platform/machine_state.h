@@ -16,7 +16,9 @@
 //   (platform/screen_snapshot.h), which retries until no write overlapped
 //   its copy: a sequence lock whose writer side is the program.
 // - The keyboard buffer's head and tail words and the shift flags are
-//   atomics (one producer, the frontend; one consumer, the program).
+//   atomics (one producer, the frontend; one consumer, the program). Host
+//   keys that wait for room in the buffer are changed only under
+//   `keyboard.waiting_lock`, and so is the buffer's tail while any wait.
 // - The tone queue is changed only under `tones.lock`, whose holder may
 //   die without wedging the others.
 #pragma once
@@ -34,7 +36,7 @@
 namespace korvanta {
 
 inline constexpr uint32_t kMachineMagic = 0x4B4F5256;  // "KORV"
-inline constexpr uint32_t kMachineLayoutVersion = 3;
+inline constexpr uint32_t kMachineLayoutVersion = 4;
 
 struct VgaState {
   uint8_t planes[kPlaneCount][kPlaneBytes];
@@ -74,10 +76,26 @@ struct ToneQueueState {
   uint16_t speaker_divisor;         // what the speaker does now; 0 off
 };
 
-// Wakes a program that sleeps in a key wait when a key arrives.
+// A host key event that waits for room in the BIOS keyboard buffer.
+struct WaitingKey {
+  uint16_t word;          // the keystroke, when kWaitingKeyStores is set
+  uint8_t held_flags;     // Shift, Ctrl and Alt as the event had them
+  uint8_t parts;          // kWaitingKeyStores, kWaitingKeySetsFlags
+};
+inline constexpr uint8_t kWaitingKeyStores = 0x01;
+inline constexpr uint8_t kWaitingKeySetsFlags = 0x02;
+// Room for a long paste with a release event after every key.
+inline constexpr uint32_t kWaitingKeyCapacity = 4096;
+
 struct KeyboardSignal {
-  SharedSignal changed;
+  SharedSignal changed;                   // wakes a program that sleeps in a key wait
   std::atomic<uint8_t> pending_break;     // 0, or the vector of a break key to deliver
+  // The host's keys that came while the buffer was full, oldest first: a
+  // ring of `waiting_count` entries from `waiting_head`.
+  SharedLock waiting_lock;
+  std::atomic<uint32_t> waiting_count;
+  uint32_t waiting_head;
+  WaitingKey waiting[kWaitingKeyCapacity];
 };
 
 struct SessionState {

@@ -10,14 +10,14 @@ constexpr char kLinuxShiftState = 6;
 }  // namespace
 
 void deliver_key(Keyboard& keyboard, const DecodedKey& key, ModifierSource source) {
-  if (source != ModifierSource::kLinuxConsole) {
-    const auto kept = static_cast<uint8_t>(keyboard.shift_flags() & ~kHeldShiftFlags);
-    keyboard.set_shift_flags(static_cast<uint8_t>(kept | (key.shift_flags & kHeldShiftFlags)));
-  }
-  if (key.modifier_only || key.kind == KeyEventKind::kRelease) return;
+  HostKeyEvent event;
+  if (source != ModifierSource::kLinuxConsole) event.held_flags = key.shift_flags & kHeldShiftFlags;
   // Ctrl-Break stores 0000h; a key without a BIOS word is never decoded.
-  if (key.key.word() != 0 || key.break_vector != 0) keyboard.push(key.key);
-  if (key.break_vector != 0) keyboard.post_break(key.break_vector);
+  const bool stores = !key.modifier_only && key.kind != KeyEventKind::kRelease &&
+                      (key.key.word() != 0 || key.break_vector != 0);
+  if (stores) event.key = key.key;
+  if (event.key || event.held_flags) keyboard.type(event);
+  if (stores && key.break_vector != 0) keyboard.post_break(key.break_vector);
 }
 
 uint8_t shift_flags_from_linux_state(uint8_t state) {

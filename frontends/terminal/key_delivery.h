@@ -1,6 +1,7 @@
 // Moves the key decoder's events into the BIOS keyboard: the keystroke into
-// the buffer, the break key to its vector, and Ctrl, Alt and Shift into the
-// shift flags at 0040:0017 from whichever source tells them best.
+// the buffer (or, while it is full, to wait for room there, in order), the
+// break key to its vector, and Ctrl, Alt and Shift into the shift flags at
+// 0040:0017 from whichever source tells them best.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +20,11 @@ enum class ModifierSource : uint8_t {
   kLinuxConsole,  // the console's own shift state, read with ioctl
 };
 
-// The shift flag bits a frontend keeps: both Shifts, Ctrl, Alt.
-inline constexpr uint8_t kHeldShiftFlags = kShiftRight | kShiftLeft | kShiftCtrl | kShiftAlt;
-
-// Stores `key` for the running program: a press or repeat is pushed (a
-// full buffer drops it, as on a PC) and a break key posted to its vector;
-// the shift flags follow the event unless the console tells them.
+// Stores `key` for the running program: a press or repeat is typed (it
+// waits while the buffer is full, its release and the modifiers' events
+// behind it) and a break key is posted to its vector at once, as the PC's
+// keyboard interrupt calls it; the shift flags follow the event unless
+// the console tells them.
 void deliver_key(Keyboard& keyboard, const DecodedKey& key, ModifierSource source);
 
 // The shift flags of the Linux console's shift state byte (TIOCLINUX

@@ -1,8 +1,10 @@
 // The kit among a terminal's conventions, in real tmux panes: a terminal
 // too small for the screen, NO_COLOR, a terminal without cursor
-// addressing, and make demo's journey with its hints where the person looks.
+// addressing, pastes and bursts of keys, and make demo's journey with its
+// hints where the person looks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,14 +50,17 @@ class TerminalManners : public ::testing::Test {
 
   std::string diskette() const { return folder_.path() + "/diskette"; }
   std::string prefix() const { return folder_.path() + "/prefix"; }
+  std::string drive_c() const { return prefix() + "/drive_c"; }
 
-  // Runs `program` (with its arguments, shell-quoted) in the diskette
-  // folder with a clean environment plus `variables`; the pane stays
-  // once it has ended, so its last screen can be read.
-  void start(const std::string& program, const std::string& variables, int columns = 80, int rows = 25) {
+  // Runs `program` (with its arguments, shell-quoted) in `folder` (the
+  // diskette folder unless said) with a clean environment plus
+  // `variables`; the pane stays once it has ended, so its last screen can
+  // be read.
+  void start(const std::string& program, const std::string& variables, int columns = 80, int rows = 25,
+             const std::string& folder = "") {
     pane_.reset();
     std::ofstream(folder_.path() + "/run.sh")
-        << "cd '" << diskette() << "' || exit 1\n"
+        << "cd '" << (folder.empty() ? diskette() : folder) << "' || exit 1\n"
         << "timeout --foreground " << kLongestRunSeconds << " env -i PATH=\"$PATH\" TERM=\"$TERM\" LANG=C.UTF-8"
         << " HOME='" << folder_.path() << "' KORVANTA_PREFIX='" << prefix() << "' " << variables << " "
         << program << "\n"
@@ -206,6 +211,49 @@ TEST_F(TerminalManners, NoSoundDeviceIsSaidOnceASessionAndOnlyWhenItSounds) {
   ASSERT_TRUE(pane_->send_keys({"x"}));
   rows = await(ended, seconds(20), "the end");
   EXPECT_EQ(count_rows_with(rows, kNoSound), 1u) << screen_text(rows);
+}
+
+// Keys that come faster than the program reads them wait for room in the
+// PC's buffer of 15: a pasted command line, a burst of send-keys and a
+// paste of 500 characters (five command lines) all arrive whole.
+TEST_F(TerminalManners, PastesAndBurstsArriveWhole) {
+  fs::create_directories(drive_c());
+  std::ofstream(drive_c() + "/KORVANTA.BAT") << "ECHO pasted whole\r\n";
+  start(interpreter(), "", 80, 25, drive_c());
+  await([](const PaneRows& rows) { return row_is(rows, 1, "C:\\>" + std::string(76, ' ')); }, seconds(20), "prompt");
+
+  ASSERT_TRUE(pane_->paste("TYPE KORVANTA.BAT\r"));
+  PaneRows rows = await([](const PaneRows& shown) { return shows(shown, "ECHO pasted whole"); }, seconds(20),
+                        "the batch file's text");
+  EXPECT_FALSE(shows(rows, "nicht gefunden")) << screen_text(rows);
+
+  const std::string echoed = "abcdefghijklmnopqrstuvwxyz0123456789";
+  ASSERT_TRUE(pane_->send_keys({"ECHO " + echoed, "Enter"}));
+  // The command's row starts with the prompt, ECHO's output row with the text.
+  await([&](const PaneRows& shown) {
+    return std::any_of(shown.begin(), shown.end(), [&](const std::string& row) { return row.starts_with(echoed); });
+  }, seconds(20), "the whole ECHO");
+
+  // Each line is 100 characters with its carriage return.
+  std::string paste, expected;
+  for (int line = 1; line <= 5; ++line) {
+    std::string text = "line " + std::to_string(line) + " ";
+    text.resize(83, static_cast<char>('a' + line));
+    paste += "ECHO " + text + ">>PASTE.TXT\r";
+    expected += text + "\r\n";
+  }
+  ASSERT_EQ(paste.size(), 500u);
+  ASSERT_TRUE(pane_->paste(paste));
+  const auto until = std::chrono::steady_clock::now() + seconds(20);
+  std::string written;
+  while (std::chrono::steady_clock::now() < until && written != expected) {
+    std::this_thread::sleep_for(milliseconds(100));
+    std::ifstream in(drive_c() + "/PASTE.TXT", std::ios::binary);
+    written.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_EQ(written, expected);
+  ASSERT_TRUE(pane_->send_keys({"EXIT", "Enter"}));
+  await([](const PaneRows& shown) { return shows(shown, "status 0"); }, seconds(20), "the end");
 }
 
 // make demo's journey in an 80x25 terminal: the prompt's own screen says

@@ -136,6 +136,11 @@ bool TmuxPane::send_keys(const std::vector<std::string>& keys) {
   return command_output(tmux(arguments), false).has_value();
 }
 
+bool TmuxPane::paste(const std::string& text) {
+  return command_output(tmux({"set-buffer", "--", text}), false).has_value() &&
+         command_output(tmux({"paste-buffer", "-d", "-t", "0"}), false).has_value();
+}
+
 PaneRows TmuxPane::rows() {
   auto captured = command_output(tmux({"capture-pane", "-p", "-N", "-t", "0"}));
   PaneRows result;

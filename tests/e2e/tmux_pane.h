@@ -55,6 +55,8 @@ class TmuxPane {
 
   // Types `keys`, tmux key names ("c", "Enter", "C-c", "M-c", "F1").
   bool send_keys(const std::vector<std::string>& keys);
+  // Pastes `text` into the pane at once, as a terminal pastes a selection.
+  bool paste(const std::string& text);
   // The rows of the pane, trailing blanks kept; empty when it is gone.
   PaneRows rows();
   // The cells of the pane with their colours; empty when it is gone.

@@ -58,6 +58,26 @@ TEST_F(DeliveryFixture, KittyModifierEventsHoldCtrlUntilItsRelease) {
   EXPECT_EQ(keyboard.shift_flags(), 0);
 }
 
+// A burst longer than the BIOS buffer, typed while the program reads
+// nothing: all of it arrives, in order, once the program reads.
+TEST_F(DeliveryFixture, ABurstLongerThanTheBufferArrivesWhole) {
+  const std::string line = "ECHO abcdefghijklmnopqrstuvwxyz0123456789\r";
+  type(line, ModifierSource::kKeyEvents);
+  std::string read;
+  for (uint16_t word : buffered()) read += static_cast<char>(word & 0xFF);
+  EXPECT_EQ(read, line);
+
+  // Kitty events, each key with its release and Ctrl with its own press
+  // and release: ten rounds of Ctrl+A and b.
+  std::string rounds;
+  for (int i = 0; i < 10; ++i) rounds += "\x1b[57442u\x1b[97;5u\x1b[97;5:3u\x1b[57442;5:3u\x1b[98u\x1b[98;1:3u";
+  type(rounds, ModifierSource::kKittyEvents);
+  std::vector<uint16_t> expected;
+  for (int i = 0; i < 10; ++i) expected.insert(expected.end(), {0x1E01, 0x3062});
+  EXPECT_EQ(buffered(), expected);
+  EXPECT_EQ(Keyboard(*machine).shift_flags(), 0) << "Ctrl's last release came last";
+}
+
 TEST_F(DeliveryFixture, TheLinuxConsoleTellsTheModifiersItself) {
   Keyboard keyboard(*machine);
   keyboard.set_shift_flags(kShiftAlt);

@@ -94,5 +94,103 @@ TEST(Keyboard, AKeyWaitWithAKeyInTheBufferReturnsAtOnce) {
   EXPECT_LT(monotonic_ns() - start, 1'000'000'000);
 }
 
+KeyStroke letter(char c) { return KeyStroke{static_cast<uint8_t>(c), static_cast<uint8_t>(0x10 + (c & 0x0F))}; }
+
+std::vector<uint16_t> words_of(const std::string& letters) {
+  std::vector<uint16_t> words;
+  for (char c : letters) words.push_back(letter(c).word());
+  return words;
+}
+
+// The PC's buffer takes 15 keys. The host's keys beyond them wait, in
+// order with the modifier events between them, and move in as the
+// program takes keys: p is typed, then Ctrl goes down, Ctrl+Q, Ctrl up, r.
+TEST(Keyboard, KeysBeyondAFullBufferWaitInOrderWithTheirModifiers) {
+  auto machine = make_test_machine();
+  Keyboard keyboard(*machine);
+  for (char c : std::string("abcdefghijklmno")) ASSERT_TRUE(keyboard.type({letter(c), 0}));
+  EXPECT_FALSE(keyboard.push(letter('x'))) << "the buffer holds 15 keys";
+  const KeyStroke ctrl_q{0x11, 0x10};
+  for (const HostKeyEvent& event : {HostKeyEvent{letter('p'), 0}, HostKeyEvent{std::nullopt, kShiftCtrl},
+                                    HostKeyEvent{ctrl_q, kShiftCtrl}, HostKeyEvent{std::nullopt, 0},
+                                    HostKeyEvent{letter('r'), 0}}) {
+    ASSERT_TRUE(keyboard.type(event));
+  }
+  EXPECT_EQ(keyboard.shift_flags(), 0) << "Ctrl went down after p, which waits";
+
+  struct Take { uint16_t word; uint8_t flags_after; };
+  const Take kTakes[] = {{letter('a').word(), kShiftCtrl},   // p moved in, then Ctrl went down
+                         {letter('b').word(), 0},            // Ctrl+Q moved in, then Ctrl came up
+                         {letter('c').word(), 0}};           // r moved in
+  for (const Take& take : kTakes) {
+    auto key = keyboard.pop();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->word(), take.word);
+    EXPECT_EQ(keyboard.shift_flags(), take.flags_after) << "after " << std::hex << take.word;
+  }
+  std::vector<uint16_t> rest;
+  while (auto key = keyboard.pop()) rest.push_back(key->word());
+  std::vector<uint16_t> expected = words_of("defghijklmnop");
+  expected.push_back(ctrl_q.word());
+  expected.push_back(letter('r').word());
+  EXPECT_EQ(rest, expected);
+}
+
+// A flush discards what the buffer holds; the keys that waited come after
+// it, as keys typed later. Shift flags set around it stay as they are.
+TEST(Keyboard, AFlushDiscardsTheBufferAndTheWaitingKeysComeAfterIt) {
+  auto machine = make_test_machine();
+  Keyboard keyboard(*machine);
+  keyboard.set_shift_flags(0x20);   // Num Lock is the keyboard's own, not a key event's
+  for (char c : std::string("abcdefghijklmnoPQR")) ASSERT_TRUE(keyboard.type({letter(c), 0}));
+  keyboard.flush();
+  std::vector<uint16_t> taken;
+  while (auto key = keyboard.pop()) taken.push_back(key->word());
+  EXPECT_EQ(taken, words_of("PQR"));
+  EXPECT_EQ(keyboard.shift_flags(), 0x20);
+}
+
+// A paste far longer than the buffer, read while it is typed, wraps the
+// ring of waiting keys many times and keeps its order; beyond the room
+// for waiting keys an event is dropped, as a full PC buffer drops a key.
+TEST(Keyboard, ALongPasteKeepsItsOrderAndOnlyAFullWaitingRoomDropsAKey) {
+  auto machine = make_test_machine();
+  Keyboard keyboard(*machine);
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  const int typed = 3 * static_cast<int>(kWaitingKeyCapacity);
+  int read = 0;
+  for (int i = 0; i < typed; ++i) {
+    ASSERT_TRUE(keyboard.type({letter(letters[i % 26]), 0})) << i;
+    if (i >= 100) {
+      auto key = keyboard.pop();
+      ASSERT_TRUE(key);
+      ASSERT_EQ(key->word(), letter(letters[read % 26]).word()) << read;
+      ++read;
+    }
+  }
+  while (keyboard.type({letter('z'), 0})) {
+  }
+  EXPECT_EQ(keyboard.waiting_keys(), kWaitingKeyCapacity);
+  for (; read < typed; ++read) ASSERT_EQ(keyboard.pop()->word(), letter(letters[read % 26]).word()) << read;
+}
+
+// The program in a child process takes the keys while the frontend types
+// a burst of 500 as fast as it can: none is lost or late, whichever side
+// meets the full buffer.
+TEST(Keyboard, AProgramInAnotherProcessGetsEveryKeyOfABurst) {
+  auto machine = make_test_machine(MachineSettings{}, ClockMode::real);
+  constexpr int kBurst = 500;
+  pid_t child = start_session_child(machine->descriptor(), [](Machine& attached) {
+    for (int i = 0; i < kBurst; ++i) {
+      auto key = wait_for_a_key(attached, 10'000'000'000);
+      if (!key || key->word() != letter("abcdefghij"[i % 10]).word()) _exit(20);
+    }
+  });
+  ASSERT_GT(child, 0);
+  Keyboard keyboard(*machine);
+  for (int i = 0; i < kBurst; ++i) ASSERT_TRUE(keyboard.type({letter("abcdefghij"[i % 10]), 0}));
+  EXPECT_EQ(exit_status(child), 0) << "20: a key was lost, came out of order or never came";
+}
+
 }  // namespace
 }  // namespace korvanta
