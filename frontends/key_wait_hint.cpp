@@ -1,5 +1,6 @@
 #include "frontends/key_wait_hint.h"
 
+#include "platform/machine_changes.h"
 #include "platform/video.h"
 
 namespace korvanta {
@@ -12,14 +13,23 @@ int64_t now_ms() {
 
 }  // namespace
 
-void KeyWaitWatch::polled() { last_poll_ms_.store(now_ms()); }
-
-bool KeyWaitWatch::waiting_in_graphics(const Machine& machine) const {
-  return waiting_in_graphics(current_video_mode(machine));
+// Only a poll in the graphics mode counts: the prompt's polls just before
+// a program switches to it are no wait of the picture's.
+void KeyWaitWatch::polled(Machine& machine) {
+  if (current_video_mode(machine) != kVideoModeVga640x480) return;
+  const int64_t now = now_ms();
+  const int64_t before = machine.state().session.graphics_key_poll_ms.exchange(now);
+  if (now - before >= kKeyWaitLinger.count()) mark_machine_changed(machine);
 }
 
-bool KeyWaitWatch::waiting_in_graphics(uint8_t mode) const {
-  return mode == kVideoModeVga640x480 && now_ms() - last_poll_ms_.load() < kKeyWaitLinger.count();
+bool KeyWaitWatch::waiting_in_graphics(const Machine& machine) const {
+  return waiting_in_graphics(machine, current_video_mode(machine));
+}
+
+bool KeyWaitWatch::waiting_in_graphics(const Machine& machine, uint8_t mode) const {
+  // A fresh machine's zero lies far enough back.
+  return mode == kVideoModeVga640x480 &&
+         now_ms() - machine.state().session.graphics_key_poll_ms.load() < kKeyWaitLinger.count();
 }
 
 void TerminalTitleHint::update(bool waiting, std::string& out) {

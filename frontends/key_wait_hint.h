@@ -2,9 +2,13 @@
 // picture in the graphics mode carries no text, so while a program polls
 // for a key there, the terminal's title and the window's title say that a
 // key goes on. The DOS screens themselves stay as the programs draw them.
+//
+// Whichever program of the session waits (the leading process, or a
+// program the interpreter started, such as KORVANTA.EXE from the batch
+// file), its polls are noted in the shared machine, and the leading
+// process's frontend, which owns the title, shows the hint.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -21,17 +25,19 @@ inline constexpr std::string_view kPlainTitle = "KORVANTA";
 // over once no empty poll came for this long.
 inline constexpr std::chrono::milliseconds kKeyWaitLinger{300};
 
-// Told of each empty poll by the program's thread, asked by the frontend's.
+// Told of each empty poll by the program's thread, in whichever process of
+// the session it runs; asked by the leading process's frontend.
 class KeyWaitWatch {
  public:
-  void polled();
-  // True while the program waits for a key in the 640x480 graphics mode.
+  // Notes an empty key poll. The first poll of a wait in the graphics mode
+  // marks the machine changed, which wakes the frontend that shows the title.
+  void polled(Machine& machine);
+  // True while a program of the session waits for a key in the 640x480
+  // graphics mode.
   bool waiting_in_graphics(const Machine& machine) const;
-  // The same for BIOS video mode `mode`, as a copy of the screen says it.
-  bool waiting_in_graphics(uint8_t mode) const;
-
- private:
-  std::atomic<int64_t> last_poll_ms_{-1'000'000};
+  // The same where BIOS video mode `mode` is the mode, as a copy of the
+  // screen says it.
+  bool waiting_in_graphics(const Machine& machine, uint8_t mode) const;
 };
 
 // The terminal's side: xterm's title sequences (OSC 2), the title before

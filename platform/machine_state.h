@@ -102,6 +102,10 @@ struct SessionState {
   std::atomic<uint32_t> transcript_points;
   std::atomic<uint8_t> input_ended;
   std::atomic<uint8_t> sound_notice_said;   // the no-sound-device line, once a session
+  // CLOCK_MONOTONIC milliseconds of the last empty key poll that any
+  // program of the session made in the 640x480 graphics mode: what the
+  // leading process's frontend shows the key-wait hint from.
+  std::atomic<int64_t> graphics_key_poll_ms;
   int32_t owner_pid;
   uint16_t start_mode;              // the display mode the session began in
 };

@@ -132,7 +132,7 @@ bool TerminalFrontend::on_empty_poll(Machine& machine) {
   // store) is caught here, at the poll before the program waits.
   const uint32_t sequence = machine_change_sequence(machine);
   const TextState state = text_state(machine);
-  key_wait_.polled();
+  key_wait_.polled(machine);
   if (state != polled_text_state_) {
     polled_text_state_ = state;
     if (sequence == polled_sequence_) mark_machine_changed(machine);
@@ -251,7 +251,7 @@ bool TerminalFrontend::render_frame() {
       shown_text_state_ = state;
     }
   }
-  const bool waiting = key_wait_.waiting_in_graphics(snapshot_->mode);
+  const bool waiting = key_wait_.waiting_in_graphics(machine_, snapshot_->mode);
   title_waiting_.store(waiting);
   title_hint_.update(waiting, out);
   if (out.empty()) return false;

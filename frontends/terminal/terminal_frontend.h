@@ -94,7 +94,7 @@ class TerminalFrontend : public Frontend {
   // Program thread state: the screen at the program's last empty poll.
   TextState polled_text_state_{};
   uint32_t polled_sequence_ = 0;   // the change count at that poll
-  KeyWaitWatch key_wait_;          // told by the program thread, read by the frontend's
+  KeyWaitWatch key_wait_;          // told by every program of the session, read by the frontend thread
   TerminalTitleHint title_hint_;   // frontend thread
   std::unique_ptr<TerminalStats> stats_;   // KORVANTA_TERMINAL_STATS; null when unset
   // Frontend thread: the copy of the screen each frame draws from.

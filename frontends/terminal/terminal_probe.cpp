@@ -9,6 +9,19 @@ constexpr size_t kMaxSequenceBytes = 256;
 
 }  // namespace
 
+bool under_terminal_multiplexer(const char* tmux, const char* term) {
+  if (tmux != nullptr && *tmux != '\0') return true;
+  const std::string_view name = term == nullptr ? std::string_view() : std::string_view(term);
+  return name.starts_with("screen") || name.starts_with("tmux");
+}
+
+std::string probe_questions(bool multiplexer) {
+  std::string questions(kQueryKittyKeyboard);
+  if (!multiplexer) questions += kQueryKittyGraphics;
+  questions += kQueryDeviceAttributes;
+  return questions;
+}
+
 void ProbeReplyParser::feed(uint8_t byte) {
   const char c = static_cast<char>(byte);
   switch (state_) {

@@ -17,6 +17,15 @@ inline constexpr std::string_view kQueryKittyKeyboard = "\x1b[?u";
 inline constexpr std::string_view kQueryKittyGraphics = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 inline constexpr std::string_view kQueryDeviceAttributes = "\x1b[c";
 
+// True inside a terminal multiplexer's pane: TMUX is set (not empty), or
+// TERM names screen or tmux (`tmux`, `term`: null when unset). tmux and
+// screen take an APC string for the pane's title, so there the kitty
+// graphics query, which no multiplexer passes on, would become the title.
+bool under_terminal_multiplexer(const char* tmux, const char* term);
+// What the frontend asks at start: the kitty keyboard flags, the kitty
+// graphics query unless `multiplexer`, and the device attributes last.
+std::string probe_questions(bool multiplexer);
+
 struct ProbeReplies {
   std::optional<uint32_t> kitty_keyboard_flags;
   bool kitty_graphics = false;

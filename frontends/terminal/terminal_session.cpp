@@ -242,10 +242,8 @@ bool TerminalSession::set_up(std::string& error) {
 
 void TerminalSession::probe() {
   if (features_.linux_console) return;
-  std::string questions;
-  questions += kQueryKittyKeyboard;
-  questions += kQueryKittyGraphics;
-  questions += kQueryDeviceAttributes;
+  // In a multiplexer's pane pictures are drawn with sixel or half-blocks.
+  const std::string questions = probe_questions(under_terminal_multiplexer(std::getenv("TMUX"), std::getenv("TERM")));
   if (!write_to_terminal(output_fd_, questions)) return;
   ProbeReplyParser parser;
   const int64_t deadline = monotonic_ms() + kProbeTimeoutMs;

@@ -520,7 +520,7 @@ std::string WindowFrontend::window_title() {
 
 bool WindowFrontend::on_empty_poll(Machine& machine) {
   end_if_closed();
-  key_wait_.polled();
+  key_wait_.polled(machine);
   // A picture's key wait shows in the title: its first poll wakes the window.
   const bool graphics = current_video_mode(machine) == kVideoModeVga640x480;
   if (graphics && !key_wait_titled_.load()) wake();

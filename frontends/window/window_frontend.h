@@ -134,7 +134,7 @@ class WindowFrontend : public Frontend {
   ScreenPlace place_shown_;         // where the picture lies on the window's surface
   std::vector<uint32_t> scratch_;   // scaled pixels on their way to the surface
   WindowKeys keys_;
-  KeyWaitWatch key_wait_;          // told by the program thread
+  KeyWaitWatch key_wait_;          // told by every program of the session
   std::atomic<bool> key_wait_titled_{false};   // the window's title says a key goes on
   std::string title_ = "KORVANTA";  // guarded by mutex_
   ScreenImage image_;

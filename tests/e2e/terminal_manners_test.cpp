@@ -24,6 +24,8 @@ using std::chrono::seconds;
 const std::string kKeysIgnored = "Keys are ignored until it is large enough.";
 const std::string kDemoHint = "Type KORVANTA to start the kit, EXIT to leave.";
 const std::string kKeyWaitTitle = "KORVANTA - press a key to go on";
+// The title each pane's shell sets before it starts the program.
+const std::string kShellTitle = "title before the kit";
 
 bool shows(const PaneRows& rows, const std::string& text) {
   for (const auto& row : rows) {
@@ -60,6 +62,7 @@ class TerminalManners : public ::testing::Test {
              const std::string& folder = "") {
     pane_.reset();
     std::ofstream(folder_.path() + "/run.sh")
+        << "printf '\\033]2;" << kShellTitle << "\\033\\\\'\n"
         << "cd '" << (folder.empty() ? diskette() : folder) << "' || exit 1\n"
         << "timeout --foreground " << kLongestRunSeconds << " env -i PATH=\"$PATH\" TERM=\"$TERM\" LANG=C.UTF-8"
         << " HOME='" << folder_.path() << "' KORVANTA_PREFIX='" << prefix() << "' " << variables << " "
@@ -279,6 +282,10 @@ TEST_F(TerminalManners, TheDemoShowsItsHintsWhereThePersonLooks) {
 
   ASSERT_TRUE(pane_->send_keys({"KORVANTA", "Enter"}));
   EXPECT_TRUE(await_title(kKeyWaitTitle, seconds(40))) << "title: " << pane_->title();
+  // KORVANTA.EXE and the module it hands over to run as the interpreter's
+  // child; their wait lasts until its key, and so does the hint.
+  std::this_thread::sleep_for(seconds(1));
+  EXPECT_EQ(pane_->title(), kKeyWaitTitle);
   ASSERT_TRUE(pane_->send_keys({"x"}));
   rows = await([](const PaneRows& shown) { return shows(shown, "mFirst"); }, seconds(20), "demo text screen");
   EXPECT_NE(pane_->title(), kKeyWaitTitle);
@@ -286,6 +293,25 @@ TEST_F(TerminalManners, TheDemoShowsItsHintsWhereThePersonLooks) {
   await([](const PaneRows& shown) { return shows(shown, "C:\\>"); }, seconds(20), "prompt again");
   ASSERT_TRUE(pane_->send_keys({"EXIT", "Enter"}));
   await([](const PaneRows& shown) { return shows(shown, "status 0"); }, seconds(20), "the demo's end");
+  EXPECT_EQ(pane_->title(), kShellTitle);
+}
+
+// In a multiplexer's pane (TMUX set, or TERM naming tmux or screen) the
+// kit asks no kitty graphics question, which tmux would take for the
+// pane's title: the title stays the shell's, while the kit runs and after.
+TEST_F(TerminalManners, AMultiplexersPaneKeepsItsTitle) {
+  for (const char* variables : {"TMUX=/tmp/tmux-0/default,1,0 TERM=xterm-256color", "TERM=screen-256color",
+                                "TERM=tmux-256color"}) {
+    SCOPED_TRACE(variables);
+    start(installer(), std::string("COLORTERM=truecolor ") + variables);
+    await(shows_drive_prompt, seconds(20), "drive prompt");
+    EXPECT_EQ(pane_->title(), kShellTitle);
+    ASSERT_TRUE(pane_->send_keys({"Escape"}));
+    await([](const PaneRows& rows) { return row_is(rows, 24, kPressAnyKeyRow); }, seconds(20), "end screen");
+    ASSERT_TRUE(pane_->send_keys({"x"}));
+    await([](const PaneRows& rows) { return shows(rows, "status 0"); }, seconds(20), "the end");
+    EXPECT_EQ(pane_->title(), kShellTitle);
+  }
 }
 
 }  // namespace

@@ -37,6 +37,26 @@ TEST(TerminalProbe, AnswersAreToldApartFromKeysTypedMeanwhile) {
   }
 }
 
+// No kitty graphics query in a multiplexer's pane, where it would become
+// the pane's title; the other questions stay.
+TEST(TerminalProbe, AMultiplexersPaneGetsNoGraphicsQuery) {
+  struct Case { const char* tmux; const char* term; bool multiplexer; };
+  constexpr Case kCases[] = {
+      {"/tmp/tmux-0/default,123,0", "xterm-256color", true}, {nullptr, "tmux-256color", true},
+      {nullptr, "screen", true}, {nullptr, "screen.xterm-256color", true}, {"", "xterm-kitty", false},
+      {nullptr, "xterm-256color", false}, {nullptr, nullptr, false},
+  };
+  for (const Case& item : kCases) {
+    EXPECT_EQ(under_terminal_multiplexer(item.tmux, item.term), item.multiplexer)
+        << (item.tmux ? item.tmux : "(no TMUX)") << " " << (item.term ? item.term : "(no TERM)");
+  }
+  const std::string in_pane = probe_questions(true);
+  EXPECT_EQ(in_pane.find("\x1b_"), std::string::npos) << "an APC string";
+  EXPECT_NE(in_pane.find(kQueryKittyKeyboard), std::string::npos);
+  EXPECT_TRUE(in_pane.ends_with(kQueryDeviceAttributes)) << "answered last by every terminal";
+  EXPECT_NE(probe_questions(false).find(kQueryKittyGraphics), std::string::npos);
+}
+
 TEST(TerminalMarker, CarriesTheSetUpAcrossAnExec) {
   TerminalMarker marker;
   marker.pid = 4242;

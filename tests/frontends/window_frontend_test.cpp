@@ -1,6 +1,8 @@
 #include "frontends/window/window_frontend.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <functional>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "frontends/attached_frontend.h"
 #include "platform/keyboard.h"
 #include "platform/pc_constants.h"
 #include "platform/session_end.h"
@@ -207,6 +210,29 @@ TEST_F(WindowFixture, TheTitleSaysAKeyGoesOnWhileAPictureWaitsForOne) {
   std::this_thread::sleep_for(kKeyWaitLinger + std::chrono::milliseconds(100));
   settle();
   EXPECT_EQ(window->window_title(), "KORVANTA");
+}
+
+// KORVANTA.EXE started from the batch file waits in a process of its own:
+// its polls reach the window's title all the same.
+TEST_F(WindowFixture, TheTitleSaysSoWhileAnotherProgramOfTheSessionWaits) {
+  ASSERT_TRUE(set_video_mode(*machine, kVideoModeVga640x480));
+  const pid_t child = start_session_child(machine->descriptor(), [](Machine& attached) {
+    AttachedFrontend frontend;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      frontend.on_empty_poll(attached);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  ASSERT_GT(child, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    settle();
+  } while (window->window_title() != "KORVANTA - press a key to go on" &&
+           std::chrono::steady_clock::now() < deadline);
+  EXPECT_EQ(window->window_title(), "KORVANTA - press a key to go on");
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
 }
 
 TEST_F(WindowFixture, KeyEventsReachTheBiosBufferAndCtrlCPostsItsBreak) {
