@@ -21,7 +21,8 @@ void HalfBlockRenderer::render(const GraphicsFrame& frame, const TerminalGeometr
   }
   writer_.set_terminal_columns(geometry.size.columns);
   const PictureArea area = fit_picture(geometry, 0);
-  const std::vector<HalfCell> cells = half_cells(frame, area);
+  std::vector<HalfCell> cells = half_cells(frame, area);
+  for (HalfCell& cell : cells) cell = {shown_colour(cell.upper, depth_), shown_colour(cell.lower, depth_)};
   std::string body;
   for (int row = 0; row < area.rows; ++row) {
     for (int column = 0; column < area.columns; ++column) {

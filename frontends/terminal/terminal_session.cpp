@@ -14,6 +14,7 @@
 
 #include "frontends/terminal/terminal_probe.h"
 #include "frontends/terminal/terminal_restore.h"
+#include "frontends/terminal/terminfo_check.h"
 
 namespace korvanta {
 namespace {
@@ -26,7 +27,7 @@ constexpr int kFirstSpareFd = 10;
 // TIOCLINUX subcode 6: the Linux console's shift state.
 constexpr char kLinuxShiftState = 6;
 
-constexpr std::string_view kMarkerFeatureLetters = "tlkmgsn";
+constexpr std::string_view kMarkerFeatureLetters = "tplkmgsn";
 
 termios raw_settings(const termios& original) {
   termios raw = original;
@@ -96,6 +97,7 @@ std::optional<int> parse_int(std::string_view text) {
 bool* feature_flag(TerminalFeatures& features, char letter) {
   switch (letter) {
     case 't': return &features.true_colour;
+    case 'p': return &features.palette_256;
     case 'l': return &features.linux_console;
     case 'k': return &features.kitty_keyboard;
     case 'm': return &features.modify_other_keys;
@@ -223,7 +225,13 @@ bool TerminalSession::set_up(std::string& error) {
     error = std::string("cannot set the terminal up: ") + std::strerror(errno);
     return false;
   }
-  features_.true_colour = colour_depth_from(std::getenv("COLORTERM")) == ColourDepth::kTrueColour;
+  const char* term = std::getenv("TERM");
+  const std::string_view term_name = term == nullptr ? std::string_view() : std::string_view(term);
+  const ColourDepth offered = colour_depth_from(
+      std::getenv("COLORTERM"), terminal_colour_count(term_name, [](const char* name) { return std::getenv(name); }),
+      term_name);
+  features_.true_colour = offered == ColourDepth::kTrueColour;
+  features_.palette_256 = offered == ColourDepth::k256;
   features_.linux_console = is_linux_console(input_fd_);
   probe();
   // NO_COLOR: the pictures too are drawn without colour, in half-blocks.

@@ -25,6 +25,7 @@ inline constexpr const char* kTerminalMarkerVariable = "KORVANTA_TERMINAL";
 
 struct TerminalFeatures {
   bool true_colour = false;
+  bool palette_256 = false;         // the 256-colour palette, without true colour
   bool linux_console = false;       // Ctrl/Alt from ioctl TIOCLINUX
   bool kitty_keyboard = false;      // flags pushed, popped at the end
   bool modify_other_keys = false;   // set, reset at the end
@@ -67,7 +68,8 @@ class TerminalSession {
   const TerminalFeatures& features() const { return features_; }
   ColourDepth colour_depth() const {
     if (features_.no_colour) return ColourDepth::kNoColour;
-    return features_.true_colour ? ColourDepth::kTrueColour : ColourDepth::kAnsi16;
+    if (features_.true_colour) return ColourDepth::kTrueColour;
+    return features_.palette_256 ? ColourDepth::k256 : ColourDepth::kAnsi16;
   }
   // True when an earlier image of this process set the terminal up.
   bool taken_over() const { return taken_over_; }

@@ -296,6 +296,54 @@ TEST_F(TerminalManners, TheDemoShowsItsHintsWhereThePersonLooks) {
   EXPECT_EQ(pane_->title(), kShellTitle);
 }
 
+// A terminal with the 256-colour palette and no direct colour (no
+// COLORTERM, TERM=tmux-256color): text and pictures use the palette's
+// numbers 16-255, which look the same in every terminal. The installer's
+// 14 on 1 is the palette's nearest to the VGA's FFFF55 on 0000AA: 227
+// (FFFF5F) on 19 (0000AF).
+TEST_F(TerminalManners, WithoutDirectColourTheKitDrawsWithThe256ColourPalette) {
+  start("'" + std::string(KORVANTA_DEMO_SCRIPT) + "' '" + KORVANTA_BUILD_FOLDER + "'",
+        "TERM=tmux-256color KORVANTA_CLOCK=virtual KORVANTA_DRIVE_C_FREE=67108864 KORVANTA_DEMO_PREFIX='" +
+            folder_.path() + "/demo'");
+  await(shows_drive_prompt, seconds(20), "drive prompt");
+  PaneCells cells = pane_->cells();
+  ASSERT_GE(cells.size(), 7u);
+  ASSERT_GE(cells[6].size(), 3u);
+  EXPECT_EQ(cells[6][2].glyph, "A");
+  EXPECT_EQ(cells[6][2].foreground, kIndexedColour + 227);
+  EXPECT_EQ(cells[6][2].background, kIndexedColour + 19);
+  ASSERT_TRUE(pane_->send_keys({"c"}));
+  await([](const PaneRows& rows) { return shows(rows, "[ENTER] = Start des Installationsprogramms"); }, seconds(20),
+        "introduction page");
+  ASSERT_TRUE(pane_->send_keys({"Enter"}));
+  await([](const PaneRows& rows) { return row_is(rows, 24, kPressAnyKeyRow); }, seconds(60), "end screen");
+  ASSERT_TRUE(pane_->send_keys({"x"}));
+  await([](const PaneRows& rows) { return !rows.empty() && rows[0].starts_with(kDemoHint); }, seconds(20), "prompt");
+
+  ASSERT_TRUE(pane_->send_keys({"KORVANTA", "Enter"}));
+  ASSERT_TRUE(await_title(kKeyWaitTitle, seconds(40))) << "title: " << pane_->title();
+  cells = pane_->cells();
+  int coloured = 0;
+  for (size_t row = 0; row < cells.size(); ++row) {
+    for (size_t column = 0; column < cells[row].size(); ++column) {
+      const PaneCell& cell = cells[row][column];
+      if (cell.foreground == kDefaultColour && cell.background == kDefaultColour) continue;   // beside the picture
+      EXPECT_GE(cell.foreground, kIndexedColour + 16) << row + 1 << "," << column + 1;
+      EXPECT_LT(cell.foreground, kIndexedColour + 256) << row + 1 << "," << column + 1;
+      EXPECT_GE(cell.background, kIndexedColour + 16) << row + 1 << "," << column + 1;
+      EXPECT_LT(cell.background, kIndexedColour + 256) << row + 1 << "," << column + 1;
+      coloured += cell.foreground != kIndexedColour + 16 || cell.background != kIndexedColour + 16 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(coloured, 0) << "the picture is all black";
+  ASSERT_TRUE(pane_->send_keys({"x"}));
+  await([](const PaneRows& shown) { return shows(shown, "mFirst"); }, seconds(20), "demo text screen");
+  ASSERT_TRUE(pane_->send_keys({"x"}));
+  await([](const PaneRows& shown) { return shows(shown, "C:\\>"); }, seconds(20), "prompt again");
+  ASSERT_TRUE(pane_->send_keys({"EXIT", "Enter"}));
+  await([](const PaneRows& shown) { return shows(shown, "status 0"); }, seconds(20), "the demo's end");
+}
+
 // In a multiplexer's pane (TMUX set, or TERM naming tmux or screen) the
 // kit asks no kitty graphics question, which tmux would take for the
 // pane's title: the title stays the shell's, while the kit runs and after.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
 
 #include "console/text_console.h"
@@ -49,6 +50,18 @@ struct RendererFixture : ::testing::Test {
         if (depth == ColourDepth::kTrueColour) {
           right = right && same_rgb(terminal.rgb(shown.fg), text_colour_rgb(machine->state().vga, static_cast<uint8_t>(foreground))) &&
                   same_rgb(terminal.rgb(shown.bg), text_colour_rgb(machine->state().vga, static_cast<uint8_t>(background)));
+        } else if (depth == ColourDepth::k256) {
+          // A number of the palette's cube or grey ramp (the same in every
+          // terminal, unlike 0-15), close to the exact colour. libvterm's
+          // own palette is not xterm's: the number is looked up here.
+          auto close = [&](VTermColor shown_colour, int colour) {
+            const Rgb exact = text_colour_rgb(machine->state().vga, static_cast<uint8_t>(colour));
+            const Rgb seen = palette_colour(shown_colour.indexed.idx);
+            return VTERM_COLOR_IS_INDEXED(&shown_colour) && shown_colour.indexed.idx >= 16 &&
+                   std::abs(seen.red - exact.red) <= 10 && std::abs(seen.green - exact.green) <= 10 &&
+                   std::abs(seen.blue - exact.blue) <= 10;
+          };
+          right = right && close(shown.fg, foreground) && close(shown.bg, background);
         } else {
           right = right && VTERM_COLOR_IS_INDEXED(&shown.fg) && VTERM_COLOR_IS_INDEXED(&shown.bg) &&
                   shown.fg.indexed.idx == kAnsiOfPc[foreground & 7] + (foreground >= 8 ? 8 : 0) &&
@@ -111,14 +124,16 @@ TEST_F(RendererFixture, TheTerminalShowsEachScreenInItsExactColours) {
       {"glyphs and blink", &RendererFixture::write_glyphs_and_blink},
       {"scrolled colours", &RendererFixture::write_scrolling_colours},
   };
-  for (ColourDepth depth : {ColourDepth::kTrueColour, ColourDepth::kAnsi16}) {
+  for (ColourDepth depth : {ColourDepth::kTrueColour, ColourDepth::k256, ColourDepth::kAnsi16}) {
     VtermScreen terminal(kRoomy.rows, kRoomy.columns);
     TextRenderer renderer(depth, true);
     renderer.set_terminal_size(kRoomy);
     console->set_colour(7, 0);
     console->clear_screen();
     for (const auto& [name, write] : kScreens) {
-      SCOPED_TRACE(std::string(name) + (depth == ColourDepth::kTrueColour ? ", true colour" : ", 16 colours"));
+      SCOPED_TRACE(std::string(name) + (depth == ColourDepth::kTrueColour ? ", true colour"
+                                        : depth == ColourDepth::k256    ? ", 256 colours"
+                                                                        : ", 16 colours"));
       (this->*write)();
       terminal.feed(render(renderer));
       expect_terminal_shows(terminal, kRoomy, depth);

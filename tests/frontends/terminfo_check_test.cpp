@@ -23,18 +23,20 @@ class TerminfoCheck : public ::testing::Test {
         << "nocup|a printing terminal,\n\tcols#80, bel=^G, cr=\\r,\n"
            "withcup|an addressable terminal,\n\tcols#80, bel=^G, cup=\\E[%i%p1%d;%p2%dH,\n"
            "widecup|an addressable terminal with 32-bit numbers,\n\tcolors#0x1000000, cup=\\E[%i%p1%d;%p2%dH,\n"
-           "cancelled|addressing cancelled,\n\tcup@, use=withcup,\n";
+           "cancelled|addressing cancelled,\n\tcup@, use=withcup,\n"
+           "palette|256 colours,\n\tcolors#256, cup=\\E[%i%p1%d;%p2%dH,\n";
     const std::string command = "tic -x -o '" + folder_ + "/db' '" + folder_ + "/test.src' 2>/dev/null";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "tic (Debian: ncurses-bin) could not compile the entries";
     variables_ = {{"TERMINFO", folder_ + "/db"}, {"HOME", folder_}};
   }
 
-  bool addressable(std::string_view term) {
-    return terminal_has_cursor_addressing(term, [this](const char* name) -> const char* {
+  TerminfoVariables variables() {
+    return [this](const char* name) -> const char* {
       auto found = variables_.find(name);
       return found == variables_.end() ? nullptr : found->second.c_str();
-    });
+    };
   }
+  bool addressable(std::string_view term) { return terminal_has_cursor_addressing(term, variables()); }
 
   TempFolder temp_{"korvanta-terminfo"};
   std::string folder_;
@@ -49,6 +51,16 @@ TEST_F(TerminfoCheck, CursorAddressingComesFromTheEntryOrTheNamesThatHaveNone) {
       {"../db/n/nocup", true},                                             // no way out of the folders
   };
   for (const auto& item : kCases) EXPECT_EQ(addressable(item.term), item.addressable) << "TERM=" << item.term;
+}
+
+TEST_F(TerminfoCheck, TheColourCountComesFromTheEntryInBothFormats) {
+  struct Case { std::string_view term; std::optional<int> colours; };
+  const Case kCases[] = {
+      {"palette", 256}, {"widecup", 1 << 24}, {"withcup", 0}, {"no-such-terminal", std::nullopt}, {"", std::nullopt},
+  };
+  for (const auto& item : kCases) {
+    EXPECT_EQ(terminal_colour_count(item.term, variables()), item.colours) << "TERM=" << item.term;
+  }
 }
 
 }  // namespace
