@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include "frontends/terminal/last_screen.h"
 #include "frontends/terminal/terminal_restore.h"
 #include "platform/machine_changes.h"
+#include "platform/session_end.h"
 #include "platform/video.h"
 
 namespace korvanta {
@@ -292,9 +295,13 @@ void TerminalFrontend::read_loop() {
     if (!input_gone_.load()) {
       // Whatever is there already (typed ahead, or read with a sequence).
       // While the size notice stands, keys would act on a screen nobody
-      // sees: they are dropped, as the notice says.
+      // sees: they are dropped, as the notice says, but for its way out.
       while (auto key = decoder.next(0)) {
-        if (!screen_fits(session_->geometry().size)) continue;
+        if (!screen_fits(session_->geometry().size)) {
+          const bool ctrl_c = key->break_vector == kVectorCtrlC && key->kind != KeyEventKind::kRelease;
+          if (ctrl_c && way_out_.press(std::chrono::steady_clock::now())) end_from_notice(keyboard);
+          continue;
+        }
         deliver_key(keyboard, *key, modifier_source_);
         last_key_time_ = std::chrono::steady_clock::now();
       }
@@ -316,6 +323,17 @@ void TerminalFrontend::read_loop() {
     if (stop_fd_ < 0 && (wait_ms < 0 || wait_ms > kStopCheckMs)) wait_ms = kStopCheckMs;
     poll(waits, 3, wait_ms);
   }
+}
+
+void TerminalFrontend::end_from_notice(Keyboard& keyboard) {
+  // Said once, here: the programs that meet the ended input say nothing more.
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, kWayOutLine);
+  machine_.state().session.input_ended.store(2);
+  keyboard.notify();
+  std::unique_lock lock(mutex_);
+  if (wake_.wait_for(lock, kWayOutGrace, [&] { return stop_; })) return;
+  restore_terminal();
+  std::_Exit(kExitInputEnded);
 }
 
 int TerminalFrontend::modifier_wait_ms(Keyboard& keyboard) const {

@@ -21,6 +21,7 @@
 #include "frontends/text_state.h"
 #include "frontends/terminal/graphics_frame.h"
 #include "frontends/terminal/key_delivery.h"
+#include "frontends/terminal/notice_way_out.h"
 #include "frontends/terminal/picture_renderer.h"
 #include "frontends/terminal/terminal_session.h"
 #include "frontends/terminal/terminal_stats.h"
@@ -75,6 +76,9 @@ class TerminalFrontend : public Frontend {
   int modifier_wait_ms(Keyboard& keyboard) const;
   // Undoes the key-wait title, with the frontend's threads stopped.
   void put_title_back();
+  // The size notice's way out: the session's key waits end; a program
+  // that does not come to one within the grace ends with the process.
+  void end_from_notice(Keyboard& keyboard);
 
   Machine& machine_;
   std::unique_ptr<TerminalSession> session_;
@@ -104,6 +108,7 @@ class TerminalFrontend : public Frontend {
 
   // Reader thread state.
   std::chrono::steady_clock::time_point last_key_time_{};
+  NoticeWayOut way_out_;
 
   // Held while a frame is drawn, by the renderer or by the program thread
   // at an empty poll; guards the frontend thread state above.

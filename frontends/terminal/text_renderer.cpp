@@ -128,6 +128,7 @@ void TextRenderer::render_notice(std::string& out) {
   append_centred(out, size, middle,
                  "this one has " + std::to_string(size.columns) + "x" + std::to_string(size.rows) + ".");
   append_centred(out, size, middle + 1, "Keys are ignored until it is large enough.");
+  append_centred(out, size, middle + 2, "Press Ctrl-C three times to end KORVANTA.");
   notice_shown_ = true;
   shown_.reset();
   cursor_visible_ = false;

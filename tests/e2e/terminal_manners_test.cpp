@@ -22,6 +22,8 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 const std::string kKeysIgnored = "Keys are ignored until it is large enough.";
+const std::string kWayOut = "Press Ctrl-C three times to end KORVANTA.";
+const std::string kWayOutLine = "ended by Ctrl-C, pressed three times at the notice that the terminal is too small";
 const std::string kDemoHint = "Type KORVANTA to start the kit, EXIT to leave.";
 const std::string kKeyWaitTitle = "KORVANTA - press a key to go on";
 // The title each pane's shell sets before it starts the program.
@@ -35,6 +37,13 @@ bool shows(const PaneRows& rows, const std::string& text) {
 }
 
 bool shows_drive_prompt(const PaneRows& rows) { return row_is(rows, 7, framed(kDrivePrompt, 3)); }
+
+// The rows one after another, as a line the terminal wrapped reads.
+std::string wrapped_text(const PaneRows& rows) {
+  std::string text;
+  for (const auto& row : rows) text += row;
+  return text;
+}
 
 std::string screen_text(const PaneRows& rows) {
   std::string screen;
@@ -122,6 +131,38 @@ TEST_F(TerminalManners, KeysTypedWhileTheSizeNoticeStandsAreDropped) {
   // Keys count again at full size: ESC ends the installation.
   ASSERT_TRUE(pane_->send_keys({"Escape"}));
   await([](const PaneRows& shown) { return row_is(shown, 24, kPressAnyKeyRow); }, seconds(20), "end screen");
+}
+
+// The notice names its way out, and the frontend takes it: Ctrl-C three
+// times within a second ends the session, whether its program waits for
+// a key (the installer's drive prompt) or is in a pause that no key
+// shortens (the starter's title pictures on the real clock). Two presses,
+// or three spread over more than a second, change nothing.
+TEST_F(TerminalManners, CtrlCThreeTimesAtTheSizeNoticeEndsTheSession) {
+  const auto notice = [](const PaneRows& rows) { return shows(rows, kKeysIgnored) && shows(rows, kWayOut); };
+  const auto ended = [](const PaneRows& rows) { return shows(rows, "status 3"); };
+  start(installer(), "COLORTERM=truecolor", 60, 20);
+  await(notice, seconds(20), "size notice with its way out");
+  ASSERT_TRUE(pane_->send_keys({"C-c", "C-c"}));
+  std::this_thread::sleep_for(milliseconds(1200));
+  ASSERT_TRUE(pane_->send_keys({"C-c"}));
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_TRUE(notice(pane_->rows())) << screen_text(pane_->rows());
+  ASSERT_TRUE(pane_->send_keys({"C-c", "C-c"}));
+  PaneRows rows = await(ended, seconds(5), "the end");
+  EXPECT_NE(wrapped_text(rows).find(kWayOutLine), std::string::npos) << screen_text(rows);
+
+  // The starter of an installed kit, in its first picture's fade.
+  const ProgramRun installed = run_program(
+      {KORVANTA_INSTALLER_PROGRAM, {}, "c Enter x",
+       {{"KORVANTA_PREFIX", prefix()}, {"KORVANTA_FRONTEND", "headless"}, {"KORVANTA_DRIVE_C_FREE", "67108864"}}},
+      diskette());
+  ASSERT_TRUE(fs::exists(drive_c() + "/KORVANTA/KORVANTA.OVL")) << installed.out << installed.err;
+  start("'" + std::string(KORVANTA_STARTER_PROGRAM) + "'", "COLORTERM=truecolor", 60, 20, drive_c() + "/KORVANTA");
+  await(notice, seconds(20), "size notice over the pictures");
+  ASSERT_TRUE(pane_->send_keys({"C-c", "C-c", "C-c"}));
+  rows = await(ended, seconds(5), "the end");
+  EXPECT_NE(wrapped_text(rows).find(kWayOutLine), std::string::npos) << screen_text(rows);
 }
 
 // A program that ends while the terminal is narrow leaves its last screen

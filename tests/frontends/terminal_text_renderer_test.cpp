@@ -1,5 +1,7 @@
 #include "frontends/terminal/text_renderer.h"
 
+#include "frontends/terminal/notice_way_out.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -191,6 +193,22 @@ TEST_F(RendererFixture, ATooSmallTerminalShowsANoticeUntilItGrows) {
   expect_terminal_shows(terminal, kRoomy, ColourDepth::kTrueColour);
   for (int row = 0; row < screen_origin(kRoomy).row; ++row) {
     EXPECT_EQ(terminal.row_text(row), std::string(static_cast<size_t>(kRoomy.columns), ' ')) << "row " << row;
+  }
+}
+
+// Three presses within a second, counted from the first of the three.
+TEST(NoticeWayOut, TheThirdPressWithinASecondIsTheWayOut) {
+  struct Press { int at_ms; bool out; };
+  constexpr Press kPresses[] = {{0, false},      // one
+                                {400, false},    // two
+                                {1500, false},   // the first of three lies 1500 ms back
+                                {2000, false},   // 400: 1600 ms back
+                                {2600, false},   // 1500: 1100 ms back
+                                {2900, true}};   // 2000, 2600, 2900
+  NoticeWayOut way_out;
+  const auto start = std::chrono::steady_clock::now();
+  for (const Press& press : kPresses) {
+    EXPECT_EQ(way_out.press(start + std::chrono::milliseconds(press.at_ms)), press.out) << press.at_ms << " ms";
   }
 }
 
