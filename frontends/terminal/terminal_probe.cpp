@@ -45,6 +45,13 @@ void ProbeReplyParser::feed(uint8_t byte) {
       }
       return;
     case State::kCsi:
+      if (byte == kEsc) {
+        // Cut off by a sequence of its own: what came so far was typed.
+        typed_ahead_ += sequence_;
+        sequence_.assign(1, c);
+        state_ = State::kEscape;
+        return;
+      }
       sequence_ += c;
       if (byte >= 0x40 && byte <= 0x7E) {
         finish_csi();
@@ -59,12 +66,23 @@ void ProbeReplyParser::feed(uint8_t byte) {
         finish_apc();
         return;
       }
+      if (state_ == State::kApcEscape) {
+        // An ESC that does not end the string cuts it off and begins a
+        // sequence of its own; what was cut off is no answer.
+        sequence_.assign(1, static_cast<char>(kEsc));
+        state_ = State::kEscape;
+        feed(byte);
+        return;
+      }
       if (byte == kBel) {
         finish_apc();
         return;
       }
-      state_ = byte == kEsc ? State::kApcEscape : State::kApc;
-      if (byte != kEsc) sequence_ += c;
+      if (byte == kEsc) {
+        state_ = State::kApcEscape;
+        return;
+      }
+      sequence_ += c;
       if (sequence_.size() > kMaxSequenceBytes) state_ = State::kGround;
       return;
   }

@@ -24,6 +24,10 @@ TEST(TerminalProbe, AnswersAreToldApartFromKeysTypedMeanwhile) {
       {"\x1b\x1b" "b\x1b[?62c", std::nullopt, false, false, true, "\x1b\x1b" "b"},
       {"q\x1b[?6", std::nullopt, false, false, false, "q\x1b[?6"},
       {"\x1b", std::nullopt, false, false, false, "\x1b"},
+      // An ESC cuts an answer off: the unfinished CSI is typed ahead, and
+      // inside the graphics answer Alt+1 was typed and no OK came.
+      {"\x1b[?6\x1b[?62;4c", std::nullopt, false, true, true, "\x1b[?6"},
+      {"\x1b_Gi=3\x1b" "1;OK\x1b\\\x1b[?62c", std::nullopt, false, false, true, "\x1b" "1;OK\x1b\\"},
   };
   for (const Case& item : kCases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(item.bytes)));
