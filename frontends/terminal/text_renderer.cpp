@@ -77,11 +77,18 @@ void TextRenderer::render(const TextScreen& screen, std::string& out) {
     cells += kClearScreen;
     clear_pending_ = false;
   }
+  // With the same colours a cell is unchanged when its numbers are: the
+  // usual frame after a key changes a row or two of 2000 cells.
+  bool same_colours = shown_.has_value();
+  for (size_t i = 0; same_colours && i < screen.colours.size(); ++i) {
+    same_colours = same_rgb(screen.colours[i], shown_->colours[i]);
+  }
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
       const ShownCell& cell = screen.cell(row, column);
+      if (same_colours && shown_->cell(row, column) == cell) continue;
       CellStyle style = style_of(screen, cell);
-      if (shown_) {
+      if (shown_ && !same_colours) {
         const ShownCell& before = shown_->cell(row, column);
         CellStyle old_style = style_of(*shown_, before);
         if (before.character == cell.character && same_rgb(old_style.foreground, style.foreground) &&
