@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "frontends/key_wait_hint.h"
 #include "frontends/terminal/key_delivery.h"
 #include "frontends/web/access_token.h"
 #include "frontends/web/page_assets.h"
@@ -164,7 +165,11 @@ void WebFrontend::run() {
   }
 }
 
-bool WebFrontend::on_empty_poll(Machine& machine) { return machine.state().session.input_ended.load() == 0; }
+bool WebFrontend::on_empty_poll(Machine& machine) {
+  // The key-wait hint, as every frontend of a session's leader notes it.
+  KeyWaitWatch().polled(machine);
+  return machine.state().session.input_ended.load() == 0;
+}
 
 void WebFrontend::on_pause(Machine&, uint64_t) {}
 
