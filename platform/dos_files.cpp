@@ -144,134 +144,6 @@ std::optional<PendingReplacement> take_pending(DosReplacements& replacements, co
   return std::nullopt;
 }
 
-// Creates with `replacements` set: the file is written beside its target
-// and kept there as pending (dos_create_replacement).
-uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access, bool create,
-                        bool read_only, uint16_t& handle, DosReplacements* replacements = nullptr) {
-  DosPathParts parts;
-  if (uint16_t code = parse_dos_path(state, path, parts); code != dos_code::kOk) return code;
-  int slot = free_slot(state);
-  if (slot < 0) return dos_code::kTooManyOpenFiles;
-  HandleEntry entry{};
-  entry.access = access;
-  entry.drive = parts.drive;
-  entry.host_fd = -1;
-  if (parts.device != DosDevice::none) {
-    if (uint16_t code = detail::check_device_folders(state, parts); code != dos_code::kOk) return code;
-    entry.device = parts.device;
-    return take_slot(state, slot, entry, handle);
-  }
-
-  DriveEntry& drive = state.drives[parts.drive];
-  entry.open_number = ++drive.open_count;
-  if (detail::fault_for_open(drive, FaultKind::not_ready, entry.open_number)) {
-    return detail::record_critical(state, parts.drive, critical_code::kNotReady);
-  }
-  detail::HostPlace place;
-  if (uint16_t code = detail::walk_to(state, parts, place); code != dos_code::kOk) return code;
-  if (parts.leaf.empty()) return dos_code::kAccessDenied;   // the root folder
-  if (place.exists && !S_ISREG(place.info.st_mode)) return dos_code::kAccessDenied;
-  entry.media_error = detail::fault_for_open(drive, FaultKind::media_error, entry.open_number);
-  entry.no_room = detail::fault_for_open(drive, FaultKind::disk_full, entry.open_number);
-  bool protect = detail::fault_for_open(drive, FaultKind::write_protected, entry.open_number);
-
-  if (!create) {
-    if (!place.exists) return dos_code::kFileNotFound;
-    if (access != DosAccess::read && (!owner_may_write(place.info) || drive.kind == DriveKind::tools)) {
-      return dos_code::kAccessDenied;
-    }
-    entry.write_protected = access != DosAccess::read && protect;
-    int mode = entry.write_protected ? O_RDONLY
-               : access == DosAccess::read ? O_RDONLY
-               : access == DosAccess::write ? O_WRONLY : O_RDWR;
-    int fd = openat(place.folder.get(), place.leaf.c_str(), mode | kFileFlags);
-    if (fd < 0 && errno == EROFS) {
-      // DOS opens a file on a write-protected disk; only writing fails.
-      entry.write_protected = true;
-      fd = openat(place.folder.get(), place.leaf.c_str(), O_RDONLY | kFileFlags);
-    }
-    if (fd < 0) {
-      return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::read,
-                                       dos_code::kFileNotFound);
-    }
-    if (!settle_file(fd)) {
-      close(fd);
-      return dos_code::kAccessDenied;
-    }
-    entry.host_fd = fd;
-    return take_slot(state, slot, entry, handle);
-  }
-
-  if (drive.kind == DriveKind::tools) return dos_code::kAccessDenied;
-  if (place.exists && !owner_may_write(place.info)) return dos_code::kAccessDenied;
-  struct stat folder_info {};
-  if (fstat(place.folder.get(), &folder_info) != 0 || !owner_may_write(folder_info)) {
-    return dos_code::kAccessDenied;
-  }
-  if (protect) return detail::record_critical(state, parts.drive, critical_code::kWriteProtected);
-  uint64_t old_size = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
-  if (replacements != nullptr) {
-    // The folder stays with the pending copy past this call: a descriptor
-    // of its own where the walk lent the drive's kept root.
-    place.folder = detail::HostFd(place.folder.release());
-    if (!place.folder.valid()) return dos_code::kTooManyOpenFiles;
-    remove_stale_temporaries(place.folder.get(), *replacements);
-    PendingReplacement pending;
-    pending.target = place.leaf;
-    pending.replaces = place.exists;
-    pending.replaced_bytes = old_size;
-    // A new name: an unnamed file in the folder, linked in once whole, so a
-    // kill leaves nothing behind. Where the file system has no unnamed files,
-    // and to replace a file, a temporary name.
-    int fd = place.exists ? -1 : openat(place.folder.get(), ".", O_TMPFILE | O_RDWR | O_NOCTTY, 0666);
-    for (int tries = 0; fd < 0 && tries < kTemporaryNameTries; ++tries) {
-      pending.temporary = temporary_name(*replacements);
-      const auto made = detail::begin_own_change(place.folder.get());
-      fd = openat(place.folder.get(), pending.temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | kFileFlags, 0666);
-      if (fd >= 0) detail::end_own_change(place.folder.get(), made, pending.temporary, {});
-      if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-      return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
-                                       dos_code::kPathNotFound);
-    }
-    settle_file(fd);
-    entry.access = DosAccess::read_write;
-    entry.host_fd = fd;
-    entry.replacement = true;
-    struct stat written {};
-    fstat(fd, &written);
-    pending.file_fd = fd;
-    pending.file_inode = written.st_ino;
-    pending.folder_fd = place.folder.release();
-    take_slot(state, slot, entry, handle);
-    take_pending(*replacements, nullptr, handle);
-    replacements->keep(handle, std::move(pending));
-    return dos_code::kOk;
-  }
-  const auto change = detail::begin_own_change(place.folder.get());
-  int fd = openat(place.folder.get(), place.leaf.c_str(), O_RDWR | O_CREAT | O_TRUNC | kFileFlags,
-                  0666);
-  const int error = errno;
-  if (fd >= 0 && !place.exists) detail::end_own_change(place.folder.get(), change, place.leaf, {});
-  if (fd < 0) {
-    return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write,
-                                     dos_code::kPathNotFound);
-  }
-  if (!settle_file(fd)) {
-    close(fd);
-    return dos_code::kAccessDenied;
-  }
-  detail::give_back_room(drive, old_size);
-  if (read_only) {
-    struct stat info {};
-    if (fstat(fd, &info) == 0) fchmod(fd, info.st_mode & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH});
-  }
-  entry.access = DosAccess::read_write;
-  entry.host_fd = fd;
-  return take_slot(state, slot, entry, handle);
-}
-
 bool file_size(int fd, uint64_t& size) {
   struct stat info {};
   if (fstat(fd, &info) != 0) return false;
@@ -289,20 +161,180 @@ uint64_t bytes_that_fit(const DriveEntry& drive, const HandleEntry& entry, uint6
   return std::min(wanted, fits);
 }
 
+// What every open and create does first: the path parsed, a free handle
+// slot found and the leaf walked to, with the faults injected for this open.
+// A device name needs no more: `entry.device` is set then, and the slot is
+// taken as it is.
+struct FileStart {
+  DosPathParts parts;
+  int slot = -1;
+  HandleEntry entry{};
+  detail::HostPlace place;
+  bool write_protected = false;   // an injected write protection
+};
+
+uint16_t start_file(DosState& state, std::string_view path, DosAccess access, FileStart& start) {
+  DosPathParts& parts = start.parts;
+  if (uint16_t code = parse_dos_path(state, path, parts); code != dos_code::kOk) return code;
+  start.slot = free_slot(state);
+  if (start.slot < 0) return dos_code::kTooManyOpenFiles;
+  HandleEntry& entry = start.entry;
+  entry.access = access;
+  entry.drive = parts.drive;
+  entry.host_fd = -1;
+  if (parts.device != DosDevice::none) {
+    entry.device = parts.device;
+    return detail::check_device_folders(state, parts);
+  }
+  DriveEntry& drive = state.drives[parts.drive];
+  entry.open_number = ++drive.open_count;
+  if (detail::fault_for_open(drive, FaultKind::not_ready, entry.open_number)) {
+    return detail::record_critical(state, parts.drive, critical_code::kNotReady);
+  }
+  detail::HostPlace& place = start.place;
+  if (uint16_t code = detail::walk_to(state, parts, place); code != dos_code::kOk) return code;
+  if (parts.leaf.empty()) return dos_code::kAccessDenied;   // the root folder
+  if (place.exists && !S_ISREG(place.info.st_mode)) return dos_code::kAccessDenied;
+  entry.media_error = detail::fault_for_open(drive, FaultKind::media_error, entry.open_number);
+  entry.no_room = detail::fault_for_open(drive, FaultKind::disk_full, entry.open_number);
+  start.write_protected = detail::fault_for_open(drive, FaultKind::write_protected, entry.open_number);
+  return dos_code::kOk;
+}
+
+// What DOS checks before it creates or empties a file in the folder.
+uint16_t check_create(DosState& state, const FileStart& start) {
+  if (state.drives[start.parts.drive].kind == DriveKind::tools) return dos_code::kAccessDenied;
+  if (start.place.exists && !owner_may_write(start.place.info)) return dos_code::kAccessDenied;
+  struct stat folder_info {};
+  if (fstat(start.place.folder.get(), &folder_info) != 0 || !owner_may_write(folder_info)) {
+    return dos_code::kAccessDenied;
+  }
+  if (start.write_protected) {
+    return detail::record_critical(state, start.parts.drive, critical_code::kWriteProtected);
+  }
+  return dos_code::kOk;
+}
+
+// Opens the file a replacement is written to, in the target's folder: an
+// unnamed file, linked in once whole, so a kill leaves nothing behind, for a
+// new name; a temporary name to replace a file, and where the file system
+// has no unnamed files. -1 with errno on a failure.
+int open_replacement_file(int folder, DosReplacements& replacements, PendingReplacement& pending) {
+  int fd = pending.replaces ? -1 : openat(folder, ".", O_TMPFILE | O_RDWR | O_NOCTTY, 0666);
+  for (int tries = 0; fd < 0 && tries < kTemporaryNameTries; ++tries) {
+    pending.temporary = temporary_name(replacements);
+    const auto made = detail::begin_own_change(folder);
+    fd = openat(folder, pending.temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | kFileFlags, 0666);
+    if (fd >= 0) detail::end_own_change(folder, made, pending.temporary, {});
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  return fd;
+}
+
 }  // namespace
 
 uint16_t dos_open(DosState& state, std::string_view path, DosAccess access, uint16_t& handle) {
-  return open_or_create(state, path, access, false, false, handle);
+  FileStart start;
+  if (uint16_t code = start_file(state, path, access, start); code != dos_code::kOk) return code;
+  HandleEntry& entry = start.entry;
+  if (entry.device != DosDevice::none) return take_slot(state, start.slot, entry, handle);
+  const detail::HostPlace& place = start.place;
+  if (!place.exists) return dos_code::kFileNotFound;
+  const DriveEntry& drive = state.drives[start.parts.drive];
+  if (access != DosAccess::read && (!owner_may_write(place.info) || drive.kind == DriveKind::tools)) {
+    return dos_code::kAccessDenied;
+  }
+  entry.write_protected = access != DosAccess::read && start.write_protected;
+  int mode = entry.write_protected ? O_RDONLY
+             : access == DosAccess::read ? O_RDONLY
+             : access == DosAccess::write ? O_WRONLY : O_RDWR;
+  int fd = openat(place.folder.get(), place.leaf.c_str(), mode | kFileFlags);
+  if (fd < 0 && errno == EROFS) {
+    // DOS opens a file on a write-protected disk; only writing fails.
+    entry.write_protected = true;
+    fd = openat(place.folder.get(), place.leaf.c_str(), O_RDONLY | kFileFlags);
+  }
+  if (fd < 0) {
+    return detail::dos_code_of_errno(state, start.parts.drive, errno, IoDirection::read,
+                                     dos_code::kFileNotFound);
+  }
+  if (!settle_file(fd)) {
+    close(fd);
+    return dos_code::kAccessDenied;
+  }
+  entry.host_fd = fd;
+  return take_slot(state, start.slot, entry, handle);
 }
 
 uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint16_t& handle) {
-  return open_or_create(state, path, DosAccess::read_write, true, read_only, handle);
+  FileStart start;
+  if (uint16_t code = start_file(state, path, DosAccess::read_write, start); code != dos_code::kOk) {
+    return code;
+  }
+  HandleEntry& entry = start.entry;
+  if (entry.device != DosDevice::none) return take_slot(state, start.slot, entry, handle);
+  if (uint16_t code = check_create(state, start); code != dos_code::kOk) return code;
+  const detail::HostPlace& place = start.place;
+  const uint64_t old_size = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
+  const auto change = detail::begin_own_change(place.folder.get());
+  int fd = openat(place.folder.get(), place.leaf.c_str(), O_RDWR | O_CREAT | O_TRUNC | kFileFlags,
+                  0666);
+  const int error = errno;
+  if (fd >= 0 && !place.exists) detail::end_own_change(place.folder.get(), change, place.leaf, {});
+  if (fd < 0) {
+    return detail::dos_code_of_errno(state, start.parts.drive, error, IoDirection::write,
+                                     dos_code::kPathNotFound);
+  }
+  if (!settle_file(fd)) {
+    close(fd);
+    return dos_code::kAccessDenied;
+  }
+  detail::give_back_room(state.drives[start.parts.drive], old_size);
+  if (read_only) {
+    struct stat info {};
+    if (fstat(fd, &info) == 0) fchmod(fd, info.st_mode & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH});
+  }
+  entry.host_fd = fd;
+  return take_slot(state, start.slot, entry, handle);
 }
 
 uint16_t dos_create_replacement(DosState& state, DosReplacements& replacements, std::string_view path,
                                 uint16_t& handle) {
-  return open_or_create(state, path, DosAccess::read_write, true, false, handle, &replacements);
+  FileStart start;
+  if (uint16_t code = start_file(state, path, DosAccess::read_write, start); code != dos_code::kOk) {
+    return code;
+  }
+  HandleEntry& entry = start.entry;
+  if (entry.device != DosDevice::none) return take_slot(state, start.slot, entry, handle);
+  if (uint16_t code = check_create(state, start); code != dos_code::kOk) return code;
+  detail::HostPlace& place = start.place;
+  // The folder stays with the pending copy past this call: a descriptor
+  // of its own where the walk lent the drive's kept root.
+  detail::HostFd folder(place.folder.release());
+  if (!folder.valid()) return dos_code::kTooManyOpenFiles;
+  remove_stale_temporaries(folder.get(), replacements);
+  PendingReplacement pending;
+  pending.target = place.leaf;
+  pending.replaces = place.exists;
+  pending.replaced_bytes = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
+  const int fd = open_replacement_file(folder.get(), replacements, pending);
+  if (fd < 0) {
+    return detail::dos_code_of_errno(state, start.parts.drive, errno, IoDirection::write,
+                                     dos_code::kPathNotFound);
+  }
+  entry.host_fd = fd;
+  entry.replacement = true;
+  struct stat written {};
+  fstat(fd, &written);
+  pending.file_fd = fd;
+  pending.file_inode = written.st_ino;
+  pending.folder_fd = folder.release();
+  take_slot(state, start.slot, entry, handle);
+  take_pending(replacements, nullptr, handle);
+  replacements.keep(handle, std::move(pending));
+  return dos_code::kOk;
 }
+
 
 uint16_t dos_commit_replacement(DosState& state, DosReplacements& replacements, uint16_t handle) {
   HandleEntry* entry = entry_of(state, handle);
