@@ -308,10 +308,8 @@ uint16_t dos_create_replacement(DosState& state, DosReplacements& replacements, 
   if (entry.device != DosDevice::none) return take_slot(state, start.slot, entry, handle);
   if (uint16_t code = check_create(state, start); code != dos_code::kOk) return code;
   detail::HostPlace& place = start.place;
-  // The folder stays with the pending copy past this call: a descriptor
-  // of its own where the walk lent the drive's kept root.
-  detail::HostFd folder(place.folder.release());
-  if (!folder.valid()) return dos_code::kTooManyOpenFiles;
+  // The folder stays with the pending copy past this call.
+  detail::HostFd folder = std::move(place.folder);
   remove_stale_temporaries(folder.get(), replacements);
   PendingReplacement pending;
   pending.target = place.leaf;

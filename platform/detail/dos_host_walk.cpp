@@ -61,14 +61,13 @@ bool find_entry(const DriveEntry& drive, int folder_fd, const std::string& dos_n
 }  // namespace
 
 HostFd::~HostFd() {
-  if (fd_ >= 0 && !kept_) close(fd_);
+  if (fd_ >= 0) close(fd_);
 }
 
 HostFd& HostFd::operator=(HostFd&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0 && !kept_) close(fd_);
+    if (fd_ >= 0) close(fd_);
     fd_ = other.fd_;
-    kept_ = std::move(other.kept_);
     other.fd_ = -1;
   }
   return *this;
@@ -77,10 +76,6 @@ HostFd& HostFd::operator=(HostFd&& other) noexcept {
 int HostFd::release() {
   int fd = fd_;
   fd_ = -1;
-  if (kept_) {
-    kept_.reset();
-    if (fd >= 0) fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  }
   return fd;
 }
 
@@ -132,12 +127,9 @@ uint16_t open_drive_root(DosState& state, uint8_t drive, HostFd& root) {
     return record_critical(state, drive, critical_code::kNotReady);
   }
   // The drive's own folder is trusted as configured, links included.
-  std::shared_ptr<SharedFd> kept;
-  const int error = kept_root(entry.host_folder, kept);
-  if (error == 0) {
-    root = HostFd(std::move(kept));
-    return dos_code::kOk;
-  }
+  root = HostFd(open(entry.host_folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (root.valid()) return dos_code::kOk;
+  const int error = errno;
   if (error == EACCES || error == EPERM) return dos_code::kAccessDenied;
   if (error == EIO) return record_critical(state, drive, critical_code::kReadFault);
   return record_critical(state, drive, critical_code::kNotReady);

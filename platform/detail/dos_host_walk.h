@@ -7,40 +7,34 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/detail/dos_kept_roots.h"
 #include "platform/dos_path.h"
 #include "platform/dos_state.h"
 
 namespace korvanta::detail {
 
-// A host descriptor for the length of one DOS call: owned and closed at the
-// end, or borrowed from a kept one (a drive's root folder) and left open.
+// A host descriptor for the length of one DOS call, closed at its end.
 class HostFd {
  public:
   HostFd() = default;
   explicit HostFd(int fd) : fd_(fd) {}
-  explicit HostFd(std::shared_ptr<SharedFd> kept) : fd_(kept->get()), kept_(std::move(kept)) {}
   ~HostFd();
-  HostFd(HostFd&& other) noexcept : fd_(other.fd_), kept_(std::move(other.kept_)) { other.fd_ = -1; }
+  HostFd(HostFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   HostFd& operator=(HostFd&& other) noexcept;
   HostFd(const HostFd&) = delete;
   HostFd& operator=(const HostFd&) = delete;
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
-  // The descriptor for the caller to own and close: a borrowed one as a
-  // copy of its own (-1 when none can be made), so the kept one stays open.
+  // The descriptor for the caller to own and close.
   int release();
 
  private:
   int fd_ = -1;
-  std::shared_ptr<SharedFd> kept_;   // set while borrowed
 };
 
 struct HostPlace {
@@ -62,8 +56,8 @@ uint16_t walk_to(DosState& state, const DosPathParts& parts, HostPlace& place);
 // name with no folder before it touches no disk. Same codes as walk_to.
 uint16_t check_device_folders(DosState& state, const DosPathParts& parts);
 
-// The root of a drive, open: borrowed from the folder kept for the drive's
-// path (dos_kept_roots). Same codes as walk_to.
+// The root of a drive, open: the folder the drive's path names now, links
+// in that path followed. Same codes as walk_to.
 uint16_t open_drive_root(DosState& state, uint8_t drive, HostFd& root);
 
 struct HostEntry {

@@ -1,7 +1,7 @@
-// A drive's root folder stays open between DOS calls, and a drive still is
-// the folder its configured path names at the time of each call: a folder
-// put in the old one's place, a folder removed, a forked child and threads
-// that run machines of their own all see what a fresh open would see.
+// A drive is the folder its configured path names at the time of each
+// call: a folder put in the old one's place, a folder removed, a forked
+// child and threads that run machines of their own all see what a fresh
+// open would see.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -44,7 +44,7 @@ std::string read_dos_file(DosState& dos, std::string_view path) {
   return std::string(buffer.begin(), buffer.begin() + got);
 }
 
-class DosKeptRoots : public DosDriveTest {
+class DosDriveFolder : public DosDriveTest {
  protected:
   void SetUp() override {
     DosDriveTest::SetUp();
@@ -54,7 +54,7 @@ class DosKeptRoots : public DosDriveTest {
   }
 };
 
-TEST_F(DosKeptRoots, AFolderPutInTheOldOnesPlaceIsTheDriveFromTheNextCallOn) {
+TEST_F(DosDriveFolder, AFolderPutInTheOldOnesPlaceIsTheDriveFromTheNextCallOn) {
   struct Case {
     const char* what;
     std::function<void(const std::string& drive, const std::string& base)> replace;
@@ -95,7 +95,7 @@ TEST_F(DosKeptRoots, AFolderPutInTheOldOnesPlaceIsTheDriveFromTheNextCallOn) {
   }
 }
 
-TEST_F(DosKeptRoots, ARemovedDriveFolderIsNotReadyAsBeforeItsFirstUse) {
+TEST_F(DosDriveFolder, ARemovedDriveFolderIsNotReadyAsBeforeItsFirstUse) {
   ASSERT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
   fs::remove_all(drive_c_);
   EXPECT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "error " + std::to_string(dos_code::kFailOnCritical));
@@ -110,8 +110,8 @@ TEST_F(DosKeptRoots, ARemovedDriveFolderIsNotReadyAsBeforeItsFirstUse) {
 }
 
 // A copy put in place in the root keeps a folder descriptor of its own past
-// the call; the kept root is still open for the calls after it.
-TEST_F(DosKeptRoots, AReplacementInTheRootLeavesTheKeptRootOpen) {
+// the call; the calls after it still reach the root.
+TEST_F(DosDriveFolder, AReplacementInTheRootLeavesTheRootReachable) {
   ASSERT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
   for (const char* path : {"C:\\NEU.TXT", "C:\\A.TXT"}) {
     DosReplacements replacements;
@@ -127,9 +127,9 @@ TEST_F(DosKeptRoots, AReplacementInTheRootLeavesTheKeptRootOpen) {
 }
 
 // The child closes every descriptor it inherited and fills the low numbers
-// with others: its DOS calls must open the root afresh, never use the
-// parent's number, and leave the child's own descriptors alone.
-TEST_F(DosKeptRoots, AForkedChildOpensItsOwnRoot) {
+// with others: its DOS calls must open the root afresh, never use a number
+// of the parent's, and leave the child's own descriptors alone.
+TEST_F(DosDriveFolder, AForkedChildOpensItsOwnRoot) {
   ASSERT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -154,7 +154,7 @@ TEST_F(DosKeptRoots, AForkedChildOpensItsOwnRoot) {
 // A child that ends with exit() and makes no DOS call leaves the numbers
 // it inherited to the files it gave them to: each of these writes its
 // buffered byte at the end.
-TEST_F(DosKeptRoots, AForkedChildThatMakesNoCallClosesNoneOfItsFiles) {
+TEST_F(DosDriveFolder, AForkedChildThatMakesNoCallClosesNoneOfItsFiles) {
   ASSERT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
   int pipe_ends[2];
   ASSERT_EQ(pipe(pipe_ends), 0);
@@ -186,7 +186,7 @@ TEST_F(DosKeptRoots, AForkedChildThatMakesNoCallClosesNoneOfItsFiles) {
 
 // Two machines in two threads: each drive C: a folder of its own, each
 // drive D: the same folder; one thread replaces its C: folder now and then.
-TEST(DosKeptRootsThreads, TwoMachinesInTwoThreadsEachSeeTheirOwnDrives) {
+TEST(DosDriveFolderThreads, TwoMachinesInTwoThreadsEachSeeTheirOwnDrives) {
   TestMachine first;
   TestMachine second;
   const fs::path shared = first.folder().path() / "shared";
