@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <optional>
 #include <string>
 #include <utility>
@@ -92,9 +92,27 @@ void remove_temporary(int folder_fd, const std::string& name) {
   if (unlinkat(folder_fd, name.c_str(), 0) == 0) detail::end_own_change(folder_fd, change, {}, name);
 }
 
-// Removes what a copy killed before it could clean up left in the folder:
-// temporaries of processes that no longer exist. Once per folder and
-// program: a killed copy's leftovers are there before this program begins.
+// A temporary whose owner is gone: no process holds its lock (an owner
+// holds it from the moment the name appears until the copy is put in place
+// or given up). A process id would not tell: one in another PID namespace
+// is "no such process" here while it runs. The name must still be the file
+// the lock was taken on.
+bool temporary_is_stale(int folder_fd, const char* name) {
+  const int fd = openat(folder_fd, name, O_RDONLY | O_CLOEXEC | kFileFlags);
+  if (fd < 0) return false;
+  struct stat locked {};
+  struct stat named {};
+  const bool stale = fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
+                     flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                     fstatat(folder_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     named.st_dev == locked.st_dev && named.st_ino == locked.st_ino;
+  close(fd);
+  return stale;
+}
+
+// Removes what a copy killed before it could clean up left in the folder.
+// Once per folder and program: a killed copy's leftovers are there before
+// this program begins.
 void remove_stale_temporaries(int folder_fd, DosReplacements& replacements) {
   struct stat folder_info {};
   if (fstat(folder_fd, &folder_info) != 0) return;
@@ -110,16 +128,22 @@ void remove_stale_temporaries(int folder_fd, DosReplacements& replacements) {
   rewinddir(folder);
   std::vector<std::string> stale;
   while (dirent* entry = readdir(folder)) {
-    std::string_view name = entry->d_name;
-    if (!name.starts_with(kTemporaryPrefix)) continue;
-    std::string_view rest = name.substr(kTemporaryPrefix.size());
-    int32_t pid = 0;
-    auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-    if (error != std::errc{} || end == rest.data() || *end != '.') continue;
-    if (owner_gone(pid)) stale.emplace_back(name);
+    if (std::string_view(entry->d_name).starts_with(kTemporaryPrefix) &&
+        temporary_is_stale(folder_fd, entry->d_name)) {
+      stale.emplace_back(entry->d_name);
+    }
   }
   closedir(folder);
   for (const auto& name : stale) remove_temporary(folder_fd, name);
+}
+
+// Links an unnamed file into the folder under `name`: by the descriptor's
+// own link in /proc, or, without /proc, by the descriptor itself where the
+// process may.
+bool link_unnamed(int fd, int folder_fd, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), folder_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+         (errno == ENOENT && linkat(fd, "", folder_fd, name.c_str(), AT_EMPTY_PATH) == 0);
 }
 
 // Removes what a copy that was never whole left in its folder; the room it
@@ -215,19 +239,42 @@ uint16_t check_create(DosState& state, const FileStart& start) {
   return dos_code::kOk;
 }
 
-// Opens the file a replacement is written to, in the target's folder: an
-// unnamed file, linked in once whole, so a kill leaves nothing behind, for a
-// new name; a temporary name to replace a file, and where the file system
-// has no unnamed files. -1 with errno on a failure.
+// Makes the temporary `name`, locked: an unnamed file (`unnamed`, locked
+// already) linked in under it, so that no sweep can find the name before
+// the lock; where it cannot be linked, a file made under the name and
+// locked at once. `unnamed` is used up either way, except when the name is
+// taken (EEXIST). -1 with errno on a failure.
+int make_temporary(int folder_fd, const std::string& name, int& unnamed) {
+  if (unnamed >= 0) {
+    if (link_unnamed(unnamed, folder_fd, name)) return std::exchange(unnamed, -1);
+    if (errno == EEXIST) return -1;
+    close(std::exchange(unnamed, -1));
+  }
+  const int fd = openat(folder_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | kFileFlags, 0666);
+  if (fd >= 0) flock(fd, LOCK_EX);
+  return fd;
+}
+
+// Opens the file a replacement is written to, in the target's folder: for a
+// new name an unnamed file, linked in once whole, so a kill leaves nothing
+// behind; to replace a file a temporary name (and where the file system has
+// no unnamed files), which this program holds locked while it writes.
+// -1 with errno on a failure.
 int open_replacement_file(int folder, DosReplacements& replacements, PendingReplacement& pending) {
-  int fd = pending.replaces ? -1 : openat(folder, ".", O_TMPFILE | O_RDWR | O_NOCTTY, 0666);
+  int unnamed = openat(folder, ".", O_TMPFILE | O_RDWR | O_NOCTTY, 0666);
+  if (unnamed >= 0 && !pending.replaces) return unnamed;
+  if (unnamed >= 0) flock(unnamed, LOCK_EX);
+  int fd = -1;
   for (int tries = 0; fd < 0 && tries < kTemporaryNameTries; ++tries) {
     pending.temporary = temporary_name(replacements);
     const auto made = detail::begin_own_change(folder);
-    fd = openat(folder, pending.temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | kFileFlags, 0666);
+    fd = make_temporary(folder, pending.temporary, unnamed);
     if (fd >= 0) detail::end_own_change(folder, made, pending.temporary, {});
     if (fd < 0 && errno != EEXIST) break;
   }
+  const int error = errno;
+  if (unnamed >= 0) close(unnamed);
+  errno = error;
   return fd;
 }
 
@@ -352,14 +399,8 @@ uint16_t dos_commit_replacement(DosState& state, DosReplacements& replacements, 
   const int folder = folder_owner.get();
   const bool unnamed = pending.temporary.empty();
   if (error == 0 && unnamed) {
-    // Linked in under its name by the descriptor's own link in /proc (or,
-    // without /proc, by the descriptor itself where the process may).
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
     const auto change = detail::begin_own_change(folder);
-    const bool linked =
-        linkat(AT_FDCWD, self.c_str(), folder, pending.target.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-        (errno == ENOENT && linkat(fd, "", folder, pending.target.c_str(), AT_EMPTY_PATH) == 0);
-    if (linked) {
+    if (link_unnamed(fd, folder, pending.target)) {
       detail::end_own_change(folder, change, pending.target, {});
     } else {
       error = errno;
