@@ -9,6 +9,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -255,6 +256,66 @@ int make_temporary(int folder_fd, const std::string& name, int& unnamed) {
   return fd;
 }
 
+bool copy_bytes(int from, int to) {
+  std::vector<uint8_t> buffer(65536);
+  for (;;) {
+    const ssize_t got = read(from, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got == 0;
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t now = write(to, buffer.data() + put, static_cast<size_t>(got - put));
+      if (now < 0 && errno == EINTR) continue;
+      if (now < 0) return false;
+      put += now;
+    }
+  }
+}
+
+// Gives the file `place` names a copy of its own under that name (its bytes,
+// mode and times), put in its place as COPY puts a replacement, so that the
+// file's other names (hard links) keep what they hold. False when no copy
+// could be put there (a folder that refuses changes included); the file is
+// then as it was.
+bool give_own_copy(const detail::HostPlace& place) {
+  static std::atomic<uint32_t> copies_made{0};
+  const int folder = place.folder.get();
+  struct stat folder_info {};
+  if (fstat(folder, &folder_info) != 0 || !owner_may_write(folder_info)) return false;
+  detail::HostFd source(openat(folder, place.leaf.c_str(), O_RDONLY | O_CLOEXEC | kFileFlags));
+  struct stat info {};
+  if (!source.valid() || fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_dev != place.info.st_dev || info.st_ino != place.info.st_ino) {
+    return false;
+  }
+  int unnamed = openat(folder, ".", O_TMPFILE | O_RDWR | O_NOCTTY | O_CLOEXEC, 0600);
+  if (unnamed >= 0) flock(unnamed, LOCK_EX);
+  std::string temporary;
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < kTemporaryNameTries; ++tries) {
+    temporary = std::string(kTemporaryPrefix) + std::to_string(detail::own_pid()) + ".link." +
+                std::to_string(++copies_made);
+    const auto made = detail::begin_own_change(folder);
+    fd = make_temporary(folder, temporary, unnamed);
+    if (fd >= 0) detail::end_own_change(folder, made, temporary, {});
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (unnamed >= 0) close(unnamed);
+  if (fd < 0) return false;
+  const detail::HostFd copy(fd);
+  const struct timespec times[2] = {info.st_atim, info.st_mtim};
+  bool whole = copy_bytes(source.get(), fd) && fchmod(fd, info.st_mode & 0777) == 0 &&
+               futimens(fd, times) == 0;
+  // Whole on the disk before it takes the file's place, as a replacement is.
+  whole = whole && (fsync(fd) == 0 || errno == EINVAL || errno == EROFS);
+  const auto change = detail::begin_own_change(folder);
+  if (whole && renameat(folder, temporary.c_str(), folder, place.leaf.c_str()) == 0) {
+    detail::end_own_change(folder, change, place.leaf, temporary);
+    return true;
+  }
+  remove_temporary(folder, temporary);
+  return false;
+}
+
 // Opens the file a replacement is written to, in the target's folder: for a
 // new name an unnamed file, linked in once whole, so a kill leaves nothing
 // behind; to replace a file a temporary name (and where the file system has
@@ -292,6 +353,14 @@ uint16_t dos_open(DosState& state, std::string_view path, DosAccess access, uint
     return dos_code::kAccessDenied;
   }
   entry.write_protected = access != DosAccess::read && start.write_protected;
+  // A file with other names (hard links) is written through none of them:
+  // its name gets a copy of its own first, so the others keep what they
+  // hold, inside the drive or outside it. Where no copy can be made there,
+  // the handle writes nothing, as on a write-protected disk.
+  if (access != DosAccess::read && !entry.write_protected && place.info.st_nlink > 1 &&
+      !give_own_copy(place)) {
+    entry.write_protected = true;
+  }
   int mode = entry.write_protected ? O_RDONLY
              : access == DosAccess::read ? O_RDONLY
              : access == DosAccess::write ? O_WRONLY : O_RDWR;

@@ -42,13 +42,16 @@ struct HostPlace {
   std::string leaf;         // the host name of the existing leaf, else its DOS name; empty for a root
   std::string host_path;    // where the leaf (or the root) lies on the host
   bool exists = false;
-  struct stat info {};      // the leaf's own status (a link is not followed), when it exists
+  // The leaf's own status, when it exists: a link is not followed, and a
+  // mount point is given as a link, since both lead outside the drive.
+  struct stat info {};
 };
 
 // Walks the folders of `parts` from the drive's root. Returns 0 with the leaf
-// found or not, 3 when a folder is missing, is no folder or is a symbolic
-// link, 5 when the host refuses to open one, or DOS code 83 with the critical
-// error remembered (a missing drive folder is not ready).
+// found or not, 3 when a folder is missing, is no folder, is a symbolic link
+// or has another file system (or another mount of one) mounted on it, 5
+// when the host refuses to open one, or DOS code 83 with the critical error
+// remembered (a missing drive folder is not ready).
 uint16_t walk_to(DosState& state, const DosPathParts& parts, HostPlace& place);
 
 // A device name stands for its device in every folder that exists, so the
@@ -59,6 +62,12 @@ uint16_t check_device_folders(DosState& state, const DosPathParts& parts);
 // The root of a drive, open: the folder the drive's path names now, links
 // in that path followed. Same codes as walk_to.
 uint16_t open_drive_root(DosState& state, uint8_t drive, HostFd& root);
+
+// True when another file system, or another mount of one, is mounted on
+// the entry `name` of the open folder `folder_fd` (on that folder itself for
+// an empty name, `parent_fd` then being the folder it was opened from):
+// below a drive's root such an entry leads outside the drive.
+bool is_mount_point(int folder_fd, const char* name, int parent_fd);
 
 struct HostEntry {
   std::string dos_name;
