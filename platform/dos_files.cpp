@@ -2,14 +2,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -20,6 +16,7 @@
 #include "platform/detail/dos_folder_cache.h"
 #include "platform/detail/dos_host_walk.h"
 #include "platform/detail/dos_room.h"
+#include "platform/detail/dos_temporaries.h"
 #include "platform/detail/own_pid.h"
 #include "platform/dos_codes.h"
 #include "platform/dos_path.h"
@@ -29,10 +26,6 @@ namespace korvanta {
 namespace {
 
 using detail::IoDirection;
-
-// Host descriptors of DOS files are inherited across exec (no O_CLOEXEC);
-// O_NONBLOCK keeps a fifo swapped in behind our back from blocking the open.
-constexpr int kFileFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
 bool owner_gone(int32_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH; }
 
@@ -75,82 +68,10 @@ bool settle_file(int fd) {
 
 bool owner_may_write(const struct stat& info) { return (info.st_mode & S_IWUSR) != 0; }
 
-// ".korvanta-copy.PID.N": a leading dot makes no DOS name, so DIR and every
-// DOS call pass it by and it never clashes with an 8.3 name.
-constexpr std::string_view kTemporaryPrefix = ".korvanta-copy.";
-// Names taken by another list of this process (a second program's) are
-// skipped; this many tries make a clash that lasts a fault.
-constexpr int kTemporaryNameTries = 64;
-
-std::string temporary_name(DosReplacements& replacements) {
-  return std::string(kTemporaryPrefix) + std::to_string(detail::own_pid()) + "." +
-         std::to_string(replacements.next_temporary_number());
-}
-
-// Removes a temporary, keeping the folder's listing in step.
-void remove_temporary(int folder_fd, const std::string& name) {
-  const auto change = detail::begin_own_change(folder_fd);
-  if (unlinkat(folder_fd, name.c_str(), 0) == 0) detail::end_own_change(folder_fd, change, {}, name);
-}
-
-// A temporary whose owner is gone: no process holds its lock (an owner
-// holds it from the moment the name appears until the copy is put in place
-// or given up). A process id would not tell: one in another PID namespace
-// is "no such process" here while it runs. The name must still be the file
-// the lock was taken on.
-bool temporary_is_stale(int folder_fd, const char* name) {
-  const int fd = openat(folder_fd, name, O_RDONLY | O_CLOEXEC | kFileFlags);
-  if (fd < 0) return false;
-  struct stat locked {};
-  struct stat named {};
-  const bool stale = fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
-                     flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                     fstatat(folder_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                     named.st_dev == locked.st_dev && named.st_ino == locked.st_ino;
-  close(fd);
-  return stale;
-}
-
-// Removes what a copy killed before it could clean up left in the folder.
-// Once per folder and program: a killed copy's leftovers are there before
-// this program begins.
-void remove_stale_temporaries(int folder_fd, DosReplacements& replacements) {
-  struct stat folder_info {};
-  if (fstat(folder_fd, &folder_info) != 0) return;
-  if (!replacements.first_look_at(folder_info.st_dev, folder_info.st_ino)) return;
-  const int copy = fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return;
-  DIR* folder = fdopendir(copy);
-  if (folder == nullptr) {
-    close(copy);
-    return;
-  }
-  // The copy shares its position with the walk's descriptor, which has read the folder.
-  rewinddir(folder);
-  std::vector<std::string> stale;
-  while (dirent* entry = readdir(folder)) {
-    if (std::string_view(entry->d_name).starts_with(kTemporaryPrefix) &&
-        temporary_is_stale(folder_fd, entry->d_name)) {
-      stale.emplace_back(entry->d_name);
-    }
-  }
-  closedir(folder);
-  for (const auto& name : stale) remove_temporary(folder_fd, name);
-}
-
-// Links an unnamed file into the folder under `name`: by the descriptor's
-// own link in /proc, or, without /proc, by the descriptor itself where the
-// process may.
-bool link_unnamed(int fd, int folder_fd, const std::string& name) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return linkat(AT_FDCWD, self.c_str(), folder_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-         (errno == ENOENT && linkat(fd, "", folder_fd, name.c_str(), AT_EMPTY_PATH) == 0);
-}
-
 // Removes what a copy that was never whole left in its folder; the room it
 // took comes back when its handle is closed (dos_close).
 void drop(PendingReplacement& pending) {
-  if (!pending.temporary.empty()) remove_temporary(pending.folder_fd, pending.temporary);
+  if (!pending.temporary.empty()) detail::remove_temporary(pending.folder_fd, pending.temporary);
   close(pending.folder_fd);
 }
 
@@ -240,105 +161,6 @@ uint16_t check_create(DosState& state, const FileStart& start) {
   return dos_code::kOk;
 }
 
-// Makes the temporary `name`, locked: an unnamed file (`unnamed`, locked
-// already) linked in under it, so that no sweep can find the name before
-// the lock; where it cannot be linked, a file made under the name and
-// locked at once. `unnamed` is used up either way, except when the name is
-// taken (EEXIST). -1 with errno on a failure.
-int make_temporary(int folder_fd, const std::string& name, int& unnamed) {
-  if (unnamed >= 0) {
-    if (link_unnamed(unnamed, folder_fd, name)) return std::exchange(unnamed, -1);
-    if (errno == EEXIST) return -1;
-    close(std::exchange(unnamed, -1));
-  }
-  const int fd = openat(folder_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | kFileFlags, 0666);
-  if (fd >= 0) flock(fd, LOCK_EX);
-  return fd;
-}
-
-bool copy_bytes(int from, int to) {
-  std::vector<uint8_t> buffer(65536);
-  for (;;) {
-    const ssize_t got = read(from, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return got == 0;
-    for (ssize_t put = 0; put < got;) {
-      const ssize_t now = write(to, buffer.data() + put, static_cast<size_t>(got - put));
-      if (now < 0 && errno == EINTR) continue;
-      if (now < 0) return false;
-      put += now;
-    }
-  }
-}
-
-// Gives the file `place` names a copy of its own under that name (its bytes,
-// mode and times), put in its place as COPY puts a replacement, so that the
-// file's other names (hard links) keep what they hold. False when no copy
-// could be put there (a folder that refuses changes included); the file is
-// then as it was.
-bool give_own_copy(const detail::HostPlace& place) {
-  static std::atomic<uint32_t> copies_made{0};
-  const int folder = place.folder.get();
-  struct stat folder_info {};
-  if (fstat(folder, &folder_info) != 0 || !owner_may_write(folder_info)) return false;
-  detail::HostFd source(openat(folder, place.leaf.c_str(), O_RDONLY | O_CLOEXEC | kFileFlags));
-  struct stat info {};
-  if (!source.valid() || fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      info.st_dev != place.info.st_dev || info.st_ino != place.info.st_ino) {
-    return false;
-  }
-  int unnamed = openat(folder, ".", O_TMPFILE | O_RDWR | O_NOCTTY | O_CLOEXEC, 0600);
-  if (unnamed >= 0) flock(unnamed, LOCK_EX);
-  std::string temporary;
-  int fd = -1;
-  for (int tries = 0; fd < 0 && tries < kTemporaryNameTries; ++tries) {
-    temporary = std::string(kTemporaryPrefix) + std::to_string(detail::own_pid()) + ".link." +
-                std::to_string(++copies_made);
-    const auto made = detail::begin_own_change(folder);
-    fd = make_temporary(folder, temporary, unnamed);
-    if (fd >= 0) detail::end_own_change(folder, made, temporary, {});
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (unnamed >= 0) close(unnamed);
-  if (fd < 0) return false;
-  const detail::HostFd copy(fd);
-  const struct timespec times[2] = {info.st_atim, info.st_mtim};
-  bool whole = copy_bytes(source.get(), fd) && fchmod(fd, info.st_mode & 0777) == 0 &&
-               futimens(fd, times) == 0;
-  // Whole on the disk before it takes the file's place, as a replacement is.
-  whole = whole && (fsync(fd) == 0 || errno == EINVAL || errno == EROFS);
-  const auto change = detail::begin_own_change(folder);
-  if (whole && renameat(folder, temporary.c_str(), folder, place.leaf.c_str()) == 0) {
-    detail::end_own_change(folder, change, place.leaf, temporary);
-    return true;
-  }
-  remove_temporary(folder, temporary);
-  return false;
-}
-
-// Opens the file a replacement is written to, in the target's folder: for a
-// new name an unnamed file, linked in once whole, so a kill leaves nothing
-// behind; to replace a file a temporary name (and where the file system has
-// no unnamed files), which this program holds locked while it writes.
-// -1 with errno on a failure.
-int open_replacement_file(int folder, DosReplacements& replacements, PendingReplacement& pending) {
-  int unnamed = openat(folder, ".", O_TMPFILE | O_RDWR | O_NOCTTY, 0666);
-  if (unnamed >= 0 && !pending.replaces) return unnamed;
-  if (unnamed >= 0) flock(unnamed, LOCK_EX);
-  int fd = -1;
-  for (int tries = 0; fd < 0 && tries < kTemporaryNameTries; ++tries) {
-    pending.temporary = temporary_name(replacements);
-    const auto made = detail::begin_own_change(folder);
-    fd = make_temporary(folder, pending.temporary, unnamed);
-    if (fd >= 0) detail::end_own_change(folder, made, pending.temporary, {});
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  const int error = errno;
-  if (unnamed >= 0) close(unnamed);
-  errno = error;
-  return fd;
-}
-
 }  // namespace
 
 uint16_t dos_open(DosState& state, std::string_view path, DosAccess access, uint16_t& handle) {
@@ -358,17 +180,17 @@ uint16_t dos_open(DosState& state, std::string_view path, DosAccess access, uint
   // hold, inside the drive or outside it. Where no copy can be made there,
   // the handle writes nothing, as on a write-protected disk.
   if (access != DosAccess::read && !entry.write_protected && place.info.st_nlink > 1 &&
-      !give_own_copy(place)) {
+      !detail::give_own_copy(place)) {
     entry.write_protected = true;
   }
   int mode = entry.write_protected ? O_RDONLY
              : access == DosAccess::read ? O_RDONLY
              : access == DosAccess::write ? O_WRONLY : O_RDWR;
-  int fd = openat(place.folder.get(), place.leaf.c_str(), mode | kFileFlags);
+  int fd = openat(place.folder.get(), place.leaf.c_str(), mode | detail::kDosFileFlags);
   if (fd < 0 && errno == EROFS) {
     // DOS opens a file on a write-protected disk; only writing fails.
     entry.write_protected = true;
-    fd = openat(place.folder.get(), place.leaf.c_str(), O_RDONLY | kFileFlags);
+    fd = openat(place.folder.get(), place.leaf.c_str(), O_RDONLY | detail::kDosFileFlags);
   }
   if (fd < 0) {
     return detail::dos_code_of_errno(state, start.parts.drive, errno, IoDirection::read,
@@ -393,7 +215,7 @@ uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint
   const detail::HostPlace& place = start.place;
   const uint64_t old_size = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
   const auto change = detail::begin_own_change(place.folder.get());
-  int fd = openat(place.folder.get(), place.leaf.c_str(), O_RDWR | O_CREAT | O_TRUNC | kFileFlags,
+  int fd = openat(place.folder.get(), place.leaf.c_str(), O_RDWR | O_CREAT | O_TRUNC | detail::kDosFileFlags,
                   0666);
   const int error = errno;
   if (fd >= 0 && !place.exists) detail::end_own_change(place.folder.get(), change, place.leaf, {});
@@ -426,12 +248,12 @@ uint16_t dos_create_replacement(DosState& state, DosReplacements& replacements, 
   detail::HostPlace& place = start.place;
   // The folder stays with the pending copy past this call.
   detail::HostFd folder = std::move(place.folder);
-  remove_stale_temporaries(folder.get(), replacements);
+  detail::remove_stale_temporaries(folder.get(), replacements);
   PendingReplacement pending;
   pending.target = place.leaf;
   pending.replaces = place.exists;
   pending.replaced_bytes = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
-  const int fd = open_replacement_file(folder.get(), replacements, pending);
+  const int fd = detail::open_replacement_file(folder.get(), replacements, pending);
   if (fd < 0) {
     return detail::dos_code_of_errno(state, start.parts.drive, errno, IoDirection::write,
                                      dos_code::kPathNotFound);
@@ -469,7 +291,7 @@ uint16_t dos_commit_replacement(DosState& state, DosReplacements& replacements, 
   const bool unnamed = pending.temporary.empty();
   if (error == 0 && unnamed) {
     const auto change = detail::begin_own_change(folder);
-    if (link_unnamed(fd, folder, pending.target)) {
+    if (detail::link_unnamed(fd, folder, pending.target)) {
       detail::end_own_change(folder, change, pending.target, {});
     } else {
       error = errno;
@@ -491,7 +313,7 @@ uint16_t dos_commit_replacement(DosState& state, DosReplacements& replacements, 
   }
   if (error != 0) {
     detail::give_back_room(state.drives[drive], static_cast<uint64_t>(written.st_size));
-    if (!unnamed) remove_temporary(folder, pending.temporary);
+    if (!unnamed) detail::remove_temporary(folder, pending.temporary);
     return detail::dos_code_of_errno(state, drive, error, IoDirection::write, dos_code::kAccessDenied);
   }
   detail::give_back_room(state.drives[drive], pending.replaced_bytes);

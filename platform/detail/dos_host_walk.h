@@ -4,6 +4,7 @@
 // and folders.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -16,6 +17,11 @@
 #include "platform/dos_state.h"
 
 namespace korvanta::detail {
+
+// How DOS files are opened on the host: no link followed, and O_NONBLOCK
+// keeps a fifo swapped in behind our back from blocking the open. No
+// O_CLOEXEC: the descriptors of DOS files are inherited across exec.
+inline constexpr int kDosFileFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
 // A host descriptor for the length of one DOS call, closed at its end.
 class HostFd {
