@@ -101,8 +101,7 @@ uninstall:
 # and by an installation with the extracted programs.
 deb:
 	@scripts/ensure_deps.sh build deb
-	@$(CONFIGURE) $(DEB) set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DKORVANTA_STATIC_HOST_ARCHIVES=OFF $(DEB_OPTIONS)
+	@$(CONFIGURE) $(DEB) set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr $(DEB_OPTIONS)
 	cmake --build $(DEB) -j $(JOBS)
 	cd $(DEB) && cpack -G DEB
 	scripts/check_deb.sh $(DEB)
