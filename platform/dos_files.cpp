@@ -213,12 +213,24 @@ uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint
   if (entry.device != DosDevice::none) return take_slot(state, start.slot, entry, handle);
   if (uint16_t code = check_create(state, start); code != dos_code::kOk) return code;
   const detail::HostPlace& place = start.place;
+  const int folder = place.folder.get();
   const uint64_t old_size = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
-  const auto change = detail::begin_own_change(place.folder.get());
-  int fd = openat(place.folder.get(), place.leaf.c_str(), O_RDWR | O_CREAT | O_TRUNC | detail::kDosFileFlags,
-                  0666);
+  bool made_new = !place.exists;
+  if (place.exists && place.info.st_nlink > 1) {
+    // Emptied in place, a file with other names (hard links) would be
+    // emptied under all of them: this name is taken away and made anew.
+    const auto removed = detail::begin_own_change(folder);
+    if (unlinkat(folder, place.leaf.c_str(), 0) != 0) {
+      return detail::dos_code_of_errno(state, start.parts.drive, errno, IoDirection::write,
+                                       dos_code::kAccessDenied);
+    }
+    detail::end_own_change(folder, removed, {}, place.leaf);
+    made_new = true;
+  }
+  const auto change = detail::begin_own_change(folder);
+  int fd = openat(folder, place.leaf.c_str(), O_RDWR | O_CREAT | O_TRUNC | detail::kDosFileFlags, 0666);
   const int error = errno;
-  if (fd >= 0 && !place.exists) detail::end_own_change(place.folder.get(), change, place.leaf, {});
+  if (fd >= 0 && made_new) detail::end_own_change(folder, change, place.leaf, {});
   if (fd < 0) {
     return detail::dos_code_of_errno(state, start.parts.drive, error, IoDirection::write,
                                      dos_code::kPathNotFound);

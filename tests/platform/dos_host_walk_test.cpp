@@ -178,7 +178,7 @@ TEST_F(DosDriveFolder, AMountBelowTheRootIsRefusedAsALinkIs) {
   constexpr MountCase kOnRoot[] = {{"D:\\PROC\\VERSION", 3, 3}, {"D:\\PROC", 5, 5}};
   EXPECT_EQ(mount_failures(dos(), kOnRoot), "");
   EXPECT_EQ(listed_names(dos(), "D:\\PROC").find("PROC"), std::string::npos);
-  EXPECT_NE(listed_names(dos(), "D:\\*.*").find("USR"), std::string::npos) << "the drive on / lists /usr";
+  EXPECT_EQ(listed_names(dos(), "D:\\ETC"), "ETC") << "the drive on / lists /etc";
 
   write_c("SECRET.TXT", "inside");
   for (const char* folder : {"/PROC", "/BIND"}) fs::create_directory(drive_c_ + folder);
