@@ -236,6 +236,33 @@ TEST_F(WindowFixture, KeyEventsReachTheBiosBufferAndCtrlCPostsItsBreak) {
   EXPECT_EQ(keyboard.shift_flags() & kShiftCtrl, 0);
 }
 
+// Forty characters in one burst, taken by a program that never tells the
+// window it polled (one of another process of the session): the BIOS
+// buffer holds 15 of them, as on a PC, and the rest go in as it empties.
+TEST_F(WindowFixture, KeysBeyondTheBiosBufferWaitInTheWindowUntilItHasRoom) {
+  const std::string typed = "dir c:\\korvanta > nul and forty letters!";
+  ASSERT_EQ(typed.size(), 40u);
+  for (const char c : typed) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.text[0] = c;
+    SDL_PushEvent(&event);
+  }
+  settle();
+  // The words between the buffer's head and tail (16 slots, one always free).
+  const int buffered = (machine->bda16(kBdaKeyboardTail) - machine->bda16(kBdaKeyboardHead) +
+                        (kBdaKeyboardBufferEnd - kBdaKeyboardBufferStart)) % (kBdaKeyboardBufferEnd - kBdaKeyboardBufferStart) / 2;
+  EXPECT_EQ(buffered, 15);
+  Keyboard keyboard(*machine);
+  std::string arrived;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (arrived.size() < typed.size() && std::chrono::steady_clock::now() < deadline) {
+    while (auto key = keyboard.pop()) arrived += static_cast<char>(key->character);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(arrived, typed);
+}
+
 TEST_F(WindowFixture, ClosingTheWindowEndsTheSessionAtTheNextKeyWait) {
   EXPECT_TRUE(window->on_empty_poll(*machine));
   SDL_Event close{};
