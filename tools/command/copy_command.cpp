@@ -46,6 +46,19 @@ bool same_host_file(DosState& dos, std::string_view first, std::string_view seco
          first_info.st_dev == second_info.st_dev && first_info.st_ino == second_info.st_ino;
 }
 
+// A source opened for one copy, closed when the copy is done.
+class OpenSource {
+ public:
+  OpenSource(DosState& dos, uint16_t handle) : dos_(dos), handle_(handle) {}
+  ~OpenSource() { dos_close(dos_, handle_); }
+  OpenSource(const OpenSource&) = delete;
+  OpenSource& operator=(const OpenSource&) = delete;
+
+ private:
+  DosState& dos_;
+  uint16_t handle_;
+};
+
 class FileCopy {
  public:
   FileCopy(DosState& dos, DosReplacements& replacements, CommandOutput& screen, KeyInput& keys)
@@ -62,13 +75,21 @@ class FileCopy {
     if (uint16_t code = dos_open(dos_, source, DosAccess::read, input); code != dos_code::kOk) {
       return report_failure(dos_, code, screen_);
     }
-    const CommandStatus copied = copy_from(input, target);
-    dos_close(dos_, input);
-    return copied;
+    // Closed also when the session ends while COPY CON waits for a key.
+    const OpenSource open_source(dos_, input);
+    return copy_from(input, target);
   }
 
  private:
   CommandStatus copy_from(uint16_t input, std::string_view target) {
+    // From the console: what is typed up to Ctrl-Z, in one piece, read
+    // before the target is made, as DOS's COPY fills its buffer first (and
+    // nothing is left open when the session ends while it waits for a key).
+    std::optional<std::string> typed;
+    if (dos_handle_device(dos_, input) == DosDevice::console) {
+      typed = read_console_text(keys_, screen_);
+      if (!typed) return CommandStatus::failure();
+    }
     // Written beside the target and renamed over it only when whole, so a
     // copy that fails or is stopped leaves the old file as it was.
     uint16_t output = 0;
@@ -76,12 +97,6 @@ class FileCopy {
       return report_failure(dos_, code, screen_);
     }
     const bool to_device = dos_handle_device(dos_, output) != DosDevice::none;
-    // From the console: what is typed up to Ctrl-Z, in one piece.
-    std::optional<std::string> typed;
-    if (dos_handle_device(dos_, input) == DosDevice::console) {
-      typed = read_console_text(keys_, screen_);
-      if (!typed) return give_up(output);
-    }
     std::vector<uint8_t> buffer(kCopyChunkBytes);
     for (;;) {
       if (StopSignals::caught() != 0) return give_up(output);
