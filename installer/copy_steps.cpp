@@ -25,10 +25,11 @@ std::string target_path(const ManifestEntry& entry, std::string_view letter) {
 
 // A COPY that failed or did not finish (a signal ended it) is a failed copy
 // step, whatever the target holds: a killed COPY leaves an old file of the
-// right size where the new one should be. What it met decides the error:
-// a full disk 61, which ends with its message, and anything but a device
-// error (which run_command has raised already) 75, which the trap answers
-// with the question to repeat the step.
+// right size where the new one should be. What it met, its exit status's
+// DOS error, gives the error number (a full disk 61, which ends with its
+// message; a device error run_command has raised already); a COPY that did
+// not finish, or met nothing a number says, gives 75, which the trap
+// answers with the question to repeat the step.
 void confirm_command_ended(const CommandEnd& end) {
   if (end.succeeded()) return;
   constexpr int kSignalStatusBase = 128;
