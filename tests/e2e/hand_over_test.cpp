@@ -130,9 +130,10 @@ TEST_F(HandOverRun, TheDemoModuleKeepsTheScreenThenShowsTheBlock) {
   expect_screen(points[0].lines, probe_screen("KORVANTA.OVL"));
   EXPECT_EQ(points[1].head, "=== 0002 key ===");
   expect_screen(points[1].lines, block_screen());
-  // The module ends in the text mode it began its console in: the screen stays.
+  // After its second key the module clears the screen before it ends, so
+  // whatever comes next (the prompt) starts on a blank screen.
   EXPECT_EQ(points[2].head, "=== 0003 end ===");
-  expect_screen(points[2].lines, block_screen());
+  expect_screen(points[2].lines, blank_screen());
 }
 
 TEST_F(HandOverRun, AGraphicsScreenStaysUntilTheFirstKey) {

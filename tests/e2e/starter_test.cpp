@@ -166,8 +166,9 @@ TEST_F(StarterRun, AGoodInstallationShowsThePicturesAndHandsOver) {
   EXPECT_EQ(run.err, "");
   const auto points = transcript_points(run.out);
   // The two holds of 10 and 5 seconds, in the graphics mode; then the main
-  // module waits for its key with the second picture still shown.
-  ASSERT_GE(points.size(), 4u) << run.out;
+  // module waits for its key with the second picture still shown, and for
+  // another on its block screen.
+  ASSERT_GE(points.size(), 5u) << run.out;
   EXPECT_EQ(points[0].head, "=== 0001 pause ===");
   EXPECT_EQ(points[1].head, "=== 0002 pause ===");
   EXPECT_EQ(points[2].head, "=== 0003 key ===");
@@ -177,7 +178,8 @@ TEST_F(StarterRun, AGoodInstallationShowsThePicturesAndHandsOver) {
   }
   // The module found the block as the starter filled it.
   std::string module_screen;
-  for (const auto& line : points.back().lines) module_screen += line + "\n";
+  EXPECT_EQ(points[3].head, "=== 0004 key ===");
+  for (const auto& line : points[3].lines) module_screen += line + "\n";
   for (const char* field : {"mFirst = 3", "mSecond = 4", "mGiven = 1", "mDefaulted = 0",
                             "oldPrintScreenSegment = -4096"}) {
     EXPECT_NE(module_screen.find(field), std::string::npos) << field << "\n" << module_screen;
