@@ -23,7 +23,7 @@ test_packages=(
   clang libclang-rt-14-dev
   # lld links the test builds of make test.
   lld
-  libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+  libgtest-dev libgmock-dev libvterm-dev
   tmux
   # The key-latency benchmark's anchor: less scrolling in the same tmux.
   less
