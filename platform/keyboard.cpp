@@ -42,15 +42,17 @@ bool Keyboard::push(KeyStroke key) {
   return true;
 }
 
-bool Keyboard::deliver_now(uint16_t word, bool stores, uint8_t held_flags, bool sets_flags) {
+bool Keyboard::deliver_now(const WaitingKey& event) {
+  const bool stores = (event.parts & kWaitingKeyStores) != 0;
   if (stores && buffer_full(machine_)) return false;
-  if (sets_flags) {
-    set_shift_flags(static_cast<uint8_t>((shift_flags() & ~kHeldShiftFlags) | (held_flags & kHeldShiftFlags)));
+  if ((event.parts & kWaitingKeySetsFlags) != 0) {
+    set_shift_flags(static_cast<uint8_t>((shift_flags() & ~kHeldShiftFlags) | (event.held_flags & kHeldShiftFlags)));
   }
   if (stores) {
-    store(machine_, word);
+    store(machine_, event.word);
     notify();
   }
+  if (event.break_vector != 0) post_break(event.break_vector);
   return true;
 }
 
@@ -58,10 +60,14 @@ bool Keyboard::type(const HostKeyEvent& event) {
   KeyboardSignal& keys = machine_.state().keyboard;
   const WaitingKey entry{event.key ? event.key->word() : uint16_t{0}, event.held_flags.value_or(0),
                          static_cast<uint8_t>((event.key ? kWaitingKeyStores : 0) |
-                                              (event.held_flags ? kWaitingKeySetsFlags : 0))};
+                                              (event.held_flags ? kWaitingKeySetsFlags : 0)),
+                         event.key ? event.break_vector : uint8_t{0}};
   SharedLockGuard guard(keys.waiting_lock);
   const uint32_t count = keys.waiting_count.load(std::memory_order_relaxed);
-  if (count == 0 && deliver_now(entry.word, event.key.has_value(), entry.held_flags, event.held_flags.has_value())) {
+  if (count == 0 && deliver_now(entry)) return true;
+  WaitingKey* last = count == 0 ? nullptr : &keys.waiting[(keys.waiting_head + count - 1) % kWaitingKeyCapacity];
+  if (entry.parts == kWaitingKeySetsFlags && last != nullptr && last->parts == kWaitingKeySetsFlags) {
+    *last = entry;   // its flags are the ones that count
     return true;
   }
   if (count == kWaitingKeyCapacity) return false;
@@ -78,11 +84,7 @@ void Keyboard::move_waiting_keys() {
   KeyboardSignal& keys = machine_.state().keyboard;
   uint32_t count = keys.waiting_count.load(std::memory_order_relaxed);
   while (count > 0) {
-    const WaitingKey& entry = keys.waiting[keys.waiting_head];
-    if (!deliver_now(entry.word, (entry.parts & kWaitingKeyStores) != 0, entry.held_flags,
-                     (entry.parts & kWaitingKeySetsFlags) != 0)) {
-      break;
-    }
+    if (!deliver_now(keys.waiting[keys.waiting_head])) break;
     keys.waiting_head = (keys.waiting_head + 1) % kWaitingKeyCapacity;
     keys.waiting_count.store(--count, std::memory_order_relaxed);
   }

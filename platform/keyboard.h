@@ -32,6 +32,7 @@ inline constexpr uint8_t kHeldShiftFlags = kShiftRight | kShiftLeft | kShiftCtrl
 struct HostKeyEvent {
   std::optional<KeyStroke> key;
   std::optional<uint8_t> held_flags;   // kHeldShiftFlags bits
+  uint8_t break_vector = 0;            // a break key's: posted when its keystroke goes in
 };
 
 class Keyboard {
@@ -45,8 +46,10 @@ class Keyboard {
   bool push(KeyStroke key);
   // Hands a host key event over in the order the host gave it: at once
   // when no earlier one waits and the buffer has room for its keystroke,
-  // otherwise it waits until the program has taken keys. False when the
-  // waiting keys fill their room too, and the event is dropped.
+  // otherwise it waits until the program has taken keys (a break key too:
+  // it reaches its vector with its word). False when the waiting keys fill
+  // their room too, and the event is dropped. Of a row of waiting events
+  // that only set the shift flags the last stands for the row.
   bool type(const HostKeyEvent& event);
   // Takes the oldest keystroke; a waiting host key moves into its place.
   std::optional<KeyStroke> pop();
@@ -80,7 +83,7 @@ class Keyboard {
   void move_waiting_keys();
   // Stores the event now; false, and nothing changed, when its keystroke
   // finds the buffer full.
-  bool deliver_now(uint16_t word, bool stores, uint8_t held_flags, bool sets_flags);
+  bool deliver_now(const WaitingKey& event);
 
   Machine& machine_;
 };

@@ -81,11 +81,12 @@ struct WaitingKey {
   uint16_t word;          // the keystroke, when kWaitingKeyStores is set
   uint8_t held_flags;     // Shift, Ctrl and Alt as the event had them
   uint8_t parts;          // kWaitingKeyStores, kWaitingKeySetsFlags
+  uint8_t break_vector;   // 0, or the break key's vector, posted with its word
 };
 inline constexpr uint8_t kWaitingKeyStores = 0x01;
 inline constexpr uint8_t kWaitingKeySetsFlags = 0x02;
-// Room for a long paste with a release event after every key.
-inline constexpr uint32_t kWaitingKeyCapacity = 4096;
+// Room for a paste of 4096 keys with a release event after each.
+inline constexpr uint32_t kWaitingKeyCapacity = 8192;
 
 struct KeyboardSignal {
   SharedSignal changed;                   // wakes a program that sleeps in a key wait

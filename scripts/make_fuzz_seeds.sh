@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # make_fuzz_seeds.sh [BUILD]: writes the seeds of fuzz/corpus that come from
 # built files (the title pictures and the packed images of KORVANTA.OVL and
-# KORVANTA.EXE)
+# KORVANTA.EXE, and the previews of the title pictures as PNG files)
 # again from BUILD's distribution.
 set -euo pipefail
 build=${1:-build}
@@ -18,3 +18,12 @@ for module in KORVANTA.OVL KORVANTA.EXE; do
 done
 cp "$build/dist/KORVANTA.BAT" "$corpus/batch_file_fuzz/korvanta.bat"
 cp "$build/dist/KORVANTA.BAT" "$corpus/command_line_fuzz/korvanta.bat"
+# The previews korvanta-mkdist writes of the title pictures: PNG files as a
+# person may give them to --title-1 and --title-2.
+previews=$(mktemp -d)
+trap 'rm -rf "$previews"' EXIT
+"$build/bin/korvanta-mkdist" "$previews/dist" --starter "$build/modules/KORVANTA.EXE" --preview "$previews/png" \
+  >/dev/null 2>&1
+for name in KORV_001 KORV_002; do
+  cp "$previews/png/$name.png" "$corpus/own_title_fuzz/$(echo "$name" | tr 'A-Z' 'a-z').png"
+done

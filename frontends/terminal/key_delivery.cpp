@@ -15,9 +15,11 @@ void deliver_key(Keyboard& keyboard, const DecodedKey& key, ModifierSource sourc
   // Ctrl-Break stores 0000h; a key without a BIOS word is never decoded.
   const bool stores = !key.modifier_only && key.kind != KeyEventKind::kRelease &&
                       (key.key.word() != 0 || key.break_vector != 0);
-  if (stores) event.key = key.key;
+  if (stores) {
+    event.key = key.key;
+    event.break_vector = key.break_vector;
+  }
   if (event.key || event.held_flags) keyboard.type(event);
-  if (stores && key.break_vector != 0) keyboard.post_break(key.break_vector);
 }
 
 uint8_t shift_flags_from_linux_state(uint8_t state) {

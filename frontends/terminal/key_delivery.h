@@ -22,9 +22,8 @@ enum class ModifierSource : uint8_t {
 
 // Stores `key` for the running program: a press or repeat is typed (it
 // waits while the buffer is full, its release and the modifiers' events
-// behind it) and a break key is posted to its vector at once, as the PC's
-// keyboard interrupt calls it; the shift flags follow the event unless
-// the console tells them.
+// behind it), a break key posted to its vector with its word; the shift
+// flags follow the event unless the console tells them.
 void deliver_key(Keyboard& keyboard, const DecodedKey& key, ModifierSource source);
 
 // The shift flags of the Linux console's shift state byte (TIOCLINUX

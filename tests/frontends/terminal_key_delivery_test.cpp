@@ -78,6 +78,47 @@ TEST_F(DeliveryFixture, ABurstLongerThanTheBufferArrivesWhole) {
   EXPECT_EQ(Keyboard(*machine).shift_flags(), 0) << "Ctrl's last release came last";
 }
 
+// A modifier's press and release wait behind the key before them, so the
+// flags change when the program can have read that key; a break key waits
+// its turn too, its vector posted when its word goes into the buffer.
+TEST_F(DeliveryFixture, ShiftFlagsAndBreakKeysWaitTheirTurn) {
+  auto press = [](uint8_t character, uint8_t scan_code, uint8_t shift_flags = 0) {
+    return DecodedKey{.key = {character, scan_code}, .shift_flags = shift_flags};
+  };
+  auto flags_event = [](KeyEventKind kind, uint8_t shift_flags) {
+    return DecodedKey{.kind = kind, .modifier_only = true, .shift_flags = shift_flags};
+  };
+  Keyboard keyboard(*machine);
+  auto deliver = [&](const DecodedKey& key) { deliver_key(keyboard, key, ModifierSource::kKittyEvents); };
+  for (int i = 0; i < 15; ++i) deliver(press('a', 0x1E));
+  deliver(press('b', 0x30));                                   // waits
+  deliver(flags_event(KeyEventKind::kPress, kShiftLeft));      // left Shift down
+  deliver(press('C', 0x2E, kShiftLeft));
+  deliver(flags_event(KeyEventKind::kRelease, 0));             // left Shift up
+  DecodedKey ctrl_c = press(0x03, 0x2E, kShiftCtrl);
+  ctrl_c.break_vector = kVectorCtrlC;
+  deliver(ctrl_c);
+  EXPECT_EQ(keyboard.shift_flags() & kHeldShiftFlags, 0);
+  EXPECT_EQ(keyboard.take_break(), 0);
+
+  struct Step { char key; uint8_t flags_after; uint8_t break_after; };
+  // Each step: the program takes one key, the waiting ones move up.
+  constexpr Step kSteps[] = {
+      {'a', kShiftLeft, 0},   // 'b' and the Shift press come in
+      {'a', 0, 0},            // 'C' and the Shift release
+      {'a', kShiftCtrl, kVectorCtrlC},
+  };
+  for (const Step& step : kSteps) {
+    ASSERT_EQ(keyboard.pop()->character, step.key);
+    EXPECT_EQ(keyboard.shift_flags() & kHeldShiftFlags, step.flags_after) << "after " << &step - kSteps;
+    EXPECT_EQ(keyboard.take_break(), step.break_after) << "after " << &step - kSteps;
+  }
+  EXPECT_EQ(keyboard.waiting_keys(), 0u);
+  std::string rest;
+  for (uint16_t word : buffered()) rest += static_cast<char>(word & 0xFF);
+  EXPECT_EQ(rest, std::string(15 - 3, 'a') + "bC\x03");
+}
+
 TEST_F(DeliveryFixture, TheLinuxConsoleTellsTheModifiersItself) {
   Keyboard keyboard(*machine);
   keyboard.set_shift_flags(kShiftAlt);
