@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -42,10 +43,15 @@ TEST(WindowTyping, ABurstOfFiveHundredCharactersArrivesWhole) {
   ASSERT_TRUE(display.start(why)) << why;
   TempFolder files;
   const std::string prefix = files.path() + "/prefix";
-  const ChildEnvironment environment = {
+  ChildEnvironment environment = {
       {"PATH", "/usr/bin:/bin"}, {"HOME", files.path()}, {"DISPLAY", getenv("DISPLAY")},
       {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
       {"KORVANTA_FRONTEND", "window"}, {"KORVANTA_PREFIX", prefix}};
+  // Under the sanitizers the program keeps the run's suppressions (SDL's
+  // own allocations that live to the end).
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = getenv(name)) environment[name] = value;
+  }
 
   std::vector<std::string> bodies;
   std::string typed;
