@@ -34,11 +34,15 @@ constexpr ProgramHelp kPrograms[] = {
      "/C it shows the prompt until EXIT; typing KORVANTA at C:\\> after an\n"
      "installation starts the kit. With /C it runs that one line and ends.\n",
      true},
-    {"korvanta-mkdist", "korvanta-mkdist FOLDER --starter FILE [--module FILE]",
+    {"korvanta-mkdist",
+     "korvanta-mkdist FOLDER --starter FILE [--module FILE]\n"
+     "       [--title-1 FILE.png] [--title-2 FILE.png] [--preview FOLDER]",
      "Writes the seventeen files of the KORVANTA distribution into FOLDER, with the\n"
      "starter program FILE as KORVANTA.EXE and the packed main module FILE as\n"
      "KORVANTA.OVL; the set is checked against the installer's manifest before\n"
-     "anything is written.\n",
+     "anything is written. --title-1 and --title-2 make the two title pictures\n"
+     "from PNG files of any size; --preview writes what the starter shows of\n"
+     "them as PNG files into FOLDER.\n",
      false},
 };
 
@@ -48,9 +52,10 @@ constexpr std::string_view kMachineHelp =
     "command line unchanged.\n"
     "\n"
     "Settings (environment variables; see korvanta.conf(5) and man korvanta):\n"
-    "  KORVANTA_FRONTEND   terminal, window or headless (keys from stdin as tmux\n"
-    "                      key names, screens on stdout); default: terminal on a\n"
-    "                      terminal, else headless\n"
+    "  KORVANTA_FRONTEND   terminal, window, web (a page on 127.0.0.1) or headless\n"
+    "                      (keys from stdin as tmux key names, screens on\n"
+    "                      stdout); default: terminal on a terminal, else\n"
+    "                      headless\n"
     "  KORVANTA_CLOCK      real or virtual\n"
     "  KORVANTA_MACHINE    the emulated PC, as adapter=vga,mouse=yes,...\n"
     "  KORVANTA_DRIVE_<L>  the host folder of drive <L>:, or none\n"

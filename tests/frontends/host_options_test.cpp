@@ -92,5 +92,13 @@ TEST(HostOptions, TheHelpSaysHowTheProgramStartsAndWhereTheDrivesAre) {
   }
 }
 
+TEST(HostOptions, TheKitMakersHelpNamesEveryOptionItTakes) {
+  const std::string help = answer("korvanta-mkdist", HostOption::help);
+  for (std::string_view option : {"--starter FILE", "--module FILE", "--title-1 FILE.png", "--title-2 FILE.png",
+                                  "--preview FOLDER"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option << " in\n" << help;
+  }
+}
+
 }  // namespace
 }  // namespace korvanta
