@@ -170,6 +170,54 @@ TEST_F(CommandInterpreter, FullDiskDeletesThePartialCopy) {
   }
 }
 
+struct StatusCase {
+  const char* setting;   // NAME=VALUE, or null
+  const char* line;
+  int status;
+};
+
+TEST_F(CommandInterpreter, TheExitStatusSaysWhatTheCommandMet) {
+  const StatusCase kCases[] = {
+      {nullptr, "COPY KORVANTA.EXE C:\\KORVANTA> NUL", 0},
+      {nullptr, "COPY FEHLT.DAT C:\\KORVANTA> NUL", 1},
+      {nullptr, "CD \\FEHLT", 1},
+      {nullptr, "COPY KORVANTA.EXE Q:\\ > NUL", 15},
+      {"KORVANTA_FAULT_C=disk_full", "COPY KORVANTA.EXE C:\\KORVANTA> NUL", 39},
+      {"KORVANTA_DRIVE_C_FREE=1000", "COPY KORVANTA.EXE C:\\KORVANTA> NUL", 39},
+      {"KORVANTA_FAULT_C=write_protected", "COPY KORVANTA.EXE C:\\KORVANTA> NUL", 19},
+      {"KORVANTA_FAULT_C=not_ready", "COPY KORVANTA.EXE C:\\KORVANTA> NUL", 21},
+      {"KORVANTA_FAULT_C=media_error", "COPY KORVANTA.EXE C:\\KORVANTA> NUL", 29},
+      {"KORVANTA_FAULT_A=media_error", "COPY KORVANTA.EXE C:\\KORVANTA> NUL", 30},
+  };
+  for (const StatusCase& item : kCases) {
+    SCOPED_TRACE(std::string(item.setting != nullptr ? item.setting : "") + " " + item.line);
+    std::string name;
+    if (item.setting != nullptr) {
+      const std::string setting = item.setting;
+      name = setting.substr(0, setting.find('='));
+      environment_[name] = setting.substr(setting.find('=') + 1);
+    }
+    const RunResult ended = run({"/C", item.line});
+    if (!name.empty()) environment_.erase(name);
+    EXPECT_EQ(ended.status, item.status) << ended.transcript;
+  }
+}
+
+TEST_F(CommandInterpreter, OutputToAPortTheMachineLacksIsNotReady) {
+  for (const char* line : {"VER > COM1", "TYPE KORVANTA.BAT > AUX", "ECHO hi > LPT1", "ECHO hi >> PRN",
+                           "DIR>com4", "COPY KORVANTA.BAT C:\\ > LPT3"}) {
+    SCOPED_TRACE(line);
+    const RunResult ended = run({"/C", line});
+    ASSERT_EQ(ended.screen.size(), 25u) << ended.transcript;
+    EXPECT_EQ(trimmed_row(ended.screen[0]), "Laufwerk nicht bereit");
+    EXPECT_EQ(trimmed_row(ended.screen[1]), "");
+    EXPECT_NE(ended.status, 0);
+  }
+  // The command did not run with its output lost, and no file took a port's name.
+  EXPECT_FALSE(fs::exists(target_ / "KORVANTA.BAT"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(source_), fs::directory_iterator()), 2);
+}
+
 TEST_F(CommandInterpreter, BatchFileHandsItsParametersToAChild) {
   // A host program: writes its arguments, each in brackets.
   write_host_file(source_ / "ZEIGE.COM",
