@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/detail/own_pid.h"
-
 namespace korvanta {
 namespace {
 
@@ -85,7 +83,7 @@ std::optional<std::vector<uint8_t>> read_regular_file(const std::string& path, s
 }
 
 bool write_new_file(const std::string& path, std::string_view bytes, std::string& why) {
-  const std::string part = path + "." + std::to_string(detail::own_pid()) + ".part";
+  const std::string part = path + "." + std::to_string(getpid()) + ".part";
   const int descriptor = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
   if (descriptor < 0) {
     why = std::strerror(errno);
