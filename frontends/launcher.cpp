@@ -25,6 +25,7 @@
 #include "frontends/modules/window_start.h"
 #include "frontends/web/web_parts.h"
 #include "platform/dos_drives.h"
+#include "platform/image_drives.h"
 #include "platform/startup_check.h"
 #include "platform/tone_queue.h"
 #include "platform/tools_folder.h"
@@ -204,6 +205,7 @@ void LaunchSession::start_tones() {
 EarlyEnd LaunchSession::begin() {
   // An image that a hand-over runs from memory finds the modules through this.
   export_module_folder();
+  enable_image_drives();
   if (EarlyEnd end = read_settings()) return end;
   machine_ = Machine::attach_or_create(settings_.machine, error_);
   if (!machine_) return stop(error_, kExitFailure);

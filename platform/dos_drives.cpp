@@ -12,6 +12,7 @@
 #include "platform/dos_critical.h"
 #include "platform/dos_drive_settings.h"
 #include "platform/dos_path.h"
+#include "platform/fat_image.h"
 #include "platform/machine.h"
 #include "platform/tools_folder.h"
 
@@ -163,6 +164,14 @@ bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error
     std::string letter(1, static_cast<char>('A' + drive));
     std::string section = "drive_" + std::string(1, static_cast<char>('a' + drive));
     Setting folder = find_setting(sources, "KORVANTA_DRIVE_" + letter, section, "folder");
+    if (drive == kDriveA && !sources.source_drive_a.empty()) {
+      folder = Setting{sources.source_drive_a, "--from", true};
+      struct stat info {};
+      if (stat(absolute(sources.source_drive_a, start).c_str(), &info) != 0) {
+        error = "--from " + sources.source_drive_a + ": " + std::strerror(errno);
+        return false;
+      }
+    }
     std::string host_folder;
     if (folder.value) {
       if (drive == kDriveA) a_set = true;
@@ -188,6 +197,20 @@ bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error
       return false;
     }
     if (!set_folder(entry, resolved, origin, error)) return false;
+    // A file is a disk image, known by what it holds, whatever its name.
+    struct stat info {};
+    if (stat(resolved.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      std::string fault;
+      if (!open_fat_image_file(resolved, fault)) {
+        error = origin + ": " + resolved + " is no FAT12 or FAT16 disk image: " + fault;
+        return false;
+      }
+      entry.kind = DriveKind::image;
+    }
+  }
+  if (!sources.source_drive_a.empty()) {
+    dos.current_drive = kDriveA;
+    return true;
   }
 
   // The start folder: inside the most specific mapped drive that holds it.
@@ -225,9 +248,11 @@ bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error
   return true;
 }
 
-bool setup_drives(Machine& machine, const ConfigLookup& config, std::string& error) {
+bool setup_drives(Machine& machine, const ConfigLookup& config, std::string& error,
+                  std::string_view source_drive_a) {
   DriveSources sources;
   sources.config = config;
+  sources.source_drive_a = source_drive_a;
   sources.environment = host_environment;
   char folder[PATH_MAX];
   if (getcwd(folder, sizeof folder) != nullptr) sources.start_folder = folder;
