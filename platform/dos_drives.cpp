@@ -148,6 +148,8 @@ void map_drive_folder(DosState& dos, uint8_t drive, std::string_view host_folder
   entry.format = format;
   host_folder.copy(entry.host_folder, host_folder.size());
   entry.host_folder[host_folder.size()] = '\0';
+  std::string fault;
+  if (drive != kDriveZ && open_fat_image_file(entry.host_folder, fault)) entry.kind = DriveKind::image;
 }
 
 bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error) {

@@ -41,8 +41,8 @@ bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error
 bool setup_drives(Machine& machine, const ConfigLookup& config, std::string& error,
                   std::string_view source_drive_a = {});
 
-// Maps one letter (0 = A:) onto a host folder, as a setting would; for
-// tests and tools that build a map by hand.
+// Maps one letter (0 = A:) onto a host folder, or a disk image file, as a
+// setting would; for tests and tools that build a map by hand.
 void map_drive_folder(DosState& dos, uint8_t drive, std::string_view host_folder,
                       DiskFormat format = DiskFormat::hard_disk);
 
