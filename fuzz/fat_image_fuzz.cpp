@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,10 +41,9 @@ class InputBytes final : public ImageBytes {
   uint64_t size_bytes() const override { return size_; }
   bool read(uint64_t offset, std::span<uint8_t> out) const override {
     if (offset > size_ || out.size() > size_ - offset) failed("read outside the image", std::to_string(offset));
-    for (size_t i = 0; i < out.size(); ++i) {
-      const uint64_t at = offset + i;
-      out[i] = at < count_ ? data_[at] : 0;
-    }
+    const size_t given = offset >= count_ ? 0 : static_cast<size_t>(std::min<uint64_t>(count_ - offset, out.size()));
+    if (given > 0) std::memcpy(out.data(), data_ + offset, given);
+    std::memset(out.data() + given, 0, out.size() - given);
     return true;
   }
 

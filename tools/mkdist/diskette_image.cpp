@@ -137,7 +137,7 @@ void write_boot_sector(std::vector<uint8_t>& image, DosStamp stamp) {
   put16(image, 26, kHeads);
   image[36] = 0x00;   // drive number: the first diskette drive
   image[38] = kExtendedBootSignature;
-  put32(image, 39, uint32_t{stamp.date} << 16 | stamp.time);   // the serial, from the date as DOS makes it
+  put32(image, 39, uint32_t{stamp.date} << 16 | stamp.time);   // the serial number: the date and the time
   std::memcpy(&image[43], kLabel, 11);
   std::memcpy(&image[54], "FAT12   ", 8);
   std::copy(std::begin(kBootCode), std::end(kBootCode), image.begin() + kBootCodeOffset);
