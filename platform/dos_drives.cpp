@@ -12,7 +12,7 @@
 #include "platform/dos_critical.h"
 #include "platform/dos_drive_settings.h"
 #include "platform/dos_path.h"
-#include "platform/fat_image.h"
+#include "platform/detail/dos_image_drive.h"
 #include "platform/machine.h"
 #include "platform/tools_folder.h"
 
@@ -138,6 +138,28 @@ bool read_drive_details(const DriveSources& sources, uint8_t drive, DriveEntry& 
   return true;
 }
 
+// A file is a disk image, known by what it holds, whatever its name. What
+// the installer's --from names must exist: a drive for a one-off option
+// that is not ready would only hide the typing error.
+bool settle_kind(DriveEntry& entry, const std::string& origin, bool must_exist, std::string& error) {
+  struct stat info {};
+  if (stat(entry.host_folder, &info) != 0) {
+    if (must_exist) error = origin + " " + entry.host_folder + ": " + std::strerror(errno);
+    return !must_exist;
+  }
+  if (!S_ISREG(info.st_mode)) return true;
+  const detail::ImageDriveCalls* images = detail::image_drive_calls();
+  std::string fault;
+  if (images == nullptr || !images->recognize(entry.host_folder, fault)) {
+    error = origin + ": " + entry.host_folder +
+            (images == nullptr ? " is a file, and this program reads no disk images"
+                               : " is no FAT12 or FAT16 disk image: " + fault);
+    return false;
+  }
+  entry.kind = DriveKind::image;
+  return true;
+}
+
 }  // namespace
 
 void map_drive_folder(DosState& dos, uint8_t drive, std::string_view host_folder, DiskFormat format) {
@@ -148,8 +170,11 @@ void map_drive_folder(DosState& dos, uint8_t drive, std::string_view host_folder
   entry.format = format;
   host_folder.copy(entry.host_folder, host_folder.size());
   entry.host_folder[host_folder.size()] = '\0';
+  const detail::ImageDriveCalls* images = detail::image_drive_calls();
   std::string fault;
-  if (drive != kDriveZ && open_fat_image_file(entry.host_folder, fault)) entry.kind = DriveKind::image;
+  if (drive != kDriveZ && images != nullptr && images->recognize(entry.host_folder, fault)) {
+    entry.kind = DriveKind::image;
+  }
 }
 
 bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error) {
@@ -166,14 +191,8 @@ bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error
     std::string letter(1, static_cast<char>('A' + drive));
     std::string section = "drive_" + std::string(1, static_cast<char>('a' + drive));
     Setting folder = find_setting(sources, "KORVANTA_DRIVE_" + letter, section, "folder");
-    if (drive == kDriveA && !sources.source_drive_a.empty()) {
-      folder = Setting{sources.source_drive_a, "--from", true};
-      struct stat info {};
-      if (stat(absolute(sources.source_drive_a, start).c_str(), &info) != 0) {
-        error = "--from " + sources.source_drive_a + ": " + std::strerror(errno);
-        return false;
-      }
-    }
+    const bool from_option = drive == kDriveA && !sources.source_drive_a.empty();
+    if (from_option) folder = Setting{sources.source_drive_a, "--from", true};
     std::string host_folder;
     if (folder.value) {
       if (drive == kDriveA) a_set = true;
@@ -199,16 +218,7 @@ bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error
       return false;
     }
     if (!set_folder(entry, resolved, origin, error)) return false;
-    // A file is a disk image, known by what it holds, whatever its name.
-    struct stat info {};
-    if (stat(resolved.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-      std::string fault;
-      if (!open_fat_image_file(resolved, fault)) {
-        error = origin + ": " + resolved + " is no FAT12 or FAT16 disk image: " + fault;
-        return false;
-      }
-      entry.kind = DriveKind::image;
-    }
+    if (!settle_kind(entry, origin, from_option, error)) return false;
   }
   if (!sources.source_drive_a.empty()) {
     dos.current_drive = kDriveA;

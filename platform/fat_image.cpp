@@ -70,9 +70,7 @@ bool MemoryImageBytes::read(uint64_t offset, std::span<uint8_t> out) const {
 std::unique_ptr<FileImageBytes> FileImageBytes::adopt(int fd) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const int error = errno == 0 ? EINVAL : errno;
     close(fd);
-    errno = S_ISREG(info.st_mode) ? error : EINVAL;
     return nullptr;
   }
   return std::unique_ptr<FileImageBytes>(new FileImageBytes(fd, static_cast<uint64_t>(info.st_size)));

@@ -44,7 +44,7 @@ class MemoryImageBytes final : public ImageBytes {
 // Takes ownership of `fd` and closes it.
 class FileImageBytes final : public ImageBytes {
  public:
-  // Null (with errno set) when `fd` is no regular file or cannot be read.
+  // Null (and `fd` closed) when `fd` is no regular file.
   static std::unique_ptr<FileImageBytes> adopt(int fd);
   ~FileImageBytes() override;
   FileImageBytes(const FileImageBytes&) = delete;

@@ -87,10 +87,10 @@ std::optional<HostOption> host_option(int argc, char** argv) {
   return std::nullopt;
 }
 
-std::optional<std::string> source_drive_option(int argc, char** argv) {
-  if (argc != 3 || argv[1] == nullptr || argv[2] == nullptr) return std::nullopt;
-  if (std::string_view(argv[1]) != "--from" || *argv[2] == '\0') return std::nullopt;
-  return std::string(argv[2]);
+const char* source_drive_option(int argc, char** argv) {
+  if (argc != 3 || argv[1] == nullptr || argv[2] == nullptr) return nullptr;
+  if (std::string_view(argv[1]) != "--from" || *argv[2] == '\0') return nullptr;
+  return argv[2];
 }
 
 void write_host_answer(std::FILE* out, std::string_view program, HostOption option,

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "platform/environment.h"
@@ -20,7 +19,8 @@ std::optional<HostOption> host_option(int argc, char** argv);
 
 // The installer's source, when `argv` is exactly "--from PATH": a disk
 // image (or a folder) that becomes drive A:, the diskette it installs from.
-std::optional<std::string> source_drive_option(int argc, char** argv);
+// Null otherwise.
+const char* source_drive_option(int argc, char** argv);
 
 // Writes the answer for the program `program` ("korvanta",
 // "korvanta-installer", "korvanta-command" or "korvanta-mkdist") to `out`: the help with the data and configuration

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,9 @@ namespace korvanta::detail {
 // Each answers as the DOS call of its name does on a folder drive, with
 // the same codes.
 struct ImageDriveCalls {
+  // True when the host file `path` is a FAT12 or FAT16 image; else `fault`
+  // says why not.
+  bool (*recognize)(const std::string& path, std::string& fault);
   // Opens a file as dos_open does: its bytes are copied into a sealed
   // memory file whose descriptor the handle holds, so reading, positioning,
   // closing and a hand-over's exec work as for a host file. The handle is
@@ -40,9 +44,16 @@ struct ImageDriveCalls {
   std::string (*volume_label)(const DriveEntry& drive);
 };
 
+// The calls of a program that reads disk images: one that links the
+// object library image_drives (platform/CMakeLists.txt), which registers
+// them as the program starts. Null in any other (the delivered modules,
+// whose sizes the manifest fixes): a drive that is an image is then
+// refused by the folder drive's code (open_drive_root: DOS error 5).
+const ImageDriveCalls* image_drive_calls();
+void register_image_drive_calls(const ImageDriveCalls* calls);
+
 // The calls for `drive` when it is a disk image and this program reads
-// images (enable_image_drives); null otherwise, and then the folder
-// drive's code refuses the drive (open_drive_root: 5).
+// images; null otherwise.
 const ImageDriveCalls* image_drive_at(const DosState& state, uint8_t drive);
 // The same for the drive `path` names: its drive letter, else the current drive.
 const ImageDriveCalls* image_drive_for(const DosState& state, std::string_view path);

@@ -63,7 +63,8 @@ TEST(HostOptions, TheInstallersSourceIsTakenOnlyAsExactlyFromAndAPath) {
       described += "[" + word + "]";
     }
     argv.push_back(nullptr);
-    EXPECT_EQ(source_drive_option(static_cast<int>(words.size()), argv.data()), c.source) << described;
+    const char* source = source_drive_option(static_cast<int>(words.size()), argv.data());
+    EXPECT_EQ(source ? std::optional<std::string>(source) : std::nullopt, c.source) << described;
   }
 }
 

@@ -17,7 +17,6 @@
 #include "platform/dos_files.h"
 #include "platform/dos_folders.h"
 #include "platform/dos_space.h"
-#include "platform/image_drives.h"
 #include "tests/platform/dos_test_drive.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/disk_images.h"
@@ -43,7 +42,6 @@ class DosImageDrive : public DosDriveTest {
  protected:
   void SetUp() override {
     DosDriveTest::SetUp();
-    enable_image_drives();
     // Named as no image is: the drive knows it by what it holds.
     image_ = base_ + "/diskette.bin";
     ASSERT_EQ(make_fat_image(image_, 12, 1440, "KORVANTA"), "");
