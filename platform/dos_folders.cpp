@@ -224,6 +224,10 @@ uint16_t dos_list_folder(DosState& state, std::string_view pattern_path,
     struct stat status {};
     if (fstatat(place.folder.get(), name.host_name.c_str(), &status, stat_flags) != 0) continue;
     if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) continue;
+    if (drive.kind == DriveKind::folder &&
+        detail::is_mount_point(place.folder.get(), name.host_name.c_str(), place.folder.get())) {
+      continue;
+    }
     DosDirEntry entry;
     entry.name = name.dos_name;
     describe(status, entry.info);

@@ -265,6 +265,22 @@ uint16_t image_delete_file(DosState& state, std::string_view path) {
   return write_protected(state, parts.drive);
 }
 
+uint16_t image_rename_file(DosState& state, std::string_view from, std::string_view to) {
+  ImagePlace source;
+  if (uint16_t code = locate(state, from, source); code != dos_code::kOk) return code;
+  if (source.parts.device != DosDevice::none || source.parts.leaf.empty()) return dos_code::kAccessDenied;
+  if (!source.leaf) return dos_code::kFileNotFound;
+  if (source.leaf->is_folder()) return dos_code::kAccessDenied;
+  ImagePlace target;
+  if (uint16_t code = parse_dos_path(state, to, target.parts); code != dos_code::kOk) return code;
+  if (target.parts.drive != source.parts.drive) return dos_code::kNotSameDevice;
+  if (uint16_t code = walk(state, target, false); code != dos_code::kOk) return code;
+  if (target.parts.device != DosDevice::none || target.parts.leaf.empty() || target.leaf) {
+    return dos_code::kAccessDenied;
+  }
+  return write_protected(state, source.parts.drive);
+}
+
 uint16_t image_file_info(DosState& state, std::string_view path, DosFileInfo& info) {
   info = DosFileInfo{};
   ImagePlace place;
@@ -333,8 +349,9 @@ bool image_recognize(const std::string& path, std::string& fault) {
 }
 
 constexpr ImageDriveCalls kImageDriveCalls = {
-    image_recognize,     image_open,          image_make_folder, image_remove_folder, image_change_folder,
-    image_delete_file,   image_file_info,     image_list_folder, image_geometry,      image_volume_label,
+    image_recognize,   image_open,        image_make_folder, image_remove_folder, image_change_folder,
+    image_delete_file, image_rename_file, image_file_info,   image_list_folder,   image_geometry,
+    image_volume_label,
 };
 
 // Linked into a program, the image drive's calls are there from its start.

@@ -33,6 +33,7 @@ struct ImageDriveCalls {
   uint16_t (*remove_folder)(DosState& state, std::string_view path);
   uint16_t (*change_folder)(DosState& state, std::string_view path);
   uint16_t (*delete_file)(DosState& state, std::string_view path);
+  uint16_t (*rename_file)(DosState& state, std::string_view from, std::string_view to);
   uint16_t (*file_info)(DosState& state, std::string_view path, DosFileInfo& info);
   // In the folder's own order, as DOS lists a disk; hidden and system
   // files are not listed (they open by name).

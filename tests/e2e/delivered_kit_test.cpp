@@ -2,7 +2,7 @@
 // installer copies it from the diskette onto a drive C: with exactly the
 // 850000 free bytes it asks for, and KORVANTA typed at C:\ runs the batch
 // file, the starter's program module and the hand-over to the demo main
-// module. And the delivered files themselves: KORVANTA.EXE of the
+// module, and the prompt comes back. And the delivered files themselves: KORVANTA.EXE of the
 // manifest's size, a starter that joins the machine without linking a
 // frontend's libraries, a set that fits the diskette.
 #include <gtest/gtest.h>
@@ -140,6 +140,15 @@ TEST(DeliveredKit, InstalledOntoExactly850000FreeBytesItStartsAndHandsOver) {
   for (size_t i = 0; i < std::size(fields); ++i) {
     const std::string expected = std::string(15, ' ') + "\xE2\x95\x91" + std::string(5, ' ') + fields[i] + " ";
     EXPECT_EQ(block->lines[6 + i].substr(0, expected.size()), expected);
+  }
+  // The module clears the screen before it ends: the prompt comes back at
+  // the top of an empty screen (after the blank line that parts a
+  // command's output from it), not inside the block's old frame.
+  ASSERT_NE(block + 1, points.end()) << started.out;
+  const std::vector<std::string>& prompt = (block + 1)->lines;
+  ASSERT_EQ(prompt.size(), 25u) << started.out;
+  for (size_t row = 0; row < prompt.size(); ++row) {
+    EXPECT_EQ(prompt[row], row == 1 ? "C:\\>" + std::string(76, ' ') : std::string(80, ' ')) << "row " << row + 1;
   }
 }
 

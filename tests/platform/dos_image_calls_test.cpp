@@ -16,6 +16,7 @@
 #include "platform/dos_critical.h"
 #include "platform/dos_files.h"
 #include "platform/dos_folders.h"
+#include "platform/dos_rename.h"
 #include "platform/dos_space.h"
 #include "tests/platform/dos_test_drive.h"
 #include "tests/support/byte_files.h"
@@ -180,6 +181,10 @@ TEST_F(DosImageDrive, EveryChangeMeetsAWriteProtectedDisk) {
       {"delete a missing file", [](DosState& dos) { return dos_delete_file(dos, "NO.TXT"); }, 2, kNone},
       {"delete a read-only file", [](DosState& dos) { return dos_delete_file(dos, "RO.TXT"); }, 5, kNone},
       {"delete a folder", [](DosState& dos) { return dos_delete_file(dos, "SUB"); }, 5, kNone},
+      {"rename a file", [](DosState& dos) { return dos_rename_file(dos, "KORV.DAT", "NEU.DAT"); }, 83, kProtected},
+      {"rename a missing file", [](DosState& dos) { return dos_rename_file(dos, "NO.DAT", "NEU.DAT"); }, 2, kNone},
+      {"rename onto a file", [](DosState& dos) { return dos_rename_file(dos, "KORV.DAT", "RO.TXT"); }, 5, kNone},
+      {"rename onto drive C:", [](DosState& dos) { return dos_rename_file(dos, "KORV.DAT", "C:NEU.DAT"); }, 17, kNone},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.call(dos()), c.code) << c.what;
