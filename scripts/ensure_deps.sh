@@ -23,7 +23,7 @@ test_packages=(
   clang libclang-rt-14-dev
   # lld links the test builds of make test.
   lld
-  libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+  libgtest-dev libgmock-dev libvterm-dev
   tmux
   # The key-latency benchmark's anchor: less scrolling in the same tmux.
   less
@@ -38,6 +38,9 @@ test_packages=(
   time
   # The web frontend's browser tests: Debian's Chromium driven by node.
   chromium nodejs
+  # Diskette and disk images the kit did not write (mkfs.fat, mcopy), and
+  # the checks of the one it writes (fsck.fat, mdir).
+  dosfstools mtools
 )
 deb_packages=(
   # CPack's DEB generator takes the dependencies from dpkg-shlibdeps.

@@ -2,10 +2,13 @@
 // fresh headless machine whose drives are temporary folders, with "/C" and
 // a command line, and reads the files it leaves and the screen it ends on.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,6 +97,30 @@ TEST_F(CommandInterpreter, InstallerLinesCopyByteForByteAndSayNothing) {
   EXPECT_EQ(into_root.status, 0);
   EXPECT_TRUE(holds_bytes(target_ / "KORVANTA.BAT", read_host_file(source_ / "KORVANTA.BAT")));
   EXPECT_TRUE(screen_blank(into_root.screen)) << into_root.transcript;
+}
+
+// The copy has the source's date and time, onto a new name as onto a file
+// it replaces (two ways of writing it).
+TEST_F(CommandInterpreter, CopyKeepsTheSourcesDateAndTime) {
+  // 15 March 1994, 10:42:06 local time, as the distribution's files carry it.
+  std::tm written{};
+  written.tm_year = 94;
+  written.tm_mon = 2;
+  written.tm_mday = 15;
+  written.tm_hour = 10;
+  written.tm_min = 42;
+  written.tm_sec = 6;
+  written.tm_isdst = -1;
+  const timespec when{std::mktime(&written), 0};
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(utimensat(AT_FDCWD, (source_ / "KORVANTA.EXE").c_str(), times, 0), 0);
+  for (const char* what : {"onto a new name", "onto the file it replaces"}) {
+    const RunResult copied = run({"/C", "COPY KORVANTA.EXE C:\\KORVANTA> NUL"});
+    ASSERT_EQ(copied.status, 0) << what;
+    struct stat copy {};
+    ASSERT_EQ(stat((target_ / "KORVANTA" / "KORVANTA.EXE").c_str(), &copy), 0) << what;
+    EXPECT_EQ(copy.st_mtim.tv_sec, when.tv_sec) << what;
+  }
 }
 
 TEST_F(CommandInterpreter, ReportsTheCopyWithoutRedirectionAndCopiesOntoAName) {

@@ -1,17 +1,21 @@
-// A drive's root folder stays open between DOS calls, and a drive still is
-// the folder its configured path names at the time of each call: a folder
-// put in the old one's place, a folder removed, a forked child and threads
-// that run machines of their own all see what a fresh open would see.
+// A drive is the folder its configured path names at the time of each
+// call: a folder put in the old one's place, a folder removed, a forked
+// child and threads that run machines of their own all see what a fresh
+// open would see.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,8 +23,10 @@
 #include "platform/dos_codes.h"
 #include "platform/dos_critical.h"
 #include "platform/dos_files.h"
+#include "platform/dos_folders.h"
 #include "platform/dos_replacements.h"
 #include "tests/platform/dos_test_drive.h"
+#include "tests/platform/namespace_child.h"
 #include "tests/support/byte_files.h"
 
 namespace korvanta {
@@ -44,7 +50,43 @@ std::string read_dos_file(DosState& dos, std::string_view path) {
   return std::string(buffer.begin(), buffer.begin() + got);
 }
 
-class DosKeptRoots : public DosDriveTest {
+// The names a DOS listing of `pattern` gives, in its order, or "error N".
+std::string listed_names(DosState& dos, std::string_view pattern) {
+  std::vector<DosDirEntry> entries;
+  if (uint16_t code = dos_list_folder(dos, pattern, entries); code != dos_code::kOk) {
+    return "error " + std::to_string(code);
+  }
+  std::string names;
+  for (const DosDirEntry& entry : entries) names += (names.empty() ? "" : " ") + entry.name;
+  return names;
+}
+
+// What DOS answers for a path that leads into a mount: an open for reading
+// and the file's status, each as a DOS code.
+struct MountCase {
+  const char* path;
+  uint16_t open;
+  uint16_t info;
+};
+
+// The cases that differ from the expected answer, one line each.
+std::string mount_failures(DosState& dos, std::span<const MountCase> cases) {
+  std::string failures;
+  for (const MountCase& c : cases) {
+    uint16_t handle = 0;
+    const uint16_t open = dos_open(dos, c.path, DosAccess::read, handle);
+    if (open == dos_code::kOk) dos_close(dos, handle);
+    DosFileInfo info;
+    const uint16_t status = dos_file_info(dos, c.path, info);
+    if (open != c.open || status != c.info) {
+      failures += std::string(c.path) + ": open " + std::to_string(open) + ", info " + std::to_string(status) +
+                  "; want " + std::to_string(c.open) + ", " + std::to_string(c.info) + "\n";
+    }
+  }
+  return failures;
+}
+
+class DosDriveFolder : public DosDriveTest {
  protected:
   void SetUp() override {
     DosDriveTest::SetUp();
@@ -54,7 +96,7 @@ class DosKeptRoots : public DosDriveTest {
   }
 };
 
-TEST_F(DosKeptRoots, AFolderPutInTheOldOnesPlaceIsTheDriveFromTheNextCallOn) {
+TEST_F(DosDriveFolder, AFolderPutInTheOldOnesPlaceIsTheDriveFromTheNextCallOn) {
   struct Case {
     const char* what;
     std::function<void(const std::string& drive, const std::string& base)> replace;
@@ -95,7 +137,7 @@ TEST_F(DosKeptRoots, AFolderPutInTheOldOnesPlaceIsTheDriveFromTheNextCallOn) {
   }
 }
 
-TEST_F(DosKeptRoots, ARemovedDriveFolderIsNotReadyAsBeforeItsFirstUse) {
+TEST_F(DosDriveFolder, ARemovedDriveFolderIsNotReadyAsBeforeItsFirstUse) {
   ASSERT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
   fs::remove_all(drive_c_);
   EXPECT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "error " + std::to_string(dos_code::kFailOnCritical));
@@ -110,8 +152,8 @@ TEST_F(DosKeptRoots, ARemovedDriveFolderIsNotReadyAsBeforeItsFirstUse) {
 }
 
 // A copy put in place in the root keeps a folder descriptor of its own past
-// the call; the kept root is still open for the calls after it.
-TEST_F(DosKeptRoots, AReplacementInTheRootLeavesTheKeptRootOpen) {
+// the call; the calls after it still reach the root.
+TEST_F(DosDriveFolder, AReplacementInTheRootLeavesTheRootReachable) {
   ASSERT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
   for (const char* path : {"C:\\NEU.TXT", "C:\\A.TXT"}) {
     DosReplacements replacements;
@@ -126,10 +168,57 @@ TEST_F(DosKeptRoots, AReplacementInTheRootLeavesTheKeptRootOpen) {
   EXPECT_EQ(read_host(drive_c_ + "/NEU.TXT"), "kopie");
 }
 
+// Another file system mounted below a drive's root leads outside the drive,
+// as a link does, and so does a bind mount of a folder or a file from
+// outside (the same file system): a folder in a path gives 3, a leaf 5, and
+// no listing shows them. The drive's own folder may be a mount point, or
+// lie on one: a drive on the host's root finds its files, not /proc.
+TEST_F(DosDriveFolder, AMountBelowTheRootIsRefusedAsALinkIs) {
+  map_drive_folder(dos(), kDriveShared, "/");
+  constexpr MountCase kOnRoot[] = {{"D:\\PROC\\VERSION", 3, 3}, {"D:\\PROC", 5, 5}};
+  EXPECT_EQ(mount_failures(dos(), kOnRoot), "");
+  EXPECT_EQ(listed_names(dos(), "D:\\PROC").find("PROC"), std::string::npos);
+  EXPECT_EQ(listed_names(dos(), "D:\\ETC"), "ETC") << "the drive on / lists /etc";
+
+  write_c("SECRET.TXT", "inside");
+  for (const char* folder : {"/PROC", "/BIND"}) fs::create_directory(drive_c_ + folder);
+  const std::string drive_c = drive_c_;
+  const std::string outside = base_ + "/outside";
+  const NamespaceChild mounted =
+      run_in_namespaces(CLONE_NEWNS | CLONE_NEWPID, [&](bool separate) -> std::string {
+        if (!separate) return "";
+        if (mount("proc", (drive_c + "/PROC").c_str(), "proc", 0, nullptr) != 0 ||
+            mount(outside.c_str(), (drive_c + "/BIND").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount((outside + "/secret.txt").c_str(), (drive_c + "/SECRET.TXT").c_str(), nullptr, MS_BIND,
+                  nullptr) != 0) {
+          return std::string("cannot mount: ") + std::strerror(errno);
+        }
+        constexpr MountCase kInside[] = {
+            {"C:\\PROC\\VERSION", 3, 3}, {"C:\\PROC", 5, 5},       {"C:\\BIND\\SECRET.TXT", 3, 3},
+            {"C:\\BIND", 5, 5},          {"C:\\SECRET.TXT", 5, 5}, {"C:\\SUB\\B.TXT", 0, 0},
+        };
+        std::string failures = mount_failures(dos(), kInside);
+        uint16_t handle = 0;
+        if (dos_create(dos(), "C:\\SECRET.TXT", false, handle) != dos_code::kAccessDenied) {
+          failures += "C:\\SECRET.TXT: created\n";
+        }
+        if (dos_change_folder(dos(), "C:\\PROC") != dos_code::kPathNotFound) failures += "CD C:\\PROC went in\n";
+        if (const std::string names = listed_names(dos(), "C:\\*.*"); names != "A.TXT SUB") {
+          failures += "C:\\*.* lists " + names + "\n";
+        }
+        return failures;
+      });
+  ASSERT_TRUE(mounted.ended) << mounted.report;
+  EXPECT_EQ(mounted.report, "");
+  if (!mounted.separate) std::cerr << "no mount namespace here: only the drive on / was tried\n";
+  EXPECT_EQ(read_host(base_ + "/outside/secret.txt"), "secret");
+  EXPECT_EQ(read_host(drive_c_ + "/SECRET.TXT"), "inside");
+}
+
 // The child closes every descriptor it inherited and fills the low numbers
-// with others: its DOS calls must open the root afresh, never use the
-// parent's number, and leave the child's own descriptors alone.
-TEST_F(DosKeptRoots, AForkedChildOpensItsOwnRoot) {
+// with others: its DOS calls must open the root afresh, never use a number
+// of the parent's, and leave the child's own descriptors alone.
+TEST_F(DosDriveFolder, AForkedChildOpensItsOwnRoot) {
   ASSERT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -154,7 +243,7 @@ TEST_F(DosKeptRoots, AForkedChildOpensItsOwnRoot) {
 // A child that ends with exit() and makes no DOS call leaves the numbers
 // it inherited to the files it gave them to: each of these writes its
 // buffered byte at the end.
-TEST_F(DosKeptRoots, AForkedChildThatMakesNoCallClosesNoneOfItsFiles) {
+TEST_F(DosDriveFolder, AForkedChildThatMakesNoCallClosesNoneOfItsFiles) {
   ASSERT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "alt");
   int pipe_ends[2];
   ASSERT_EQ(pipe(pipe_ends), 0);
@@ -186,7 +275,7 @@ TEST_F(DosKeptRoots, AForkedChildThatMakesNoCallClosesNoneOfItsFiles) {
 
 // Two machines in two threads: each drive C: a folder of its own, each
 // drive D: the same folder; one thread replaces its C: folder now and then.
-TEST(DosKeptRootsThreads, TwoMachinesInTwoThreadsEachSeeTheirOwnDrives) {
+TEST(DosDriveFolderThreads, TwoMachinesInTwoThreadsEachSeeTheirOwnDrives) {
   TestMachine first;
   TestMachine second;
   const fs::path shared = first.folder().path() / "shared";
