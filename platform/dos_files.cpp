@@ -14,7 +14,9 @@
 
 #include "platform/detail/dos_faults.h"
 #include "platform/detail/dos_folder_cache.h"
+#include "platform/detail/dos_handles.h"
 #include "platform/detail/dos_host_walk.h"
+#include "platform/detail/dos_image_drive.h"
 #include "platform/detail/dos_room.h"
 #include "platform/detail/dos_temporaries.h"
 #include "platform/detail/own_pid.h"
@@ -164,6 +166,9 @@ uint16_t check_create(DosState& state, const FileStart& start) {
 }  // namespace
 
 uint16_t dos_open(DosState& state, std::string_view path, DosAccess access, uint16_t& handle) {
+  if (const auto* image = detail::image_drive_for(state, path)) {
+    return image->open(state, path, access, false, handle);
+  }
   FileStart start;
   if (uint16_t code = start_file(state, path, access, start); code != dos_code::kOk) return code;
   HandleEntry& entry = start.entry;
@@ -205,6 +210,9 @@ uint16_t dos_open(DosState& state, std::string_view path, DosAccess access, uint
 }
 
 uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint16_t& handle) {
+  if (const auto* image = detail::image_drive_for(state, path)) {
+    return image->open(state, path, DosAccess::read_write, true, handle);
+  }
   FileStart start;
   if (uint16_t code = start_file(state, path, DosAccess::read_write, start); code != dos_code::kOk) {
     return code;
@@ -250,6 +258,9 @@ uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint
 
 uint16_t dos_create_replacement(DosState& state, DosReplacements& replacements, std::string_view path,
                                 uint16_t& handle) {
+  if (const auto* image = detail::image_drive_for(state, path)) {
+    return image->open(state, path, DosAccess::read_write, true, handle);
+  }
   FileStart start;
   if (uint16_t code = start_file(state, path, DosAccess::read_write, start); code != dos_code::kOk) {
     return code;
@@ -486,6 +497,12 @@ uint16_t dos_close(DosState& state, uint16_t handle) {
 DosDevice dos_handle_device(const DosState& state, uint16_t handle) {
   const HandleEntry* entry = entry_of(state, handle);
   return entry == nullptr ? DosDevice::none : entry->device;
+}
+
+uint16_t detail::adopt_handle(DosState& state, const HandleEntry& entry, uint16_t& handle) {
+  const int slot = free_slot(state);
+  if (slot < 0) return dos_code::kTooManyOpenFiles;
+  return take_slot(state, slot, entry, handle);
 }
 
 void forget_handles_of(DosState& state, int32_t pid) {

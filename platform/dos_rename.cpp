@@ -11,6 +11,7 @@
 #include "platform/detail/dos_faults.h"
 #include "platform/detail/dos_folder_cache.h"
 #include "platform/detail/dos_host_walk.h"
+#include "platform/detail/dos_image_drive.h"
 #include "platform/dos_codes.h"
 #include "platform/dos_path.h"
 
@@ -62,6 +63,7 @@ int rename_without_replacing(int from_folder, const std::string& from_name, int 
 }  // namespace
 
 uint16_t dos_rename_file(DosState& state, std::string_view from, std::string_view to) {
+  if (const auto* image = detail::image_drive_for(state, from)) return image->rename_file(state, from, to);
   DosPathParts from_parts;
   detail::HostPlace from_place;
   if (uint16_t code = locate_file(state, from, from_parts, from_place); code != dos_code::kOk) return code;

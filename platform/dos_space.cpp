@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/detail/dos_faults.h"
+#include "platform/detail/dos_image_drive.h"
 #include "platform/detail/dos_room.h"
 
 namespace korvanta {
@@ -94,6 +95,10 @@ bool drive_geometry(const DosState& state, uint8_t drive, DriveGeometry& geometr
   if (drive >= kDriveCount) return false;
   const DriveEntry& entry = state.drives[drive];
   if (entry.kind == DriveKind::unmapped || detail::fault_always(entry, FaultKind::not_ready)) return false;
+  if (entry.kind == DriveKind::image) {
+    const detail::ImageDriveCalls* image = detail::image_drive_at(state, drive);
+    return image != nullptr && image->geometry(entry, geometry);
+  }
   uint64_t total_bytes = 0;
   uint64_t free_bytes = 0;
   if (!host_sizes(entry, total_bytes, free_bytes)) return false;   // the folder is missing: not ready

@@ -38,6 +38,9 @@ test_packages=(
   time
   # The web frontend's browser tests: Debian's Chromium driven by node.
   chromium nodejs
+  # Diskette and disk images the kit did not write (mkfs.fat, mcopy), and
+  # the checks of the one it writes (fsck.fat, mdir).
+  dosfstools mtools
 )
 deb_packages=(
   # CPack's DEB generator takes the dependencies from dpkg-shlibdeps.

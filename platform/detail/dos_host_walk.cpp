@@ -136,6 +136,9 @@ bool visible_entries(int folder_fd, std::vector<HostEntry>& entries) {
 uint16_t open_drive_root(DosState& state, uint8_t drive, HostFd& root) {
   const DriveEntry& entry = state.drives[drive];
   if (entry.kind == DriveKind::unmapped) return dos_code::kInvalidDrive;
+  // An image's file is no folder: what the image drive does not answer
+  // itself (platform/detail/dos_image_drive.h) is refused, never walked.
+  if (entry.kind == DriveKind::image) return dos_code::kAccessDenied;
   if (fault_always(entry, FaultKind::not_ready)) {
     return record_critical(state, drive, critical_code::kNotReady);
   }

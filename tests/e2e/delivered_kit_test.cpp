@@ -78,7 +78,8 @@ TEST(DeliveredKit, TheStartersProgramWithoutAMachineSaysSoAndRunsNothing) {
 
 // The seventeen files on the diskette (512-byte clusters) and on the drive
 // with exactly 850000 free bytes (clusters of 16 bytes), and on a drive of
-// 4 KiB clusters that passes the installer's check.
+// 4 KiB clusters that passes the installer's check. Beside them lies the
+// diskette image of the same files, KORVANTA.IMG.
 TEST(DeliveredKit, TheSetFitsTheDisketteWithRoomAndEveryDriveThatPassesTheCheck) {
   struct SpaceCase { uint64_t cluster_bytes; uint64_t most_bytes; };
   const SpaceCase kCases[] = {{512, 1457664 - 512 * 1024}, {16, 850000}, {4096, 850000}};
@@ -86,6 +87,7 @@ TEST(DeliveredKit, TheSetFitsTheDisketteWithRoomAndEveryDriveThatPassesTheCheck)
     uint64_t total = 0;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(KORVANTA_DIST_FOLDER)) {
+      if (entry.path().filename() == "KORVANTA.IMG") continue;
       total += in_clusters(entry.file_size(), c.cluster_bytes);
       ++files;
     }
@@ -115,6 +117,7 @@ TEST(DeliveredKit, InstalledOntoExactly850000FreeBytesItStartsAndHandsOver) {
   EXPECT_EQ(end[9], framed(kSuccessBand, 2));
   for (const auto& entry : fs::directory_iterator(diskette)) {
     const std::string name = entry.path().filename().string();
+    if (name == "KORVANTA.IMG") continue;   // the diskette image beside the files
     const std::string copy = prefix + "/drive_c" + (name == "KORVANTA.BAT" ? "/" : "/KORVANTA/") + name;
     EXPECT_EQ(read_host_file(copy), read_host_file(entry.path().string())) << name;
   }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,9 +46,9 @@ TEST(WindowTyping, ABurstOfFiveHundredCharactersArrivesWhole) {
       {"PATH", "/usr/bin:/bin"}, {"HOME", files.path()}, {"DISPLAY", getenv("DISPLAY")},
       {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
       {"KORVANTA_FRONTEND", "window"}, {"KORVANTA_PREFIX", prefix}};
-  // Under the sanitizers the program keeps the run's suppressions (SDL's
-  // own allocations that live to the end).
-  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+  // A sanitizer build's own settings (its leak suppressions for SDL) reach
+  // the program as they reach every other test's.
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
     if (const char* value = getenv(name)) environment[name] = value;
   }
 

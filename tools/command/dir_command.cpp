@@ -1,6 +1,7 @@
-// DIR, in the layout of a German DOS: the volume and folder lines, one row
-// per entry (name, extension, size or <DIR>, date DD.MM.YY, time HH:MM),
-// the count with the bytes, and the free space.
+// DIR, in the layout of a German DOS: the volume line (with a disk image's
+// label) and the folder line, one row per entry (name, extension, size or
+// <DIR>, date DD.MM.YY, time HH:MM), the count with the bytes, and the free
+// space.
 #include <string>
 #include <vector>
 
@@ -85,8 +86,9 @@ CommandStatus run_dir(DosState& dos, std::string_view path, const DirOptions& op
   parts.leaf.clear();
   const char drive_letter = static_cast<char>('A' + parts.drive);
   report.line("");
+  const std::string label = dos_volume_label(dos, parts.drive);
   report.line(std::string(message::kVolumeWithoutLabel) + drive_letter +
-              std::string(message::kHasNoLabel));
+              (label.empty() ? std::string(message::kHasNoLabel) : std::string(message::kHasLabel) + label));
   report.line(std::string(message::kDirectoryOf) + dos_path_text(parts));
   report.line("");
   if (code != dos_code::kOk || entries.empty()) {

@@ -67,6 +67,7 @@ inline constexpr std::string_view kEchoIsOff = "ECHO ist ausgeschaltet";
 inline constexpr std::string_view kVersionPrefix = "DOS Version ";
 inline constexpr std::string_view kVolumeWithoutLabel = " Datentr\x84ger in Laufwerk ";  // ä
 inline constexpr std::string_view kHasNoLabel = " hat keine Bezeichnung";
+inline constexpr std::string_view kHasLabel = " ist ";   // then the label
 inline constexpr std::string_view kDirectoryOf = " Verzeichnis von ";
 inline constexpr std::string_view kFilesSuffix = " Datei(en)";
 inline constexpr std::string_view kBytesSuffix = " Bytes";
