@@ -185,17 +185,20 @@ EarlyEnd LaunchSession::open_frontends() {
 // The tone queue of a real clock plays from a thread of the session's
 // leading process; the processes it starts find it playing. A hand-over
 // execs the module in this process: the threads stop first (the host
-// terminal stays as it is, the module takes it over), and come back should
-// the exec fail.
+// terminal stays as it is, the module takes it over; the page's listener
+// is passed on to it), and come back should the exec fail.
 void LaunchSession::start_tones() {
   plays_tones_ = machine_->state().clock.mode == ClockMode::real && leads_session(*machine_);
   if (plays_tones_) drainer_.emplace(*machine_);
   TerminalFrontend* shown_on_terminal = frontends_.shown_on_terminal();
-  exec_hooks_.install(*machine_, {[this, shown_on_terminal] {
+  Frontend* shown_on_web = web_parts().suspend != nullptr ? frontends_.web().get() : nullptr;
+  exec_hooks_.install(*machine_, {[this, shown_on_terminal, shown_on_web] {
                                     drainer_.reset();
                                     if (shown_on_terminal) shown_on_terminal->suspend();
+                                    if (shown_on_web) web_parts().suspend(*shown_on_web);
                                   },
-                                  [this, shown_on_terminal] {
+                                  [this, shown_on_terminal, shown_on_web] {
+                                    if (shown_on_web) web_parts().resume(*shown_on_web);
                                     if (shown_on_terminal) shown_on_terminal->resume();
                                     if (plays_tones_) drainer_.emplace(*machine_);
                                   }});

@@ -2,7 +2,7 @@
 
 namespace korvanta {
 
-// A build without civetweb has no web frontend.
+// A build without the web frontend (KORVANTA_WEB off) has none.
 const WebParts& web_parts() {
   static const WebParts kNone{};
   return kNone;

@@ -5,7 +5,7 @@
 namespace korvanta {
 
 const WebParts& web_parts() {
-  static const WebParts kParts{&make_web_frontend};
+  static const WebParts kParts{&make_web_frontend, &suspend_web_frontend, &resume_web_frontend};
   return kParts;
 }
 
