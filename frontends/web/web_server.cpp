@@ -31,6 +31,7 @@ struct WebServer::Connection {
   std::string out;
   std::size_t out_at = 0;       // bytes of `out` written
   bool shut = false;            // no more writes (shutdown done)
+  bool peer_done = false;       // the client sends no more; what is left of `out` still goes
   Clock::time_point deadline;   // for head and closing
   uint64_t serial = 0;          // the order connections came in
 };
@@ -181,7 +182,7 @@ void WebServer::run() {
     std::optional<Clock::time_point> soonest;
     if (!accepting) soonest = accept_again_;
     for (const auto& connection : connections_) {
-      short events = POLLIN;
+      short events = connection->peer_done ? 0 : POLLIN;
       if (connection->out_at < connection->out.size()) events |= POLLOUT;
       polled.push_back({connection->fd, events, 0});
       if (connection->state != State::socket && (!soonest || connection->deadline < *soonest)) {
@@ -286,6 +287,10 @@ bool WebServer::make_room() {
 }
 
 void WebServer::serve(Connection& connection, short events, Clock::time_point now) {
+  if (connection.peer_done && (events & (POLLERR | POLLHUP)) != 0) {
+    forget(connection);
+    return;
+  }
   if ((events & POLLOUT) != 0) write_out(connection);
   if (connection.fd < 0 || (events & (POLLIN | POLLHUP | POLLERR)) == 0) return;
   char buffer[kReadChunkBytes];
@@ -293,6 +298,11 @@ void WebServer::serve(Connection& connection, short events, Clock::time_point no
     const ssize_t got = read(connection.fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // A client that has said all it will may still read its answer.
+    if (got == 0 && connection.state == State::closing && connection.out_at < connection.out.size()) {
+      connection.peer_done = true;
+      return;
+    }
     if (got <= 0) {
       forget(connection);
       return;
@@ -451,6 +461,7 @@ void WebServer::write_out(Connection& connection) {
     shutdown(connection.fd, SHUT_WR);
     connection.shut = true;
   }
+  if (connection.peer_done) forget(connection);
 }
 
 void WebServer::forget(Connection& connection) {
