@@ -1,13 +1,13 @@
 # The web frontend (web/): a library of its own, with its own HTTP and
-# WebSocket server on POSIX sockets; with KORVANTA_WEB off, no_web_parts.cpp
-# tells the launcher (its own target) that there is none. The page under
-# web/page is built into the program as a generated source.
+# WebSocket server on POSIX sockets, which the module korvanta-web.so
+# carries (frontends/CMakeLists.txt); with KORVANTA_WEB off there is no
+# module and the launcher finds none. The page under web/page is built into
+# the module as a generated source.
 option(KORVANTA_WEB "web frontend (the screen as a page)" ON)
-set(no_web_parts ${CMAKE_CURRENT_SOURCE_DIR}/web/no_web_parts.cpp)
 if(KORVANTA_WEB)
   message(STATUS "Web frontend: on")
   file(GLOB web_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*.cpp)
-  list(REMOVE_ITEM web_sources ${no_web_parts})
+  list(FILTER web_sources EXCLUDE REGEX "_module_entry\\.cpp$")
   file(GLOB web_page_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/page/*)
   string(REPLACE ";" "|" web_page_list "${web_page_files}")
   set(web_page_source ${PROJECT_BINARY_DIR}/generated/frontends/web/page_assets.cpp)
@@ -19,5 +19,4 @@ if(KORVANTA_WEB)
   korvanta_library(frontends_web SOURCES ${web_sources} ${web_page_source} LINKS frontends frontends_glyphs)
 else()
   message(STATUS "Web frontend: off (KORVANTA_WEB=OFF)")
-  list(APPEND launcher_sources ${no_web_parts})
 endif()
