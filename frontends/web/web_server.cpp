@@ -50,6 +50,7 @@ constexpr std::chrono::milliseconds kClosingLimit{5000};
 constexpr std::chrono::milliseconds kFinishLimit{500};
 constexpr std::size_t kReadChunkBytes = 4096;
 constexpr std::chrono::milliseconds kAcceptPause{100};
+constexpr std::size_t kCompactBytes = 1u << 20;
 
 std::string with_token(std::string body, const std::string& token) {
   for (std::size_t at = body.find(kTokenPlaceholder); at != std::string::npos;
@@ -453,6 +454,11 @@ void WebServer::write_out(Connection& connection) {
       return;
     }
     connection.out_at += static_cast<std::size_t>(put);
+    // A page that reads slowly but never catches up keeps only what it has not read.
+    if (connection.out_at >= kCompactBytes && connection.out_at < connection.out.size()) {
+      connection.out.erase(0, connection.out_at);
+      connection.out_at = 0;
+    }
   }
   connection.out.clear();
   connection.out_at = 0;
