@@ -11,7 +11,7 @@ CONFIGURE := scripts/configure.sh
 # Further CMake options for the package's build; the window is its own package.
 DEB_OPTIONS ?= -DKORVANTA_WINDOW=ON
 
-.PHONY: all deps configure test test-own test-asan fuzz dist demo install deb clean
+.PHONY: all deps configure test test-own test-asan fuzz dist demo install uninstall deb clean
 
 # The kit alone: build tools and run-time libraries, no test tools. A build
 # folder that `make test` configured keeps its tests.
@@ -84,20 +84,24 @@ dist: deps configure
 demo: all
 	scripts/demo.sh $(BUILD)
 
-# The programs, the sample distribution, the man pages and the docs under
-# $(DESTDIR)$(PREFIX); the programs are built for $(PREFIX).
+# The programs (stripped), the sample distribution, the man pages and the
+# docs under $(DESTDIR)$(PREFIX); the programs are built for $(PREFIX).
 install: deps
 	@$(CONFIGURE) $(BUILD) keep -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -- \
 	  -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD) -j $(JOBS)
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --strip
+
+# Removes what `make install` put (with the same DESTDIR), as its manifest
+# in $(BUILD) lists it.
+uninstall:
+	DESTDIR=$(DESTDIR) scripts/uninstall.sh $(BUILD)/install_manifest.txt
 
 # Debian packages of a build of their own for /usr, checked with lintian
 # and by an installation with the extracted programs.
 deb:
 	@scripts/ensure_deps.sh build deb
-	@$(CONFIGURE) $(DEB) set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DKORVANTA_STATIC_HOST_ARCHIVES=OFF $(DEB_OPTIONS)
+	@$(CONFIGURE) $(DEB) set -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr $(DEB_OPTIONS)
 	cmake --build $(DEB) -j $(JOBS)
 	cd $(DEB) && cpack -G DEB
 	scripts/check_deb.sh $(DEB)

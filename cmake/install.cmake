@@ -13,10 +13,13 @@ install(TARGETS korvanta korvanta-installer korvanta-command korvanta-mkdist
 # the installer and copied, never run by the host.
 install(DIRECTORY ${PROJECT_BINARY_DIR}/dist/ DESTINATION ${KORVANTA_DATA_DIR}/dist
         COMPONENT terminal FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/settings.md
-              ${PROJECT_SOURCE_DIR}/docs/decisions.md ${PROJECT_SOURCE_DIR}/docs/performance.md
-              ${PROJECT_SOURCE_DIR}/docs/fonts.md
-        DESTINATION ${KORVANTA_DOC_DIR} COMPONENT terminal)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screens DESTINATION ${KORVANTA_DOC_DIR} COMPONENT terminal)
+# The README beside a docs/ folder of the docs it links, as in the source
+# tree, so that its links hold where it is installed. The maintainers' notes
+# (performance figures, how to contribute) stay in the source tree.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${KORVANTA_DOC_DIR} COMPONENT terminal)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/settings.md ${PROJECT_SOURCE_DIR}/docs/decisions.md
+              ${PROJECT_SOURCE_DIR}/docs/architecture.md ${PROJECT_SOURCE_DIR}/docs/fonts.md
+        DESTINATION ${KORVANTA_DOC_DIR}/docs COMPONENT terminal)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screens DESTINATION ${KORVANTA_DOC_DIR}/docs COMPONENT terminal)
 
 include(${CMAKE_CURRENT_LIST_DIR}/packaging.cmake)

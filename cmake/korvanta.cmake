@@ -29,6 +29,20 @@ if(KORVANTA_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The hardening Debian builds its packages with (dpkg-buildflags with
+# hardening=+all): bounds-checked libc calls where the size is known, stack
+# protectors, and relocations resolved and made read-only at start. Every
+# build but the sanitizers' takes it, so the programs tested are the
+# programs shipped; fortification needs the optimiser, so a Debug build goes
+# without it.
+if(NOT KORVANTA_SANITIZE AND NOT KORVANTA_FUZZ AND NOT KORVANTA_TSAN)
+  add_compile_options(-fstack-protector-strong)
+  if(CMAKE_BUILD_TYPE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_compile_definitions(_FORTIFY_SOURCE=2)
+  endif()
+  add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
+
 # korvanta_target_options(TARGET): the options every program and library of
 # the kit compiles with, its warnings above all.
 function(korvanta_target_options target)

@@ -56,7 +56,7 @@ void CommandRunner::show_cursor_at_console() {
                                  static_cast<uint8_t>(console_.column() - 1)});
 }
 
-void CommandRunner::run_command(std::string_view command_line) {
+CommandEnd CommandRunner::run_command(std::string_view command_line) {
   const std::optional<std::string> comspec = dos_environment_value(machine_, kComspecVariable);
   if (!comspec) raise_error(error::kInvalidArgument);
   const std::string interpreter(without_leading_blanks(*comspec));
@@ -78,8 +78,8 @@ void CommandRunner::run_command(std::string_view command_line) {
   // The interpreter's start stores its own command tail in the machine.
   std::array<char, sizeof machine_.state().program.command_tail> saved_tail{};
   std::memcpy(saved_tail.data(), machine_.state().program.command_tail, saved_tail.size());
-  int exit_status = 0;
-  const uint16_t code = dos_execute(machine_, interpreter, tail, exit_status);
+  CommandEnd end;
+  const uint16_t code = dos_execute(machine_, interpreter, tail, end.exit_status, &end.stop_signal);
   std::memcpy(machine_.state().program.command_tail, saved_tail.data(), saved_tail.size());
 
   // Back: the vectors taken over again, the tone queue fresh, and the
@@ -89,10 +89,11 @@ void CommandRunner::run_command(std::string_view command_line) {
   show_cursor_at_console();
 
   if (code != dos_code::kOk) raise_start_failure(dos, code);
-  if (ends_session(exit_status)) throw SessionEnded{exit_status, ""};
+  if (ends_session(end.exit_status)) throw SessionEnded{end.exit_status, ""};
   if (std::optional<uint8_t> critical = remembered_critical_error(dos)) {
     raise_error(error_from_critical_code(*critical));
   }
+  return end;
 }
 
 }  // namespace korvanta

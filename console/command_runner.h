@@ -12,6 +12,17 @@
 
 namespace korvanta {
 
+// How the interpreter ended: its exit status (0 when its command
+// succeeded; for a command that failed DOS's extended error code of what it
+// met, platform/dos_extended_error.h, or 1 when it met none; 128 + the
+// signal for one a signal ended) and the signal that ended it, or 0.
+struct CommandEnd {
+  int exit_status = 0;
+  int stop_signal = 0;
+
+  bool succeeded() const { return exit_status == 0 && stop_signal == 0; }
+};
+
 // One per program. Owns nothing: the machine, the console and the sound
 // outlive it.
 class CommandRunner {
@@ -20,14 +31,15 @@ class CommandRunner {
       : machine_(machine), console_(console), sound_(sound) {}
 
   // Runs `command_line` ("/C" and the line as the interpreter's tail; an
-  // empty line starts an interactive interpreter) and waits for it. The
-  // interpreter's exit code is not examined. No COMSPEC in DOS's
-  // environment: 5; a start that fails by its DOS code (missing
-  // interpreter 53, too little memory 7); a device error met while the
-  // command ran by its critical code. An interpreter that ended because the
-  // session's keys ran out or named no key ends the session with its
+  // empty line starts an interactive interpreter) and waits for it. How the
+  // interpreter ended is returned, not raised: a command that failed inside
+  // it raises nothing, and the caller decides what its end means. No
+  // COMSPEC in DOS's environment: 5; a start that fails by its DOS code
+  // (missing interpreter 53, too little memory 7); a device error met while
+  // the command ran by its critical code. An interpreter that ended because
+  // the session's keys ran out or named no key ends the session with its
   // status (SessionEnded).
-  void run_command(std::string_view command_line);
+  CommandEnd run_command(std::string_view command_line);
 
  private:
   void show_cursor_at_console();

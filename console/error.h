@@ -53,5 +53,9 @@ struct ErrorRaised {
 uint16_t error_from_dos_code(uint16_t dos_code);
 // The error number a critical error's code gives (codes above 15: 51).
 uint16_t error_from_critical_code(uint16_t critical_code);
+// The error number a DOS extended error code gives (platform/
+// dos_extended_error.h): a call's code and a critical error's as above, a
+// full disk 61, any other 51.
+uint16_t error_from_extended_code(uint16_t extended_code);
 
 }  // namespace korvanta

@@ -19,7 +19,10 @@
 #include "platform/dos_codes.h"
 #include "platform/dos_critical.h"
 #include "platform/dos_exec.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/dos_path.h"
+#include "platform/host_report.h"
 #include "platform/kit_programs.h"
 #include "platform/startup_check.h"
 #include "platform/tone_queue.h"
@@ -80,19 +83,36 @@ class ModuleFile {
   uint32_t length_bytes_ = 0;
 };
 
+// Raises `refusal` after one line for the person at the host that names
+// the module's file and what is wrong with it: the program's error screen
+// can only say that something went wrong ("Nicht weiter spezifizierter
+// Fehler !" for 203-206), not which file or why.
+[[noreturn]] void refuse(Machine& machine, std::string_view name, uint16_t refusal, const std::string& reason) {
+  DosPathParts parts;
+  const bool parsed = parse_dos_path(machine.state().dos, dos_file_name(name), parts) == dos_code::kOk;
+  report_to_host("cannot hand over to " + cp437_to_utf8(parsed ? dos_path_text(parts) : std::string(name)) + ": " +
+                 reason);
+  raise_error(refusal);
+}
+
 // The module's host program, read and checked; raises every refusal.
 std::vector<uint8_t> accepted_program(Machine& machine, std::string_view name,
                                       bool coprocessor_present) {
   ModuleFile file(machine, name);
   const std::vector<uint8_t> header_bytes = file.read(0, kModuleHeaderBytes);
   const ModuleHost host{coprocessor_present, free_memory_bytes(machine), module_runtime_id()};
-  if (uint16_t refusal = module_refusal(header_bytes, file.length_bytes(), host)) raise_error(refusal);
+  if (uint16_t refusal = module_refusal(header_bytes, file.length_bytes(), host)) {
+    refuse(machine, name, refusal, module_refusal_reason(refusal, header_bytes, file.length_bytes(), host));
+  }
 
   const ModuleHeader header = read_module_header(std::span(header_bytes).first<kModuleHeaderBytes>());
   const std::vector<uint8_t> stored = file.read(kModuleHeaderBytes, header.image_bytes);
-  if (stored.size() != header.image_bytes) raise_error(error::kNotAModule);
+  if (stored.size() != header.image_bytes) {
+    refuse(machine, name, error::kNotAModule, "its program image ends before the " +
+                                                  std::to_string(header.image_bytes) + " bytes its header gives");
+  }
   std::optional<std::vector<uint8_t>> program = module_host_program(header, stored, machine.image_unpacker());
-  if (!program) raise_error(error::kNotAModule);
+  if (!program) refuse(machine, name, error::kNotAModule, "its program image is damaged");
   return std::move(*program);
 }
 
@@ -168,7 +188,8 @@ void hand_over(Machine& machine, std::string_view module_name, const HandOverPar
   keep_from_exec(machine.descriptor());
   if (hooks.resume) hooks.resume();
   drop_carried_files(carried);
-  raise_error(error_from_exec_failure(host_error));
+  refuse(machine, module_name, error_from_exec_failure(host_error),
+         std::string("the host could not start its program (") + std::strerror(host_error) + ")");
 }
 
 void hand_over(Console& console, std::string_view module_name) {

@@ -1,6 +1,7 @@
 #include "console/program_module.h"
 
 #include <algorithm>
+#include <string>
 
 #include "console/packed_image_format.h"
 #include "console/error.h"
@@ -106,6 +107,37 @@ uint16_t module_refusal(std::span<const uint8_t> header_bytes, uint64_t file_byt
   if (header.memory_bytes > host.free_memory_bytes) return error::kModuleTooBig;
   if (header.data_bytes > kDataSegmentMostBytes) return error::kOutOfMemory;
   return 0;
+}
+
+std::string module_refusal_reason(uint16_t refusal, std::span<const uint8_t> header_bytes, uint64_t file_bytes,
+                                  const ModuleHost& host) {
+  if (header_bytes.size() < kModuleHeaderBytes || file_bytes < kModuleHeaderBytes ||
+      !std::equal(kModuleMagic.begin(), kModuleMagic.end(), header_bytes.begin())) {
+    return "it is not a program module (it does not begin with a module header)";
+  }
+  const ModuleHeader header = read_module_header(header_bytes.first<kModuleHeaderBytes>());
+  switch (refusal) {
+    case error::kModuleOtherVersion:
+      return "it is a program module of format version " + std::to_string(header.format_version) +
+             "; this kit reads version " + std::to_string(kModuleFormatVersion);
+    case error::kModuleNeedsCoprocessor:
+      return "it needs a numeric coprocessor, which the machine lacks";
+    case error::kModuleHeaderMismatch:
+      return "it was built for another build of the kit (runtime " + std::to_string(header.runtime_id) +
+             ", this one " + std::to_string(host.runtime_id) + ")";
+    case error::kModuleTooBig:
+      return "it needs " + std::to_string(header.memory_bytes) + " bytes of memory; " +
+             std::to_string(host.free_memory_bytes) + " are free";
+    case error::kOutOfMemory:
+      return "its data segment of " + std::to_string(header.data_bytes) + " bytes is larger than 64 KiB";
+    default:
+      break;
+  }
+  if (!known_encoding(header.encoding)) {
+    return "its header is damaged (an image encoding " + std::to_string(header.encoding) + " that no module has)";
+  }
+  return "its header is damaged (a program image of " + std::to_string(header.image_bytes) + " bytes, in a file of " +
+         std::to_string(file_bytes) + ")";
 }
 
 std::optional<std::vector<uint8_t>> module_host_program(const ModuleHeader& header,

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/machine.h"
@@ -73,6 +74,12 @@ struct ModuleHost {
 // cannot be placed.
 uint16_t module_refusal(std::span<const uint8_t> header_bytes, uint64_t file_bytes,
                         const ModuleHost& host);
+
+// What module_refusal found wrong, for the person at the host: "it is not a
+// program module (...)", "it needs a numeric coprocessor, ...". `refusal`
+// is what module_refusal gave for the same arguments.
+std::string module_refusal_reason(uint16_t refusal, std::span<const uint8_t> header_bytes, uint64_t file_bytes,
+                                  const ModuleHost& host);
 
 // The host program an accepted module's stored image stands for, or nothing
 // when the image is damaged or no host program (error 206). A packed image

@@ -65,7 +65,8 @@ std::string make_dump_folder(const std::string& folder) {
 // they may play into, and the machine last.
 class LaunchSession {
  public:
-  explicit LaunchSession(const ProgramImage& image) : image_(image) {}
+  LaunchSession(const ProgramImage& image, const char* source_drive)
+      : image_(image), source_drive_(source_drive) {}
   LaunchSession(const LaunchSession&) = delete;
   LaunchSession& operator=(const LaunchSession&) = delete;
 
@@ -87,6 +88,7 @@ class LaunchSession {
   void end();
 
   const ProgramImage& image_;
+  const char* source_drive_;   // --from: drive A:, when given; else null
   std::string error_;
   LaunchSettings settings_;
   std::unique_ptr<Machine> machine_;
@@ -120,7 +122,9 @@ EarlyEnd LaunchSession::set_up_session() {
   ConfigFile config;
   if (!config.load(config_file_path(host_environment), error_)) return stop(error_, kExitBadSetting);
   for (const auto& line : check_config(config)) report(image_, line);
-  if (!setup_drives(*machine_, config.lookup(), error_)) return stop(error_, kExitBadSetting);
+  if (!setup_drives(*machine_, config.lookup(), error_, source_drive_ ? source_drive_ : "")) {
+    return stop(error_, kExitBadSetting);
+  }
   // Without the interpreter DOS has no COMSPEC; a program that needs it says why.
   std::string missing = check_interpreter(*machine_);
   if (!missing.empty() && image_.runs_commands) report(image_, missing);
@@ -222,6 +226,8 @@ EarlyEnd LaunchSession::begin() {
   machine_->set_image_unpacker(unpack_module_image);
   if (machine_->is_owner()) {
     if (EarlyEnd end = set_up_session()) return end;
+  } else if (source_drive_ != nullptr) {
+    report(image_, "--from is taken only by the program that starts a session; its drive A: stays");
   }
   if (EarlyEnd end = open_recorder()) return end;
   if (EarlyEnd end = open_frontends()) return end;
@@ -252,7 +258,10 @@ int LaunchSession::run(int argc, char** argv, const std::function<int(Machine&)>
 int launch_program(int argc, char** argv, const ProgramImage& image,
                    const std::function<int(Machine&)>& body) {
   if (std::optional<int> answered = answer_host_option(argc, argv, image.name)) return *answered;
-  LaunchSession session(image);
+  // The source drive is the host's business: DOS sees an empty command line.
+  const char* source = image.takes_source ? source_drive_option(argc, argv) : nullptr;
+  if (source != nullptr) argc = 1;
+  LaunchSession session(image, source);
   if (EarlyEnd end = session.begin()) return *end;
   return session.run(argc, argv, body);
 }

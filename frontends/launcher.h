@@ -17,6 +17,7 @@ struct ProgramImage {
   std::string_view name;          // names the program in its stderr lines
   uint32_t memory_bytes = 0;      // conventional memory the program needs to start
   bool runs_commands = false;     // starts the command interpreter (run_command)
+  bool takes_source = false;      // takes --from IMAGE: its source drive A: (the installer)
 };
 
 // Exit statuses of the launcher itself (a program's own end gives 0, an

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "platform/cp437.h"
+#include "platform/host_report.h"
 #include "platform/session_end.h"
 #include "platform/startup_check.h"
 
@@ -69,6 +70,7 @@ void store_command_tail(Machine& machine, int argc, char** argv) {
 
 int run_program_body(const ProgramImage& image, Machine& machine, Frontend& frontend,
                      const std::function<int(Machine&)>& body, std::string& refusal_line) {
+  set_host_report_name(image.name);
   int status = run_checked_body(image, machine, body, refusal_line);
   // A session that ended early still gets its end point (once).
   try {

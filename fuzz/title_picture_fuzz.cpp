@@ -2,8 +2,7 @@
 // must neither crash nor write anywhere but the four planes, must leave
 // the file closed and all planes enabled, and must leave the planes and the
 // sequencer exactly as the plain reference decoder (one write per byte)
-// leaves them from the same start, with the codes expanded in whole blocks
-// (where the processor can) and one by one. The first input byte picks the
+// leaves them from the same start. The first input byte picks the
 // block counts: from the file's length as the starter computes them, or
 // counts that promise more or less than the file holds.
 #include <cstdint>
@@ -81,16 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 blocks.last_block_bytes);
   const std::vector<uint8_t> planes_expected(&vga.planes[0][0], &vga.planes[0][0] + sizeof vga.planes);
   const uint8_t index_expected = vga.sequencer_index;
-  // Both expansions of the codes, each from the same start.
-  for (const CodeExpansion expansion : {CodeExpansion::fastest, CodeExpansion::portable}) {
-    std::memcpy(&vga.planes[0][0], planes_before.data(), planes_before.size());
-    vga.sequencer_index = index_before;
-    vga.map_mask = mask_before;
-    ShowTitlePicture(*fuzz.machine, "KORV_001.DAT", fuzz.buffer, blocks.full_blocks, blocks.last_block_bytes,
-                     expansion);
-    if (std::memcmp(&vga.planes[0][0], planes_expected.data(), planes_expected.size()) != 0) std::abort();
-    if (vga.sequencer_index != index_expected) std::abort();
-  }
+  std::memcpy(&vga.planes[0][0], planes_before.data(), planes_before.size());
+  vga.sequencer_index = index_before;
+  vga.map_mask = mask_before;
+  ShowTitlePicture(*fuzz.machine, "KORV_001.DAT", fuzz.buffer, blocks.full_blocks, blocks.last_block_bytes);
+  if (std::memcmp(&vga.planes[0][0], planes_expected.data(), planes_expected.size()) != 0) std::abort();
+  if (vga.sequencer_index != index_expected) std::abort();
 
   const MachineState& state = fuzz.machine->state();
   if (std::memcmp(state.memory, fuzz.memory_before.data(), kMemoryBytes) != 0) std::abort();

@@ -23,11 +23,24 @@ std::string target_path(const ManifestEntry& entry, std::string_view letter) {
   return path + std::string(entry.name);
 }
 
-// COPY reports its own failures (a full disk, a refused write) on the
-// screen and ends as if it had worked; only the copy on the target tells.
-// A copy that is missing or of another size is raised as a full disk when
-// the target has less room than the file needs, and as an access error
-// otherwise, which the trap answers with the question to repeat the step.
+// A COPY that failed or did not finish (a signal ended it) is a failed copy
+// step, whatever the target holds: a killed COPY leaves an old file of the
+// right size where the new one should be. What it met, its exit status's
+// DOS error, gives the error number (a full disk 61, which ends with its
+// message; a device error run_command has raised already); a COPY that did
+// not finish, or met nothing a number says, gives 75, which the trap
+// answers with the question to repeat the step.
+void confirm_command_ended(const CommandEnd& end) {
+  if (end.succeeded()) return;
+  constexpr int kSignalStatusBase = 128;
+  const bool finished = end.stop_signal == 0 && end.exit_status < kSignalStatusBase;
+  const uint16_t met = finished ? error_from_extended_code(static_cast<uint16_t>(end.exit_status)) : error::kInternal;
+  raise_error(met == error::kInternal ? error::kPathFileAccess : met);
+}
+
+// The copy on the target tells too: one that is missing or of another size
+// is raised as a full disk when the target has less room than the file
+// needs, and as an access error otherwise.
 void confirm_copied(Installer& installer, const ManifestEntry& entry) {
   const std::string& letter = installer.state.target_drive_letter;
   const std::optional<uint32_t> size = file_size(installer.console, target_path(entry, letter));
@@ -51,7 +64,7 @@ void run_copy_step(Installer& installer, int copy_step, const ManifestEntry& ent
   // The interpreter starts at the console's cursor, so whatever it writes
   // lands on the step's own row inside the frame.
   console.text.move_cursor(place.row, 2);
-  installer.run_command(command);
+  confirm_command_ended(installer.run_command(command));
   confirm_copied(installer, entry);
 
   if (copy_step == kCopyStepClearingWorkArea) {

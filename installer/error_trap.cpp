@@ -88,6 +88,9 @@ void installer_error_trap(Installer& installer) {
 
   if (failed_label == label::kDirectory) folder_exists_dialog(installer);
   if (number == error::kDiskFull) stop_on_full_disk(installer);
+  // Repeating the step could not get past the protection: the installation
+  // ends, as for a full disk.
+  if (number == error::kWriteProtected) stop_with(installer, texts::kWriteProtected);
   if (number == error::kPathNotFound) path_not_found_dialog(installer);
   if (const int copy_step = copy_step_of_label(failed_label); copy_step != 0) diskette_prompt(installer, copy_step);
   switch (number) {

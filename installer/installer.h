@@ -15,8 +15,8 @@
 namespace korvanta {
 
 // Runs one command line through the command interpreter and waits until
-// it has ended; raises what run_command raises.
-using CommandRun = std::function<void(std::string_view command_line)>;
+// it has ended; returns how it ended and raises what run_command raises.
+using CommandRun = std::function<CommandEnd(std::string_view command_line)>;
 
 struct Installer {
   // `starter_bytes` is the size of KORVANTA.EXE as delivered. Without
@@ -25,7 +25,7 @@ struct Installer {
   Installer(Console& console_in, uint32_t starter_bytes, CommandRun run_command_in = {})
       : console(console_in), manifest(make_manifest(starter_bytes)), run_command(std::move(run_command_in)) {
     if (!run_command) {
-      run_command = [this](std::string_view line) { console.commands.run_command(line); };
+      run_command = [this](std::string_view line) { return console.commands.run_command(line); };
     }
   }
   Installer(const Installer&) = delete;

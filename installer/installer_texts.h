@@ -90,6 +90,8 @@ inline constexpr std::string_view kFolderExists =
 // "... genügend ..."
 inline constexpr std::string_view kDiskFull =
     "Festplatte hat nicht gen\x81gend freien Speicherplatz. Programm abgebrochen !";
+// A COPY that met a write-protected target: "... schreibgeschützt ..."
+inline constexpr std::string_view kWriteProtected = "Festplatte ist schreibgesch\x81tzt. Programm abgebrochen !";
 inline constexpr std::string_view kDiskettePrompt =
     "Diskette nicht eingelegt !              Zugriff wiederholen [j/n]";
 inline constexpr std::string_view kDriveNotReady = "Laufwerk ist nicht bereit !";

@@ -19,6 +19,7 @@ inline constexpr uint16_t kNotEnoughMemory = 8;
 inline constexpr uint16_t kBadFormat = 11;          // a file that is no program
 inline constexpr uint16_t kInvalidDrive = 15;
 inline constexpr uint16_t kCurrentDirectory = 16;   // removing a current folder
+inline constexpr uint16_t kNotSameDevice = 17;      // renaming onto another drive
 inline constexpr uint16_t kGeneralFailure = 31;
 // The call failed because the critical-error handler was asked and a device
 // error stopped it; the device error itself is the remembered critical code.
@@ -30,6 +31,8 @@ inline constexpr uint8_t kWriteProtected = 0;
 inline constexpr uint8_t kUnknownUnit = 1;
 inline constexpr uint8_t kNotReady = 2;
 inline constexpr uint8_t kDataError = 4;
+inline constexpr uint8_t kUnknownMedia = 7;
+inline constexpr uint8_t kSectorNotFound = 8;
 inline constexpr uint8_t kPrinterOutOfPaper = 9;
 inline constexpr uint8_t kWriteFault = 10;
 inline constexpr uint8_t kReadFault = 11;

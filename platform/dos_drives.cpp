@@ -12,6 +12,7 @@
 #include "platform/dos_critical.h"
 #include "platform/dos_drive_settings.h"
 #include "platform/dos_path.h"
+#include "platform/detail/dos_image_drive.h"
 #include "platform/machine.h"
 #include "platform/tools_folder.h"
 
@@ -137,6 +138,28 @@ bool read_drive_details(const DriveSources& sources, uint8_t drive, DriveEntry& 
   return true;
 }
 
+// A file is a disk image, known by what it holds, whatever its name. What
+// the installer's --from names must exist: a drive for a one-off option
+// that is not ready would only hide the typing error.
+bool settle_kind(DriveEntry& entry, const std::string& origin, bool must_exist, std::string& error) {
+  struct stat info {};
+  if (stat(entry.host_folder, &info) != 0) {
+    if (must_exist) error = origin + " " + entry.host_folder + ": " + std::strerror(errno);
+    return !must_exist;
+  }
+  if (!S_ISREG(info.st_mode)) return true;
+  const detail::ImageDriveCalls* images = detail::image_drive_calls();
+  std::string fault;
+  if (images == nullptr || !images->recognize(entry.host_folder, fault)) {
+    error = origin + ": " + entry.host_folder +
+            (images == nullptr ? " is a file, and this program reads no disk images"
+                               : " is no FAT12 or FAT16 disk image: " + fault);
+    return false;
+  }
+  entry.kind = DriveKind::image;
+  return true;
+}
+
 }  // namespace
 
 void map_drive_folder(DosState& dos, uint8_t drive, std::string_view host_folder, DiskFormat format) {
@@ -147,6 +170,11 @@ void map_drive_folder(DosState& dos, uint8_t drive, std::string_view host_folder
   entry.format = format;
   host_folder.copy(entry.host_folder, host_folder.size());
   entry.host_folder[host_folder.size()] = '\0';
+  const detail::ImageDriveCalls* images = detail::image_drive_calls();
+  std::string fault;
+  if (drive != kDriveZ && images != nullptr && images->recognize(entry.host_folder, fault)) {
+    entry.kind = DriveKind::image;
+  }
 }
 
 bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error) {
@@ -163,6 +191,8 @@ bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error
     std::string letter(1, static_cast<char>('A' + drive));
     std::string section = "drive_" + std::string(1, static_cast<char>('a' + drive));
     Setting folder = find_setting(sources, "KORVANTA_DRIVE_" + letter, section, "folder");
+    const bool from_option = drive == kDriveA && !sources.source_drive_a.empty();
+    if (from_option) folder = Setting{sources.source_drive_a, "--from", true};
     std::string host_folder;
     if (folder.value) {
       if (drive == kDriveA) a_set = true;
@@ -188,6 +218,11 @@ bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error
       return false;
     }
     if (!set_folder(entry, resolved, origin, error)) return false;
+    if (!settle_kind(entry, origin, from_option, error)) return false;
+  }
+  if (!sources.source_drive_a.empty()) {
+    dos.current_drive = kDriveA;
+    return true;
   }
 
   // The start folder: inside the most specific mapped drive that holds it.
@@ -225,9 +260,11 @@ bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error
   return true;
 }
 
-bool setup_drives(Machine& machine, const ConfigLookup& config, std::string& error) {
+bool setup_drives(Machine& machine, const ConfigLookup& config, std::string& error,
+                  std::string_view source_drive_a) {
   DriveSources sources;
   sources.config = config;
+  sources.source_drive_a = source_drive_a;
   sources.environment = host_environment;
   char folder[PATH_MAX];
   if (getcwd(folder, sizeof folder) != nullptr) sources.start_folder = folder;

@@ -5,11 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,8 +14,11 @@
 
 #include "platform/detail/dos_faults.h"
 #include "platform/detail/dos_folder_cache.h"
+#include "platform/detail/dos_handles.h"
 #include "platform/detail/dos_host_walk.h"
+#include "platform/detail/dos_image_drive.h"
 #include "platform/detail/dos_room.h"
+#include "platform/detail/dos_temporaries.h"
 #include "platform/detail/own_pid.h"
 #include "platform/dos_codes.h"
 #include "platform/dos_path.h"
@@ -28,10 +28,6 @@ namespace korvanta {
 namespace {
 
 using detail::IoDirection;
-
-// Host descriptors of DOS files are inherited across exec (no O_CLOEXEC);
-// O_NONBLOCK keeps a fifo swapped in behind our back from blocking the open.
-constexpr int kFileFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
 bool owner_gone(int32_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH; }
 
@@ -74,58 +70,10 @@ bool settle_file(int fd) {
 
 bool owner_may_write(const struct stat& info) { return (info.st_mode & S_IWUSR) != 0; }
 
-// ".korvanta-copy.PID.N": a leading dot makes no DOS name, so DIR and every
-// DOS call pass it by and it never clashes with an 8.3 name.
-constexpr std::string_view kTemporaryPrefix = ".korvanta-copy.";
-// Names taken by another list of this process (a second program's) are
-// skipped; this many tries make a clash that lasts a fault.
-constexpr int kTemporaryNameTries = 64;
-
-std::string temporary_name(DosReplacements& replacements) {
-  return std::string(kTemporaryPrefix) + std::to_string(detail::own_pid()) + "." +
-         std::to_string(replacements.next_temporary_number());
-}
-
-// Removes a temporary, keeping the folder's listing in step.
-void remove_temporary(int folder_fd, const std::string& name) {
-  const auto change = detail::begin_own_change(folder_fd);
-  if (unlinkat(folder_fd, name.c_str(), 0) == 0) detail::end_own_change(folder_fd, change, {}, name);
-}
-
-// Removes what a copy killed before it could clean up left in the folder:
-// temporaries of processes that no longer exist. Once per folder and
-// program: a killed copy's leftovers are there before this program begins.
-void remove_stale_temporaries(int folder_fd, DosReplacements& replacements) {
-  struct stat folder_info {};
-  if (fstat(folder_fd, &folder_info) != 0) return;
-  if (!replacements.first_look_at(folder_info.st_dev, folder_info.st_ino)) return;
-  const int copy = fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return;
-  DIR* folder = fdopendir(copy);
-  if (folder == nullptr) {
-    close(copy);
-    return;
-  }
-  // The copy shares its position with the walk's descriptor, which has read the folder.
-  rewinddir(folder);
-  std::vector<std::string> stale;
-  while (dirent* entry = readdir(folder)) {
-    std::string_view name = entry->d_name;
-    if (!name.starts_with(kTemporaryPrefix)) continue;
-    std::string_view rest = name.substr(kTemporaryPrefix.size());
-    int32_t pid = 0;
-    auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-    if (error != std::errc{} || end == rest.data() || *end != '.') continue;
-    if (owner_gone(pid)) stale.emplace_back(name);
-  }
-  closedir(folder);
-  for (const auto& name : stale) remove_temporary(folder_fd, name);
-}
-
 // Removes what a copy that was never whole left in its folder; the room it
 // took comes back when its handle is closed (dos_close).
 void drop(PendingReplacement& pending) {
-  if (!pending.temporary.empty()) remove_temporary(pending.folder_fd, pending.temporary);
+  if (!pending.temporary.empty()) detail::remove_temporary(pending.folder_fd, pending.temporary);
   close(pending.folder_fd);
 }
 
@@ -142,134 +90,6 @@ std::optional<PendingReplacement> take_pending(DosReplacements& replacements, co
   if (holds) return pending;
   drop(*pending);
   return std::nullopt;
-}
-
-// Creates with `replacements` set: the file is written beside its target
-// and kept there as pending (dos_create_replacement).
-uint16_t open_or_create(DosState& state, std::string_view path, DosAccess access, bool create,
-                        bool read_only, uint16_t& handle, DosReplacements* replacements = nullptr) {
-  DosPathParts parts;
-  if (uint16_t code = parse_dos_path(state, path, parts); code != dos_code::kOk) return code;
-  int slot = free_slot(state);
-  if (slot < 0) return dos_code::kTooManyOpenFiles;
-  HandleEntry entry{};
-  entry.access = access;
-  entry.drive = parts.drive;
-  entry.host_fd = -1;
-  if (parts.device != DosDevice::none) {
-    if (uint16_t code = detail::check_device_folders(state, parts); code != dos_code::kOk) return code;
-    entry.device = parts.device;
-    return take_slot(state, slot, entry, handle);
-  }
-
-  DriveEntry& drive = state.drives[parts.drive];
-  entry.open_number = ++drive.open_count;
-  if (detail::fault_for_open(drive, FaultKind::not_ready, entry.open_number)) {
-    return detail::record_critical(state, parts.drive, critical_code::kNotReady);
-  }
-  detail::HostPlace place;
-  if (uint16_t code = detail::walk_to(state, parts, place); code != dos_code::kOk) return code;
-  if (parts.leaf.empty()) return dos_code::kAccessDenied;   // the root folder
-  if (place.exists && !S_ISREG(place.info.st_mode)) return dos_code::kAccessDenied;
-  entry.media_error = detail::fault_for_open(drive, FaultKind::media_error, entry.open_number);
-  entry.no_room = detail::fault_for_open(drive, FaultKind::disk_full, entry.open_number);
-  bool protect = detail::fault_for_open(drive, FaultKind::write_protected, entry.open_number);
-
-  if (!create) {
-    if (!place.exists) return dos_code::kFileNotFound;
-    if (access != DosAccess::read && (!owner_may_write(place.info) || drive.kind == DriveKind::tools)) {
-      return dos_code::kAccessDenied;
-    }
-    entry.write_protected = access != DosAccess::read && protect;
-    int mode = entry.write_protected ? O_RDONLY
-               : access == DosAccess::read ? O_RDONLY
-               : access == DosAccess::write ? O_WRONLY : O_RDWR;
-    int fd = openat(place.folder.get(), place.leaf.c_str(), mode | kFileFlags);
-    if (fd < 0 && errno == EROFS) {
-      // DOS opens a file on a write-protected disk; only writing fails.
-      entry.write_protected = true;
-      fd = openat(place.folder.get(), place.leaf.c_str(), O_RDONLY | kFileFlags);
-    }
-    if (fd < 0) {
-      return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::read,
-                                       dos_code::kFileNotFound);
-    }
-    if (!settle_file(fd)) {
-      close(fd);
-      return dos_code::kAccessDenied;
-    }
-    entry.host_fd = fd;
-    return take_slot(state, slot, entry, handle);
-  }
-
-  if (drive.kind == DriveKind::tools) return dos_code::kAccessDenied;
-  if (place.exists && !owner_may_write(place.info)) return dos_code::kAccessDenied;
-  struct stat folder_info {};
-  if (fstat(place.folder.get(), &folder_info) != 0 || !owner_may_write(folder_info)) {
-    return dos_code::kAccessDenied;
-  }
-  if (protect) return detail::record_critical(state, parts.drive, critical_code::kWriteProtected);
-  uint64_t old_size = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
-  if (replacements != nullptr) {
-    // The folder stays with the pending copy past this call: a descriptor
-    // of its own where the walk lent the drive's kept root.
-    place.folder = detail::HostFd(place.folder.release());
-    if (!place.folder.valid()) return dos_code::kTooManyOpenFiles;
-    remove_stale_temporaries(place.folder.get(), *replacements);
-    PendingReplacement pending;
-    pending.target = place.leaf;
-    pending.replaces = place.exists;
-    pending.replaced_bytes = old_size;
-    // A new name: an unnamed file in the folder, linked in once whole, so a
-    // kill leaves nothing behind. Where the file system has no unnamed files,
-    // and to replace a file, a temporary name.
-    int fd = place.exists ? -1 : openat(place.folder.get(), ".", O_TMPFILE | O_RDWR | O_NOCTTY, 0666);
-    for (int tries = 0; fd < 0 && tries < kTemporaryNameTries; ++tries) {
-      pending.temporary = temporary_name(*replacements);
-      const auto made = detail::begin_own_change(place.folder.get());
-      fd = openat(place.folder.get(), pending.temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | kFileFlags, 0666);
-      if (fd >= 0) detail::end_own_change(place.folder.get(), made, pending.temporary, {});
-      if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-      return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::write,
-                                       dos_code::kPathNotFound);
-    }
-    settle_file(fd);
-    entry.access = DosAccess::read_write;
-    entry.host_fd = fd;
-    entry.replacement = true;
-    struct stat written {};
-    fstat(fd, &written);
-    pending.file_fd = fd;
-    pending.file_inode = written.st_ino;
-    pending.folder_fd = place.folder.release();
-    take_slot(state, slot, entry, handle);
-    take_pending(*replacements, nullptr, handle);
-    replacements->keep(handle, std::move(pending));
-    return dos_code::kOk;
-  }
-  const auto change = detail::begin_own_change(place.folder.get());
-  int fd = openat(place.folder.get(), place.leaf.c_str(), O_RDWR | O_CREAT | O_TRUNC | kFileFlags,
-                  0666);
-  const int error = errno;
-  if (fd >= 0 && !place.exists) detail::end_own_change(place.folder.get(), change, place.leaf, {});
-  if (fd < 0) {
-    return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write,
-                                     dos_code::kPathNotFound);
-  }
-  if (!settle_file(fd)) {
-    close(fd);
-    return dos_code::kAccessDenied;
-  }
-  detail::give_back_room(drive, old_size);
-  if (read_only) {
-    struct stat info {};
-    if (fstat(fd, &info) == 0) fchmod(fd, info.st_mode & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH});
-  }
-  entry.access = DosAccess::read_write;
-  entry.host_fd = fd;
-  return take_slot(state, slot, entry, handle);
 }
 
 bool file_size(int fd, uint64_t& size) {
@@ -289,20 +109,191 @@ uint64_t bytes_that_fit(const DriveEntry& drive, const HandleEntry& entry, uint6
   return std::min(wanted, fits);
 }
 
+// What every open and create does first: the path parsed, a free handle
+// slot found and the leaf walked to, with the faults injected for this open.
+// A device name needs no more: `entry.device` is set then, and the slot is
+// taken as it is.
+struct FileStart {
+  DosPathParts parts;
+  int slot = -1;
+  HandleEntry entry{};
+  detail::HostPlace place;
+  bool write_protected = false;   // an injected write protection
+};
+
+uint16_t start_file(DosState& state, std::string_view path, DosAccess access, FileStart& start) {
+  DosPathParts& parts = start.parts;
+  if (uint16_t code = parse_dos_path(state, path, parts); code != dos_code::kOk) return code;
+  start.slot = free_slot(state);
+  if (start.slot < 0) return dos_code::kTooManyOpenFiles;
+  HandleEntry& entry = start.entry;
+  entry.access = access;
+  entry.drive = parts.drive;
+  entry.host_fd = -1;
+  if (parts.device != DosDevice::none) {
+    entry.device = parts.device;
+    return detail::check_device_folders(state, parts);
+  }
+  DriveEntry& drive = state.drives[parts.drive];
+  entry.open_number = ++drive.open_count;
+  if (detail::fault_for_open(drive, FaultKind::not_ready, entry.open_number)) {
+    return detail::record_critical(state, parts.drive, critical_code::kNotReady);
+  }
+  detail::HostPlace& place = start.place;
+  if (uint16_t code = detail::walk_to(state, parts, place); code != dos_code::kOk) return code;
+  if (parts.leaf.empty()) return dos_code::kAccessDenied;   // the root folder
+  if (place.exists && !S_ISREG(place.info.st_mode)) return dos_code::kAccessDenied;
+  entry.media_error = detail::fault_for_open(drive, FaultKind::media_error, entry.open_number);
+  entry.no_room = detail::fault_for_open(drive, FaultKind::disk_full, entry.open_number);
+  start.write_protected = detail::fault_for_open(drive, FaultKind::write_protected, entry.open_number);
+  return dos_code::kOk;
+}
+
+// What DOS checks before it creates or empties a file in the folder.
+uint16_t check_create(DosState& state, const FileStart& start) {
+  if (state.drives[start.parts.drive].kind == DriveKind::tools) return dos_code::kAccessDenied;
+  if (start.place.exists && !owner_may_write(start.place.info)) return dos_code::kAccessDenied;
+  struct stat folder_info {};
+  if (fstat(start.place.folder.get(), &folder_info) != 0 || !owner_may_write(folder_info)) {
+    return dos_code::kAccessDenied;
+  }
+  if (start.write_protected) {
+    return detail::record_critical(state, start.parts.drive, critical_code::kWriteProtected);
+  }
+  return dos_code::kOk;
+}
+
 }  // namespace
 
 uint16_t dos_open(DosState& state, std::string_view path, DosAccess access, uint16_t& handle) {
-  return open_or_create(state, path, access, false, false, handle);
+  if (const auto* image = detail::image_drive_for(state, path)) {
+    return image->open(state, path, access, false, handle);
+  }
+  FileStart start;
+  if (uint16_t code = start_file(state, path, access, start); code != dos_code::kOk) return code;
+  HandleEntry& entry = start.entry;
+  if (entry.device != DosDevice::none) return take_slot(state, start.slot, entry, handle);
+  const detail::HostPlace& place = start.place;
+  if (!place.exists) return dos_code::kFileNotFound;
+  const DriveEntry& drive = state.drives[start.parts.drive];
+  if (access != DosAccess::read && (!owner_may_write(place.info) || drive.kind == DriveKind::tools)) {
+    return dos_code::kAccessDenied;
+  }
+  entry.write_protected = access != DosAccess::read && start.write_protected;
+  // A file with other names (hard links) is written through none of them:
+  // its name gets a copy of its own first, so the others keep what they
+  // hold, inside the drive or outside it. Where no copy can be made there,
+  // the handle writes nothing, as on a write-protected disk.
+  if (access != DosAccess::read && !entry.write_protected && place.info.st_nlink > 1 &&
+      !detail::give_own_copy(place)) {
+    entry.write_protected = true;
+  }
+  int mode = entry.write_protected ? O_RDONLY
+             : access == DosAccess::read ? O_RDONLY
+             : access == DosAccess::write ? O_WRONLY : O_RDWR;
+  int fd = openat(place.folder.get(), place.leaf.c_str(), mode | detail::kDosFileFlags);
+  if (fd < 0 && errno == EROFS) {
+    // DOS opens a file on a write-protected disk; only writing fails.
+    entry.write_protected = true;
+    fd = openat(place.folder.get(), place.leaf.c_str(), O_RDONLY | detail::kDosFileFlags);
+  }
+  if (fd < 0) {
+    return detail::dos_code_of_errno(state, start.parts.drive, errno, IoDirection::read,
+                                     dos_code::kFileNotFound);
+  }
+  if (!settle_file(fd)) {
+    close(fd);
+    return dos_code::kAccessDenied;
+  }
+  entry.host_fd = fd;
+  return take_slot(state, start.slot, entry, handle);
 }
 
 uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint16_t& handle) {
-  return open_or_create(state, path, DosAccess::read_write, true, read_only, handle);
+  if (const auto* image = detail::image_drive_for(state, path)) {
+    return image->open(state, path, DosAccess::read_write, true, handle);
+  }
+  FileStart start;
+  if (uint16_t code = start_file(state, path, DosAccess::read_write, start); code != dos_code::kOk) {
+    return code;
+  }
+  HandleEntry& entry = start.entry;
+  if (entry.device != DosDevice::none) return take_slot(state, start.slot, entry, handle);
+  if (uint16_t code = check_create(state, start); code != dos_code::kOk) return code;
+  const detail::HostPlace& place = start.place;
+  const int folder = place.folder.get();
+  const uint64_t old_size = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
+  bool made_new = !place.exists;
+  if (place.exists && place.info.st_nlink > 1) {
+    // Emptied in place, a file with other names (hard links) would be
+    // emptied under all of them: this name is taken away and made anew.
+    const auto removed = detail::begin_own_change(folder);
+    if (unlinkat(folder, place.leaf.c_str(), 0) != 0) {
+      return detail::dos_code_of_errno(state, start.parts.drive, errno, IoDirection::write,
+                                       dos_code::kAccessDenied);
+    }
+    detail::end_own_change(folder, removed, {}, place.leaf);
+    made_new = true;
+  }
+  const auto change = detail::begin_own_change(folder);
+  int fd = openat(folder, place.leaf.c_str(), O_RDWR | O_CREAT | O_TRUNC | detail::kDosFileFlags, 0666);
+  const int error = errno;
+  if (fd >= 0 && made_new) detail::end_own_change(folder, change, place.leaf, {});
+  if (fd < 0) {
+    return detail::dos_code_of_errno(state, start.parts.drive, error, IoDirection::write,
+                                     dos_code::kPathNotFound);
+  }
+  if (!settle_file(fd)) {
+    close(fd);
+    return dos_code::kAccessDenied;
+  }
+  detail::give_back_room(state.drives[start.parts.drive], old_size);
+  if (read_only) {
+    struct stat info {};
+    if (fstat(fd, &info) == 0) fchmod(fd, info.st_mode & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH});
+  }
+  entry.host_fd = fd;
+  return take_slot(state, start.slot, entry, handle);
 }
 
 uint16_t dos_create_replacement(DosState& state, DosReplacements& replacements, std::string_view path,
                                 uint16_t& handle) {
-  return open_or_create(state, path, DosAccess::read_write, true, false, handle, &replacements);
+  if (const auto* image = detail::image_drive_for(state, path)) {
+    return image->open(state, path, DosAccess::read_write, true, handle);
+  }
+  FileStart start;
+  if (uint16_t code = start_file(state, path, DosAccess::read_write, start); code != dos_code::kOk) {
+    return code;
+  }
+  HandleEntry& entry = start.entry;
+  if (entry.device != DosDevice::none) return take_slot(state, start.slot, entry, handle);
+  if (uint16_t code = check_create(state, start); code != dos_code::kOk) return code;
+  detail::HostPlace& place = start.place;
+  // The folder stays with the pending copy past this call.
+  detail::HostFd folder = std::move(place.folder);
+  detail::remove_stale_temporaries(folder.get(), replacements);
+  PendingReplacement pending;
+  pending.target = place.leaf;
+  pending.replaces = place.exists;
+  pending.replaced_bytes = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
+  const int fd = detail::open_replacement_file(folder.get(), replacements, pending);
+  if (fd < 0) {
+    return detail::dos_code_of_errno(state, start.parts.drive, errno, IoDirection::write,
+                                     dos_code::kPathNotFound);
+  }
+  entry.host_fd = fd;
+  entry.replacement = true;
+  struct stat written {};
+  fstat(fd, &written);
+  pending.file_fd = fd;
+  pending.file_inode = written.st_ino;
+  pending.folder_fd = folder.release();
+  take_slot(state, start.slot, entry, handle);
+  take_pending(replacements, nullptr, handle);
+  replacements.keep(handle, std::move(pending));
+  return dos_code::kOk;
 }
+
 
 uint16_t dos_commit_replacement(DosState& state, DosReplacements& replacements, uint16_t handle) {
   HandleEntry* entry = entry_of(state, handle);
@@ -322,14 +313,8 @@ uint16_t dos_commit_replacement(DosState& state, DosReplacements& replacements, 
   const int folder = folder_owner.get();
   const bool unnamed = pending.temporary.empty();
   if (error == 0 && unnamed) {
-    // Linked in under its name by the descriptor's own link in /proc (or,
-    // without /proc, by the descriptor itself where the process may).
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
     const auto change = detail::begin_own_change(folder);
-    const bool linked =
-        linkat(AT_FDCWD, self.c_str(), folder, pending.target.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-        (errno == ENOENT && linkat(fd, "", folder, pending.target.c_str(), AT_EMPTY_PATH) == 0);
-    if (linked) {
+    if (detail::link_unnamed(fd, folder, pending.target)) {
       detail::end_own_change(folder, change, pending.target, {});
     } else {
       error = errno;
@@ -351,7 +336,7 @@ uint16_t dos_commit_replacement(DosState& state, DosReplacements& replacements, 
   }
   if (error != 0) {
     detail::give_back_room(state.drives[drive], static_cast<uint64_t>(written.st_size));
-    if (!unnamed) remove_temporary(folder, pending.temporary);
+    if (!unnamed) detail::remove_temporary(folder, pending.temporary);
     return detail::dos_code_of_errno(state, drive, error, IoDirection::write, dos_code::kAccessDenied);
   }
   detail::give_back_room(state.drives[drive], pending.replaced_bytes);
@@ -512,6 +497,12 @@ uint16_t dos_close(DosState& state, uint16_t handle) {
 DosDevice dos_handle_device(const DosState& state, uint16_t handle) {
   const HandleEntry* entry = entry_of(state, handle);
   return entry == nullptr ? DosDevice::none : entry->device;
+}
+
+uint16_t detail::adopt_handle(DosState& state, const HandleEntry& entry, uint16_t& handle) {
+  const int slot = free_slot(state);
+  if (slot < 0) return dos_code::kTooManyOpenFiles;
+  return take_slot(state, slot, entry, handle);
 }
 
 void forget_handles_of(DosState& state, int32_t pid) {

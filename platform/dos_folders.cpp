@@ -12,6 +12,7 @@
 #include "platform/detail/dos_faults.h"
 #include "platform/detail/dos_folder_cache.h"
 #include "platform/detail/dos_host_walk.h"
+#include "platform/detail/dos_image_drive.h"
 #include "platform/detail/dos_room.h"
 #include "platform/dos_codes.h"
 #include "platform/dos_path.h"
@@ -62,6 +63,7 @@ bool write_protected(const DriveEntry& drive) {
 }  // namespace
 
 uint16_t dos_make_folder(DosState& state, std::string_view path) {
+  if (const auto* image = detail::image_drive_for(state, path)) return image->make_folder(state, path);
   DosPathParts parts;
   detail::HostPlace place;
   if (uint16_t code = locate(state, path, parts, place); code != dos_code::kOk) return code;
@@ -89,6 +91,7 @@ uint16_t dos_make_folder(DosState& state, std::string_view path) {
 }
 
 uint16_t dos_remove_folder(DosState& state, std::string_view path) {
+  if (const auto* image = detail::image_drive_for(state, path)) return image->remove_folder(state, path);
   DosPathParts parts;
   detail::HostPlace place;
   if (uint16_t code = locate(state, path, parts, place); code != dos_code::kOk) return code;
@@ -118,6 +121,7 @@ uint16_t dos_remove_folder(DosState& state, std::string_view path) {
 }
 
 uint16_t dos_change_folder(DosState& state, std::string_view path) {
+  if (const auto* image = detail::image_drive_for(state, path)) return image->change_folder(state, path);
   DosPathParts parts;
   detail::HostPlace place;
   if (uint16_t code = locate(state, path, parts, place); code != dos_code::kOk) return code;
@@ -132,6 +136,7 @@ uint16_t dos_change_folder(DosState& state, std::string_view path) {
 }
 
 uint16_t dos_delete_file(DosState& state, std::string_view path) {
+  if (const auto* image = detail::image_drive_for(state, path)) return image->delete_file(state, path);
   DosPathParts parts;
   detail::HostPlace place;
   if (uint16_t code = locate(state, path, parts, place); code != dos_code::kOk) return code;
@@ -169,6 +174,7 @@ bool dos_select_drive(DosState& state, uint8_t drive) {
 }
 
 uint16_t dos_file_info(DosState& state, std::string_view path, DosFileInfo& info) {
+  if (const auto* image = detail::image_drive_for(state, path)) return image->file_info(state, path, info);
   info = DosFileInfo{};
   DosPathParts parts;
   detail::HostPlace place;
@@ -186,6 +192,7 @@ uint16_t dos_file_info(DosState& state, std::string_view path, DosFileInfo& info
 
 uint16_t dos_list_folder(DosState& state, std::string_view pattern_path,
                          std::vector<DosDirEntry>& entries) {
+  if (const auto* image = detail::image_drive_for(state, pattern_path)) return image->list_folder(state, pattern_path, entries);
   entries.clear();
   DosPathParts parts;
   if (uint16_t code = parse_dos_path(state, pattern_path, parts, true); code != dos_code::kOk) {
@@ -217,6 +224,10 @@ uint16_t dos_list_folder(DosState& state, std::string_view pattern_path,
     struct stat status {};
     if (fstatat(place.folder.get(), name.host_name.c_str(), &status, stat_flags) != 0) continue;
     if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) continue;
+    if (drive.kind == DriveKind::folder &&
+        detail::is_mount_point(place.folder.get(), name.host_name.c_str(), place.folder.get())) {
+      continue;
+    }
     DosDirEntry entry;
     entry.name = name.dos_name;
     describe(status, entry.info);
@@ -236,6 +247,11 @@ uint16_t dos_host_path(DosState& state, std::string_view path, std::string& host
   if (!S_ISREG(place.info.st_mode)) return dos_code::kAccessDenied;
   host_path = place.host_path;
   return dos_code::kOk;
+}
+
+std::string dos_volume_label(const DosState& state, uint8_t drive) {
+  const detail::ImageDriveCalls* image = detail::image_drive_at(state, drive);
+  return image != nullptr ? image->volume_label(state.drives[drive]) : std::string{};
 }
 
 }  // namespace korvanta

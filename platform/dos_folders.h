@@ -59,11 +59,18 @@ struct DosDirEntry {
 // `pattern_path` is a folder and a pattern ("C:\KORVANTA\*.*", "*.DAT").
 // Sorted by name; "." and ".." are not listed; host names DOS cannot see
 // (longer than 8.3, links, special files) are left out. A missing folder: 3.
+// On a disk image: in the folder's own order, as DOS lists a disk, without
+// hidden and system files.
 uint16_t dos_list_folder(DosState& state, std::string_view pattern_path,
                          std::vector<DosDirEntry>& entries);
 
 // The host file an existing DOS file is, for starting a program from it.
-// Same codes as dos_file_info; a folder or a device: 5.
+// Same codes as dos_file_info; a folder or a device: 5; anything on a disk
+// image, which holds no host files: 5.
 uint16_t dos_host_path(DosState& state, std::string_view path, std::string& host_path);
+
+// The volume label DIR shows for a drive (0 = A:): a disk image's own;
+// empty when it has none, and for a folder drive.
+std::string dos_volume_label(const DosState& state, uint8_t drive);
 
 }  // namespace korvanta

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/detail/dos_faults.h"
+#include "platform/detail/dos_image_drive.h"
 #include "platform/detail/dos_room.h"
 
 namespace korvanta {
@@ -31,8 +32,6 @@ constexpr DisketteFormat kDiskettes[] = {
     {DiskFormat::diskette_1440k, 1, 2847, 0xF0},
 };
 
-uint16_t clusters(uint64_t count) { return static_cast<uint16_t>(std::min(count, kMostClusters)); }
-
 // The host's size of the drive's folder; false when the folder is missing.
 bool host_sizes(const DriveEntry& drive, uint64_t& total_bytes, uint64_t& free_bytes) {
   struct statvfs info {};
@@ -51,6 +50,8 @@ bool valid_drive_number(const DosState& state, uint8_t drive_number, uint8_t& dr
 }  // namespace
 
 DriveGeometry hard_disk_geometry(uint64_t total_bytes, uint64_t free_bytes) {
+  // The one cap on every hard disk, configured or the host's: within it
+  // 64 sectors per cluster keep both counts at 65535 or fewer.
   total_bytes = std::min(total_bytes, kFat16MostBytes);
   free_bytes = std::min(free_bytes, total_bytes);
   uint16_t sectors = 1;
@@ -61,14 +62,14 @@ DriveGeometry hard_disk_geometry(uint64_t total_bytes, uint64_t free_bytes) {
   DriveGeometry geometry;
   geometry.bytes_per_sector = kSectorBytes;
   geometry.sectors_per_cluster = sectors;
-  geometry.total_clusters = clusters(total_bytes / cluster_bytes);
-  geometry.free_clusters = std::min(geometry.total_clusters, clusters(free_bytes / cluster_bytes));
+  geometry.total_clusters = static_cast<uint16_t>(total_bytes / cluster_bytes);
+  geometry.free_clusters = static_cast<uint16_t>(free_bytes / cluster_bytes);
   geometry.media_id = kMediaHardDisk;
   return geometry;
 }
 
 DriveGeometry configured_disk_geometry(uint64_t capacity_bytes, uint64_t free_bytes) {
-  capacity_bytes = std::min(capacity_bytes, kFat16MostBytes);
+  // Beyond the largest FAT16 disk no geometry fits: hard_disk_geometry caps it.
   free_bytes = std::min(free_bytes, capacity_bytes);
   for (uint64_t sector_bytes = kSectorBytes; sector_bytes >= 1; sector_bytes /= 2) {
     if (capacity_bytes % sector_bytes != 0) continue;
@@ -94,6 +95,10 @@ bool drive_geometry(const DosState& state, uint8_t drive, DriveGeometry& geometr
   if (drive >= kDriveCount) return false;
   const DriveEntry& entry = state.drives[drive];
   if (entry.kind == DriveKind::unmapped || detail::fault_always(entry, FaultKind::not_ready)) return false;
+  if (entry.kind == DriveKind::image) {
+    const detail::ImageDriveCalls* image = detail::image_drive_at(state, drive);
+    return image != nullptr && image->geometry(entry, geometry);
+  }
   uint64_t total_bytes = 0;
   uint64_t free_bytes = 0;
   if (!host_sizes(entry, total_bytes, free_bytes)) return false;   // the folder is missing: not ready

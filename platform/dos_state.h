@@ -24,6 +24,7 @@ enum class DriveKind : uint8_t {
   unmapped,
   folder,   // a host folder
   tools,    // the read-only virtual drive holding the platform's tools
+  image,    // a FAT12 or FAT16 disk image file, read-only (host_folder is its path)
 };
 
 enum class DiskFormat : uint8_t { hard_disk, diskette_360k, diskette_720k, diskette_1200k, diskette_1440k };

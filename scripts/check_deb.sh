@@ -15,7 +15,8 @@ fi
 package=${packages[0]}
 echo "Checking $(basename "$package")"
 
-lintian --fail-on error --suppress-tags-from-file /dev/null "$build"/*.deb
+# No error and no warning; lintian's notes (info, pedantic) are shown only.
+lintian --fail-on error,warning --suppress-tags-from-file /dev/null "$build"/*.deb
 
 depends=$(dpkg-deb -f "$package" Depends)
 echo "Depends: $depends"
@@ -23,6 +24,14 @@ if grep -qi sdl <<<"$depends"; then
   echo "check_deb.sh: the terminal package depends on SDL2" >&2
   exit 1
 fi
+for window in "$build"/korvanta-window_*.deb; do
+  window_depends=$(dpkg-deb -f "$window" Depends)
+  echo "korvanta-window Depends: $window_depends"
+  if ! grep -q 'console-data | unifont' <<<"$window_depends"; then
+    echo "check_deb.sh: the window package does not depend on a PC font (console-data | unifont)" >&2
+    exit 1
+  fi
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

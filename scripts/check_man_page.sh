@@ -31,6 +31,15 @@ for heading in NAME SYNOPSIS DESCRIPTION "SEE ALSO"; do
     exit 1
   fi
 done
+# Markup the page's source meant as bold or italic but scdoc left as it
+# stands: an asterisk, a backtick, a doubled underscore, or an underscore
+# that opens or closes a word.
+leaked=$(grep -n -E '[*`]|__|(^|[[:space:]([])_[[:alnum:]<]|[[:alnum:]>]_($|[[:space:]).,;:]|\])' <<<"$text" || true)
+if [ -n "$leaked" ]; then
+  echo "$file: markup left in the rendered text:"
+  echo "$leaked"
+  exit 1
+fi
 name_line=$(grep -A1 -x NAME <<<"$text" | tail -n 1)
 if [[ ! $name_line =~ ^\ *"$name"\ -\  ]]; then
   echo "$file: the NAME section does not name $name"

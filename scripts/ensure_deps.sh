@@ -10,10 +10,8 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ pkg-config make
   libpng-dev zlib1g-dev libsixel-dev
-  # The window and the sound card (X11: the window's own updates); the window's PC font.
-  libsdl2-dev libx11-dev console-data
-  # The X server blinks the window's cursor (the Present extension through xcb).
-  libx11-xcb-dev libxcb-present-dev
+  # The window and the sound card; the window's PC font.
+  libsdl2-dev console-data
   # Packs and unpacks the program modules (KORVANTA.EXE, KORVANTA.OVL).
   liblzma-dev
   # The man pages, turned into roff at build time.
@@ -23,18 +21,24 @@ test_packages=(
   clang libclang-rt-14-dev
   # lld links the test builds of make test.
   lld
-  libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+  libgtest-dev libgmock-dev libvterm-dev
   tmux
   # The key-latency benchmark's anchor: less scrolling in the same tmux.
   less
   # An X server for the window's tests; man for rendering the man pages.
   xvfb man-db
+  # The window's tests and benchmarks read the server's pixels (Xlib) and
+  # type into the window as a person's tools do.
+  libx11-dev xdotool
   # tic compiles the terminfo entries of the cursor-addressing tests.
   ncurses-bin
   # GNU time: the peak RSS in bench/installation.sh.
   time
   # The web frontend's browser tests: Debian's Chromium driven by node.
   chromium nodejs
+  # Diskette and disk images the kit did not write (mkfs.fat, mcopy), and
+  # the checks of the one it writes (fsck.fat, mdir).
+  dosfstools mtools
 )
 deb_packages=(
   # CPack's DEB generator takes the dependencies from dpkg-shlibdeps.

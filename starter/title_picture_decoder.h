@@ -1,7 +1,7 @@
 // The starter's own decoder of the title pictures (KORV_001.DAT and
 // KORV_002.DAT): it streams a file's codes through the picture read buffer
-// in blocks of 64000 bytes and writes the expanded bytes straight into video
-// memory, one 80-byte plane line after another in the plane order 2, 1, 0, 3.
+// in blocks of 64000 bytes and writes the expanded bytes into video memory,
+// one 80-byte plane line after another in the plane order 2, 1, 0, 3.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +28,6 @@ struct PictureBlocks {
 // about 4 GB).
 PictureBlocks picture_blocks(uint32_t file_bytes);
 
-// How the decoder expands the codes: whole blocks of codes at once where the
-// processor can (see picture_code_blocks.h), or one code after another on
-// every processor. Both leave the same planes.
-enum class CodeExpansion { fastest, portable };
-
 // Decodes the title-picture file `file_name` (a bare name in the current
 // folder; a zero byte ends it) into the planes at A000h, reading it as
 // DOS handle files through `picture_buffer` (at least 64000 bytes):
@@ -42,7 +37,6 @@ enum class CodeExpansion { fastest, portable };
 // closed and all four planes are enabled again at the end. A buffer shorter
 // than one block draws nothing.
 void ShowTitlePicture(Machine& machine, std::string_view file_name, std::span<uint8_t> picture_buffer,
-                      uint16_t full_blocks, uint16_t last_block_bytes,
-                      CodeExpansion expansion = CodeExpansion::fastest);
+                      uint16_t full_blocks, uint16_t last_block_bytes);
 
 }  // namespace korvanta

@@ -23,37 +23,45 @@ constexpr ProgramHelp kPrograms[] = {
      "module KORVANTA.OVL. /V skips the VGA check; /M passes two numbers to the\n"
      "main module.\n",
      true},
-    {"korvanta-installer", "korvanta-installer",
+    {"korvanta-installer", "korvanta-installer [--from IMAGE]",
      "The installer of the KORVANTA kit. Run it in the folder that holds the\n"
      "seventeen distribution files (the diskette, drive A:): it verifies them,\n"
      "asks for a hard disk (C: to F:), checks its free space and copies the kit\n"
-     "into \\KORVANTA on it, with KORVANTA.BAT in the drive's root folder.\n",
+     "into \\KORVANTA on it, with KORVANTA.BAT in the drive's root folder.\n"
+     "--from IMAGE installs from a diskette image (KORVANTA.IMG, a FAT12 or FAT16\n"
+     "disk image) as drive A:, wherever it is started; taken only in this form.\n",
      true},
     {"korvanta-command", "korvanta-command [/C command line]",
      "The command interpreter of the kit's emulated DOS (Z:\\COMMAND.COM). Without\n"
      "/C it shows the prompt until EXIT; typing KORVANTA at C:\\> after an\n"
      "installation starts the kit. With /C it runs that one line and ends.\n",
      true},
-    {"korvanta-mkdist", "korvanta-mkdist FOLDER --starter FILE [--module FILE]",
+    {"korvanta-mkdist",
+     "korvanta-mkdist [FOLDER] [--image FILE] --starter FILE [--module FILE]\n"
+     "       [--title-1 FILE.png] [--title-2 FILE.png] [--preview FOLDER]",
      "Writes the seventeen files of the KORVANTA distribution into FOLDER, with the\n"
      "starter program FILE as KORVANTA.EXE and the packed main module FILE as\n"
-     "KORVANTA.OVL; the set is checked against the installer's manifest before\n"
-     "anything is written.\n",
+     "KORVANTA.OVL, and with --image also as the 1.44 MB diskette image FILE;\n"
+     "the set is checked against the installer's manifest before anything is\n"
+     "written. --title-1 and --title-2 make the two title pictures from PNG files\n"
+     "of any size; --preview writes what the starter shows of them as PNG files\n"
+     "into FOLDER.\n",
      false},
 };
 
 constexpr std::string_view kMachineHelp =
     "\n"
-    "Every argument but a sole --help or --version goes to the program's DOS\n"
-    "command line unchanged.\n"
+    "Every argument but a sole --help or --version (or the installer's --from\n"
+    "IMAGE) goes to the program's DOS command line unchanged.\n"
     "\n"
     "Settings (environment variables; see korvanta.conf(5) and man korvanta):\n"
-    "  KORVANTA_FRONTEND   terminal, window or headless (keys from stdin as tmux\n"
-    "                      key names, screens on stdout); default: terminal on a\n"
-    "                      terminal, else headless\n"
+    "  KORVANTA_FRONTEND   terminal, window, web (a page on 127.0.0.1) or headless\n"
+    "                      (keys from stdin as tmux key names, screens on\n"
+    "                      stdout); default: terminal on a terminal, else\n"
+    "                      headless\n"
     "  KORVANTA_CLOCK      real or virtual\n"
     "  KORVANTA_MACHINE    the emulated PC, as adapter=vga,mouse=yes,...\n"
-    "  KORVANTA_DRIVE_<L>  the host folder of drive <L>:, or none\n"
+    "  KORVANTA_DRIVE_<L>  the host folder or disk image of drive <L>:, or none\n"
     "  KORVANTA_PREFIX     one folder for the data and the configuration file\n"
     "  KORVANTA_DUMP, KORVANTA_WAV  screens and the speaker written to files\n"
     "\n";
@@ -77,6 +85,12 @@ std::optional<HostOption> host_option(int argc, char** argv) {
   if (argument == "--help") return HostOption::help;
   if (argument == "--version") return HostOption::version;
   return std::nullopt;
+}
+
+const char* source_drive_option(int argc, char** argv) {
+  if (argc != 3 || argv[1] == nullptr || argv[2] == nullptr) return nullptr;
+  if (std::string_view(argv[1]) != "--from" || *argv[2] == '\0') return nullptr;
+  return argv[2];
 }
 
 void write_host_answer(std::FILE* out, std::string_view program, HostOption option,

@@ -37,7 +37,7 @@ std::vector<std::string> module_folders() {
   if (named != nullptr && named[0] != '\0') return {named};
   const std::string folder = program_folder();
   if (folder.empty()) return {};
-  return {folder + "/../lib/korvanta", folder + "/../lib"};
+  return {folder + "/" KORVANTA_MODULES_FROM_BIN, folder + "/../lib"};
 }
 
 struct LoadedModule {

@@ -6,9 +6,10 @@
 // join a session (the interpreter of every COPY, the starter module, the
 // demo main module) map none of these libraries.
 //
-// Where the modules are: the folder KORVANTA_MODULE_DIR names, else
-// ../lib/korvanta beside the program's folder (an installation: bin/ and
-// lib/korvanta/), else ../lib (the build: build/bin and build/lib). The
+// Where the modules are: the folder KORVANTA_MODULE_DIR names, else the
+// installation's private module folder beside the program's folder (bin/
+// and lib/korvanta/, or lib/x86_64-linux-gnu/korvanta/ for /usr on a
+// multiarch system), else ../lib (the build: build/bin and build/lib). The
 // first program of a session exports the folder it found, so that an image
 // run from memory (a hand-over's module) finds the same folder.
 #pragma once

@@ -172,11 +172,11 @@ void WebFrontend::deliver(std::vector<DecodedKey> events) {
   {
     std::lock_guard lock(keys_mutex_);
     Keyboard keyboard(machine_);
-    backlog_.deliver(keyboard, events);
-    waiting = !backlog_.empty();
+    for (const DecodedKey& key : events) held_keys_.add(keyboard, key);
+    waiting = !held_keys_.empty();
     keys_wait_.store(waiting);
   }
-  // The thread looks again until the backlog is empty.
+  // The thread looks again until no key is held.
   if (waiting) wake();
 }
 
@@ -184,9 +184,9 @@ bool WebFrontend::drain_keys() {
   if (!keys_wait_.load()) return false;
   std::lock_guard lock(keys_mutex_);
   Keyboard keyboard(machine_);
-  backlog_.drain(keyboard);
-  keys_wait_.store(!backlog_.empty());
-  return !backlog_.empty();
+  held_keys_.hand_on(keyboard);
+  keys_wait_.store(!held_keys_.empty());
+  return !held_keys_.empty();
 }
 
 // The title record when the hint changed since the page was told; called

@@ -9,7 +9,7 @@
 //
 // Without a page, or while it has no focus, no key reaches the program;
 // the keys of a page wait on this side while the BIOS buffer is full
-// (key_backlog.h). A page that goes away leaves the session waiting; the
+// (held_keys.h). A page that goes away leaves the session waiting; the
 // same address and token bring it back. The end of the leading program
 // ends the session and the page says so. While a picture waits for a key,
 // the page's title says so, as the window's does.
@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "frontends/key_wait_hint.h"
-#include "frontends/web/key_backlog.h"
 #include "frontends/web/page_keys.h"
 #include "frontends/web/screen_updates.h"
 #include "frontends/web/web_listener.h"
 #include "frontends/web/web_server.h"
 #include "frontends/window/code_page_font.h"
+#include "frontends/window/held_keys.h"
 #include "platform/frontend.h"
 #include "platform/speaker.h"
 
@@ -100,8 +100,8 @@ class WebFrontend : public Frontend, public SpeakerSink {
   std::mutex keys_mutex_;   // guards the members below; the keyboard's one producer at a time
   PageKeys keys_;
   bool focused_ = false;
-  KeyBacklog backlog_;
-  std::atomic<bool> keys_wait_{false};   // the backlog holds keys
+  HeldKeys held_keys_;
+  std::atomic<bool> keys_wait_{false};   // keys are held
 
   std::thread thread_;
 };

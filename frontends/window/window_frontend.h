@@ -7,16 +7,18 @@
 // interpreter) runs, so whatever the child writes shows and the child gets
 // the keys.
 //
-// The thread sleeps until something can have changed: a window event, the
-// machine's change signal (a second thread waits on it and wakes the
-// first), the program's key waits and pauses that find the screen changed,
-// the next blink edge, and, while nothing blinks, a look every
-// kUnmarkedChangeCheck for writes that no signal announced. A frame follows a change at once unless the
-// last one was shown less than kWindowFrameInterval ago; it repaints only
-// what changed (a changed row, the cursor's cell) and sends just that part
-// of the window's surface to the display. Where the X server has the
-// Present extension, the server blinks the cursor from presents queued for
-// the edges ahead (server_blink.h) and the thread sleeps through them.
+// The thread sleeps in SDL's wait for events until something can have
+// changed: a window event, the machine's change signal (a second thread
+// waits on it and wakes the first), the program's key waits and pauses
+// that find the screen changed, the next blink edge, and, while nothing
+// blinks, a look every kUnmarkedChangeCheck for writes that no signal
+// announced. A frame follows a change at once unless the last one was
+// shown less than kWindowFrameInterval ago; it repaints only what changed
+// (a changed row, the cursor's cell at a blink edge) and sends just that
+// part of the window's surface to the display.
+//
+// Keys the BIOS buffer cannot take yet wait in the window (held_keys.h)
+// and go in as the program takes keys out.
 //
 // Closing the window ends the session: the window goes at once, the
 // program runs on to its next key wait or pause (a file being copied is
@@ -25,7 +27,6 @@
 
 #include <SDL.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -34,27 +35,26 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "frontends/key_wait_hint.h"
 #include "frontends/text_state.h"
-#include "frontends/terminal/graphics_frame.h"
 #include "frontends/window/code_page_font.h"
+#include "frontends/window/held_keys.h"
 #include "frontends/window/screen_fit.h"
-#include "frontends/window/screen_painter.h"
+#include "frontends/window/screen_picture.h"
 #include "frontends/window/sdl_use.h"
-#include "frontends/window/server_blink.h"
-#include "frontends/window/text_damage.h"
 #include "frontends/window/window_keys.h"
-#include "frontends/window/x11_link.h"
+#include "frontends/window/window_waker.h"
 #include "platform/frontend.h"
 
 namespace korvanta {
 
-inline constexpr std::chrono::microseconds kWindowFrameInterval{14'286};   // 70 frames a second
 inline constexpr std::chrono::milliseconds kUnmarkedChangeCheck{100};
-// The longest a frame goes on from the write count alone, without a copy
-// of the whole screen compared with the one shown.
-inline constexpr std::chrono::seconds kWholeScreenLook{1};
+// How often the thread looks for room in the BIOS buffer while keys wait
+// for it (a program of the session that is no process of this one takes
+// keys without telling the window).
+inline constexpr std::chrono::milliseconds kHeldKeysLook{10};
 inline constexpr const char* kWindowClosedLine = "the window was closed";
 
 struct WindowOptions {
@@ -91,76 +91,83 @@ class WindowFrontend : public Frontend {
   WindowShot read_window();
   // The window's title as SDL holds it after the last frame.
   std::string window_title();
-  // How often the window's thread has woken so far: a blink edge that
-  // the X server shows costs none.
-  uint64_t wake_ups() const { return wake_ups_.load(); }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
+  // A frame the thread has begun: its number, and whether it reads the
+  // window back for read_window().
+  struct Frame {
+    uint64_t number = 0;
+    bool take_shot = false;
+  };
+  // When frames go out: at most one a kWindowFrameInterval unless someone
+  // waits for one.
+  struct FramePacing {
+    Clock::time_point last_shown{};
+    Clock::time_point last_begun{};   // the last look at the machine
+    bool pending = false;             // a wake-up came too soon after the last frame
+  };
+  // The window's surface and what of the picture it holds.
+  struct Surface {
+    ScreenPlace place;                // where the picture lies on it
+    bool stale = true;                // it must get the whole picture again (first frame, a window event)
+    std::vector<uint32_t> scratch;    // scaled pixels on their way to it
+  };
+  // Guarded by mutex_: what the other threads ask of the window's thread
+  // and learn from it.
+  struct Requests {
+    bool started_up = false;
+    std::string start_error;
+    bool stop = false;
+    bool frame_asked = false;     // someone waits for a frame: shown without waiting for the interval
+    uint64_t frames_begun = 0;
+    uint64_t frames_done = 0;
+    uint64_t shot_frame = 0;      // the frame that reads the window back; 0 for none
+    WindowShot shot;
+    std::string title = "KORVANTA";
+  };
+
   WindowFrontend(Machine& machine, CodePageFont font, const WindowOptions& options);
   void run();
-  void wait_for_changes();
-  void wait_for_events(std::chrono::milliseconds wait);
-  void wake();
-  std::chrono::steady_clock::time_point next_wake(std::chrono::steady_clock::time_point now) const;
   bool open_window(std::string& error);
-  void destroy_window();
   void close_window();
+  void wait_for_events(Clock::time_point until);
+  Clock::time_point next_wake(Clock::time_point now) const;
   void handle_event(const SDL_Event& event);
+  void take_keys(const SDL_Event& event);
+  void hand_on_held_keys();
+  // One turn of the thread after a wake-up: a frame if one is due.
   void render_frame();
-  void update_title();
-  PixelArea paint(std::chrono::steady_clock::time_point now);
-  PixelArea paint_blink(BlinkPhase phase);
+  std::optional<Frame> begin_frame(Clock::time_point now);
   void show(const PixelArea& changed, bool take_shot);
-  void sync_server_blink(std::chrono::steady_clock::time_point now);
-  void end_if_closed();
+  void update_title();
+  void end_frame(const Frame& frame);
   uint64_t request_frame(bool take_shot);
   void wait_for_frame(std::unique_lock<std::mutex>& lock, uint64_t frame);
+  void end_if_closed();
 
   Machine& machine_;
   const CodePageFont font_;
   const WindowOptions options_;
-  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  const Clock::time_point started_ = Clock::now();
 
   // Window thread state.
   std::optional<SdlUse> video_;
   SDL_Window* window_ = nullptr;
-  // On X11: the connection the thread sleeps on, and the sender of small
-  // updates; set before the thread's start-up ends, fixed from then on.
-  std::unique_ptr<X11Link> x11_;
-  int wake_fd_ = -1;                // eventfd that wakes the thread where x11_ is set
-  // Where the server has the Present extension: the server blinks the
-  // cursor (server_blink.h). Set with x11_, gone before it.
-  std::unique_ptr<ServerBlink> server_blink_;
-  ScreenPlace place_shown_;         // where the picture lies on the window's surface
-  std::vector<uint32_t> scratch_;   // scaled pixels on their way to the surface
+  ScreenPicture picture_{font_, started_};
+  Surface surface_;
+  FramePacing pacing_;
   WindowKeys keys_;
-  KeyWaitWatch key_wait_;          // told by the program thread
-  std::atomic<bool> key_wait_titled_{false};   // the window's title says a key goes on
-  std::string title_ = "KORVANTA";  // guarded by mutex_
-  ScreenImage image_;
-  bool showing_graphics_ = false;
-  bool painted_ = false;
-  bool redraw_ = true;
-  TextFrame text_shown_;
-  TextFrameSource text_source_;     // what text_shown_ was made from
-  BlinkPhase phase_shown_;
-  GraphicsWatch graphics_watch_;
-  std::unique_ptr<ScreenSnapshot> screen_copy_ = std::make_unique<ScreenSnapshot>();
-  ScreenReader screen_reader_;
-  bool upload_all_ = false;         // the surface must get the whole picture again
-  bool frame_pending_ = false;      // a wake-up came too soon after the last frame
-  bool cursor_blinks_ = false;      // in the text frame shown
-  bool blink_only_ = false;         // the frame being painted repaints a blink, nothing else
-  bool characters_blink_ = false;
-  std::chrono::steady_clock::time_point last_shown_{};
-  std::chrono::steady_clock::time_point last_check_{};
-  std::chrono::steady_clock::time_point last_look_{};   // the last copy of the whole screen
+  HeldKeys held_keys_;
+  WindowWaker waker_;
 
-  // The change signal's waiter; wake_pending_ keeps one wake-up event in
-  // SDL's queue (or one write to wake_fd_) at most.
-  std::thread change_waiter_;
-  std::atomic<bool> waiter_stop_{false};
-  std::atomic<bool> wake_pending_{false};
+  // Between the program's thread and the window's, without a lock: read
+  // at each of the program's key polls.
+  KeyWaitWatch key_wait_;                       // told by the program's thread
+  std::atomic<bool> key_wait_titled_{false};    // the title says a key goes on
+  std::atomic<bool> keys_held_{false};          // keys wait for room in the BIOS buffer
+  std::atomic<bool> closed_{false};
 
   // Program thread state: the text memory, cursor and mode at its last
   // key wait, to wake the window when it changed.
@@ -168,17 +175,7 @@ class WindowFrontend : public Frontend {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool started_up_ = false;
-  std::string start_error_;
-  bool stop_ = false;
-  // Read at each of the program's key polls, which take no lock for it.
-  std::atomic<bool> closed_{false};
-  std::atomic<uint64_t> wake_ups_{0};
-  uint64_t frames_started_ = 0;
-  uint64_t frames_done_ = 0;
-  uint64_t shot_frame_ = 0;    // the frame that reads the window back; 0 for none
-  bool frame_requested_ = false;   // a caller waits for a frame: shown without waiting for the interval
-  WindowShot shot_;
+  Requests requests_;
   std::thread thread_;
 };
 

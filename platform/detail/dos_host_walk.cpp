@@ -61,14 +61,13 @@ bool find_entry(const DriveEntry& drive, int folder_fd, const std::string& dos_n
 }  // namespace
 
 HostFd::~HostFd() {
-  if (fd_ >= 0 && !kept_) close(fd_);
+  if (fd_ >= 0) close(fd_);
 }
 
 HostFd& HostFd::operator=(HostFd&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0 && !kept_) close(fd_);
+    if (fd_ >= 0) close(fd_);
     fd_ = other.fd_;
-    kept_ = std::move(other.kept_);
     other.fd_ = -1;
   }
   return *this;
@@ -77,14 +76,23 @@ HostFd& HostFd::operator=(HostFd&& other) noexcept {
 int HostFd::release() {
   int fd = fd_;
   fd_ = -1;
-  if (kept_) {
-    kept_.reset();
-    if (fd >= 0) fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  }
   return fd;
 }
 
 std::span<const ToolFile> tool_files() { return kToolFiles; }
+
+bool is_mount_point(int folder_fd, const char* name, int parent_fd) {
+  const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (*name == '\0' ? AT_EMPTY_PATH : 0);
+  struct statx entry {};
+  if (statx(folder_fd, name, flags, STATX_TYPE, &entry) != 0) return false;
+  if ((entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+    return (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  }
+  // A kernel that does not say: another device is another file system.
+  struct statx parent {};
+  return statx(parent_fd, "", AT_EMPTY_PATH, STATX_TYPE, &parent) == 0 &&
+         (parent.stx_dev_major != entry.stx_dev_major || parent.stx_dev_minor != entry.stx_dev_minor);
+}
 
 bool visible_entries(int folder_fd, std::vector<HostEntry>& entries) {
   entries.clear();
@@ -128,16 +136,16 @@ bool visible_entries(int folder_fd, std::vector<HostEntry>& entries) {
 uint16_t open_drive_root(DosState& state, uint8_t drive, HostFd& root) {
   const DriveEntry& entry = state.drives[drive];
   if (entry.kind == DriveKind::unmapped) return dos_code::kInvalidDrive;
+  // An image's file is no folder: what the image drive does not answer
+  // itself (platform/detail/dos_image_drive.h) is refused, never walked.
+  if (entry.kind == DriveKind::image) return dos_code::kAccessDenied;
   if (fault_always(entry, FaultKind::not_ready)) {
     return record_critical(state, drive, critical_code::kNotReady);
   }
   // The drive's own folder is trusted as configured, links included.
-  std::shared_ptr<SharedFd> kept;
-  const int error = kept_root(entry.host_folder, kept);
-  if (error == 0) {
-    root = HostFd(std::move(kept));
-    return dos_code::kOk;
-  }
+  root = HostFd(open(entry.host_folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (root.valid()) return dos_code::kOk;
+  const int error = errno;
   if (error == EACCES || error == EPERM) return dos_code::kAccessDenied;
   if (error == EIO) return record_critical(state, drive, critical_code::kReadFault);
   return record_critical(state, drive, critical_code::kNotReady);
@@ -163,6 +171,9 @@ uint16_t walk_to(DosState& state, const DosPathParts& parts, HostPlace& place) {
       if (error == EIO) return record_critical(state, parts.drive, critical_code::kReadFault);
       return dos_code::kPathNotFound;   // vanished, a file, or a symbolic link
     }
+    if (drive.kind == DriveKind::folder && is_mount_point(next.get(), "", folder.get())) {
+      return dos_code::kPathNotFound;
+    }
     folder = std::move(next);
     place.host_path += '/';
     place.host_path += host_name;
@@ -181,6 +192,10 @@ uint16_t walk_to(DosState& state, const DosPathParts& parts, HostPlace& place) {
       // The tools drive's files may be links the build made; nothing else is followed.
       int flags = drive.kind == DriveKind::tools ? 0 : AT_SYMLINK_NOFOLLOW;
       place.exists = fstatat(folder.get(), host_name.c_str(), &place.info, flags) == 0;
+    }
+    if (place.exists && drive.kind == DriveKind::folder &&
+        is_mount_point(folder.get(), host_name.c_str(), folder.get())) {
+      place.info.st_mode = (place.info.st_mode & ~S_IFMT) | S_IFLNK;
     }
   }
   place.leaf = place.exists ? host_name : host_name_of_dos(parts.leaf);

@@ -4,6 +4,7 @@
 #include "console/command_runner.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,7 @@ class CommandRunnerTest : public ::testing::Test {
     write_host(base_ / "d/EXIT1.COM", "#!/bin/sh\nexit 1\n", fs::perms(0755));
     write_host(base_ / "d/EXIT3.COM", "#!/bin/sh\nexit 3\n", fs::perms(0755));
     write_host(base_ / "d/PLAIN.COM", "not a program", fs::perms(0644));
+    write_host(base_ / "d/KILLED.COM", "#!/bin/sh\nkill -KILL $$\n", fs::perms(0755));
 
     console_.emplace(*machine_, [](std::string_view) { return std::optional<std::string>{}; });
   }
@@ -156,6 +158,33 @@ TEST_F(CommandRunnerTest, TheTailIsSlashCAndTheLine) {
   EXPECT_EQ(run(""), 0);
   EXPECT_EQ(read_host(base_ / "d/args.txt"), "0\n") << "an empty line starts the interpreter bare";
   EXPECT_EQ(interpreter_tail(std::string(200, 'x')).size(), 126u);
+}
+
+TEST_F(CommandRunnerTest, HowTheInterpreterEndedIsReturnedNotRaised) {
+  struct Case {
+    const char* interpreter;   // null: the built one
+    std::optional<FaultKind> fault_c;
+    const char* line;
+    int exit_status;
+    int stop_signal;
+  };
+  const Case kCases[] = {
+      {nullptr, std::nullopt, "COPY KORVANTA.EXE C:\\KORVANTA> NUL", 0, 0},
+      {nullptr, std::nullopt, "COPY FEHLT.DAT C:\\KORVANTA> NUL", 1, 0},
+      {nullptr, FaultKind::disk_full, "COPY KORVANTA.EXE C:\\KORVANTA> NUL", 39, 0},
+      {"D:\\EXIT1.COM", std::nullopt, "COPY A B", 1, 0},
+      {"D:\\KILLED.COM", std::nullopt, "COPY A B", 128 + SIGKILL, SIGKILL},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.interpreter != nullptr ? c.interpreter : "Z:\\COMMAND.COM") + " " + c.line);
+    if (c.interpreter != nullptr) use_interpreter(c.interpreter);
+    machine_->state().dos.drives[kDriveC].fault = c.fault_c ? DriveFault{*c.fault_c, false, 0, 0} : DriveFault{};
+    CommandEnd end;
+    EXPECT_EQ(raised_error([&] { end = console_->commands.run_command(c.line); }), 0);
+    EXPECT_EQ(end.exit_status, c.exit_status);
+    EXPECT_EQ(end.stop_signal, c.stop_signal);
+    EXPECT_EQ(end.succeeded(), c.exit_status == 0);
+  }
 }
 
 TEST_F(CommandRunnerTest, OnlyAnEndedSessionStopsTheProgram) {

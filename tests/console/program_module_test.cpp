@@ -83,6 +83,43 @@ TEST(ModuleRefusal, ComesFromTheHeaderInItsOrder) {
   }
 }
 
+// What the host is told for each kind of refusal, with the figures that
+// make it plain.
+TEST(ModuleRefusal, ItsReasonSaysWhatIsWrong) {
+  struct ReasonCase {
+    const char* what;
+    void (*change)(ModuleFile&, ModuleHost&);
+    std::string reason;
+  };
+  const ReasonCase kReasons[] = {
+      {"no magic", [](ModuleFile& m, ModuleHost&) { m.magic[7] = 0; },
+       "it is not a program module (it does not begin with a module header)"},
+      {"format version 2", [](ModuleFile& m, ModuleHost&) { m.header.format_version = 2; },
+       "it is a program module of format version 2; this kit reads version 1"},
+      {"a coprocessor", [](ModuleFile& m, ModuleHost&) { m.header.flags = 1; },
+       "it needs a numeric coprocessor, which the machine lacks"},
+      {"another runtime", [](ModuleFile& m, ModuleHost& h) { m.header.runtime_id = 7; h.runtime_id = 9; },
+       "it was built for another build of the kit (runtime 7, this one 9)"},
+      {"image longer than the file", [](ModuleFile& m, ModuleHost&) { m.file_bytes = 120; },
+       "its header is damaged (a program image of 100 bytes, in a file of 120)"},
+      {"unknown encoding", [](ModuleFile& m, ModuleHost&) { m.header.encoding = 2; },
+       "its header is damaged (an image encoding 2 that no module has)"},
+      {"too much memory", [](ModuleFile& m, ModuleHost&) { m.header.memory_bytes = kFreeBytes + 1; },
+       "it needs " + std::to_string(kFreeBytes + 1) + " bytes of memory; " + std::to_string(kFreeBytes) +
+           " are free"},
+      {"a data segment above 64 KiB", [](ModuleFile& m, ModuleHost&) { m.header.data_bytes = 65537; },
+       "its data segment of 65537 bytes is larger than 64 KiB"},
+  };
+  for (const ReasonCase& item : kReasons) {
+    ModuleFile file;
+    ModuleHost host{false, kFreeBytes, module_runtime_id()};
+    item.change(file, host);
+    const uint16_t refusal = module_refusal(file.header_bytes(), file.file_bytes, host);
+    ASSERT_NE(refusal, 0) << item.what;
+    EXPECT_EQ(module_refusal_reason(refusal, file.header_bytes(), file.file_bytes, host), item.reason) << item.what;
+  }
+}
+
 TEST(ModuleRefusal, AFileTooShortToHoldTheMagicIsNoModule) {
   const ModuleHost host{true, kFreeBytes, module_runtime_id()};
   const std::vector<uint8_t> empty;

@@ -2,7 +2,7 @@
 // installer copies it from the diskette onto a drive C: with exactly the
 // 850000 free bytes it asks for, and KORVANTA typed at C:\ runs the batch
 // file, the starter's program module and the hand-over to the demo main
-// module. And the delivered files themselves: KORVANTA.EXE of the
+// module, and the prompt comes back. And the delivered files themselves: KORVANTA.EXE of the
 // manifest's size, a starter that joins the machine without linking a
 // frontend's libraries, a set that fits the diskette.
 #include <gtest/gtest.h>
@@ -78,7 +78,8 @@ TEST(DeliveredKit, TheStartersProgramWithoutAMachineSaysSoAndRunsNothing) {
 
 // The seventeen files on the diskette (512-byte clusters) and on the drive
 // with exactly 850000 free bytes (clusters of 16 bytes), and on a drive of
-// 4 KiB clusters that passes the installer's check.
+// 4 KiB clusters that passes the installer's check. Beside them lies the
+// diskette image of the same files, KORVANTA.IMG.
 TEST(DeliveredKit, TheSetFitsTheDisketteWithRoomAndEveryDriveThatPassesTheCheck) {
   struct SpaceCase { uint64_t cluster_bytes; uint64_t most_bytes; };
   const SpaceCase kCases[] = {{512, 1457664 - 512 * 1024}, {16, 850000}, {4096, 850000}};
@@ -86,6 +87,7 @@ TEST(DeliveredKit, TheSetFitsTheDisketteWithRoomAndEveryDriveThatPassesTheCheck)
     uint64_t total = 0;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(KORVANTA_DIST_FOLDER)) {
+      if (entry.path().filename() == "KORVANTA.IMG") continue;
       total += in_clusters(entry.file_size(), c.cluster_bytes);
       ++files;
     }
@@ -115,6 +117,7 @@ TEST(DeliveredKit, InstalledOntoExactly850000FreeBytesItStartsAndHandsOver) {
   EXPECT_EQ(end[9], framed(kSuccessBand, 2));
   for (const auto& entry : fs::directory_iterator(diskette)) {
     const std::string name = entry.path().filename().string();
+    if (name == "KORVANTA.IMG") continue;   // the diskette image beside the files
     const std::string copy = prefix + "/drive_c" + (name == "KORVANTA.BAT" ? "/" : "/KORVANTA/") + name;
     EXPECT_EQ(read_host_file(copy), read_host_file(entry.path().string())) << name;
   }
@@ -137,6 +140,15 @@ TEST(DeliveredKit, InstalledOntoExactly850000FreeBytesItStartsAndHandsOver) {
   for (size_t i = 0; i < std::size(fields); ++i) {
     const std::string expected = std::string(15, ' ') + "\xE2\x95\x91" + std::string(5, ' ') + fields[i] + " ";
     EXPECT_EQ(block->lines[6 + i].substr(0, expected.size()), expected);
+  }
+  // The module clears the screen before it ends: the prompt comes back at
+  // the top of an empty screen (after the blank line that parts a
+  // command's output from it), not inside the block's old frame.
+  ASSERT_NE(block + 1, points.end()) << started.out;
+  const std::vector<std::string>& prompt = (block + 1)->lines;
+  ASSERT_EQ(prompt.size(), 25u) << started.out;
+  for (size_t row = 0; row < prompt.size(); ++row) {
+    EXPECT_EQ(prompt[row], row == 1 ? "C:\\>" + std::string(76, ' ') : std::string(80, ' ')) << "row " << row + 1;
   }
 }
 

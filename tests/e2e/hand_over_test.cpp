@@ -1,7 +1,8 @@
 // The hand-over run headless: a program fills the hand-over block and the
 // screen, opens a file and hands over; the demo main module shows the block
 // on its framed screen, a test module finds the file still open, and the
-// refusals reach the program's trap (or, for 258, the fatal line).
+// refusals reach the program's trap (or, for 258, the fatal line), each
+// with one line on stderr that names the file and what is wrong with it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -130,9 +131,10 @@ TEST_F(HandOverRun, TheDemoModuleKeepsTheScreenThenShowsTheBlock) {
   expect_screen(points[0].lines, probe_screen("KORVANTA.OVL"));
   EXPECT_EQ(points[1].head, "=== 0002 key ===");
   expect_screen(points[1].lines, block_screen());
-  // The module ends in the text mode it began its console in: the screen stays.
+  // After its second key the module clears the screen before it ends, so
+  // whatever comes next (the prompt) starts on a blank screen.
   EXPECT_EQ(points[2].head, "=== 0003 end ===");
-  expect_screen(points[2].lines, block_screen());
+  expect_screen(points[2].lines, blank_screen());
 }
 
 TEST_F(HandOverRun, AGraphicsScreenStaysUntilTheFirstKey) {
@@ -164,23 +166,27 @@ struct RefusalCase {
   const char* what;
   std::string module_name;
   std::string machine;
-  std::string shown;   // the start of a row of the end point
+  std::string shown;       // the start of a row of the end point
+  std::string host_line;   // on stderr: the file refused and why; none for a missing file
 };
 
 TEST_F(HandOverRun, ARefusedModuleReachesTheTrapAndNotEnoughMemoryIsFatal) {
   std::ofstream(drive_a_ / "KAPUTT.OVL", std::ios::binary) << "KORVMOD kein Modul";
   const RefusalCase kCases[] = {
-      {"missing file", "FEHLT.OVL", "", "Fehler 53"},
-      {"no module", "KAPUTT.OVL", "", "Fehler 206"},
-      {"the data file is no module either", "DATEN.TXT", "", "Fehler 206"},
+      {"missing file", "FEHLT.OVL", "", "Fehler 53", ""},
+      {"no module", "KAPUTT.OVL", "", "Fehler 206",
+       "cannot hand over to A:\\KAPUTT.OVL: it is not a program module (it does not begin with a module header)"},
+      {"the data file is no module either", "DATEN.TXT", "", "Fehler 206",
+       "cannot hand over to A:\\DATEN.TXT: it is not a program module (it does not begin with a module header)"},
       // The demo module needs 400000 bytes; 384 KiB leave 339968 free.
-      {"too little memory", "KORVANTA.OVL", "memory=384", "Error 258 "},
+      {"too little memory", "KORVANTA.OVL", "memory=384", "Error 258 ",
+       "cannot hand over to A:\\KORVANTA.OVL: it needs 400000 bytes of memory; 339968 are free"},
   };
   for (const RefusalCase& item : kCases) {
     SCOPED_TRACE(item.what);
     ProgramRun result = run({item.module_name}, "", item.machine);
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, item.host_line.empty() ? "" : "hand_over_probe: " + item.host_line + "\n");
     auto points = transcript_points(result.out);
     ASSERT_EQ(points.size(), 1u) << result.out;
     bool found = false;

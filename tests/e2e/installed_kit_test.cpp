@@ -9,6 +9,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
 
 #include "tests/e2e/installer_run.h"
 
@@ -25,9 +29,17 @@ class InstalledKit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     destdir_ = new TempFolder;
-    const std::string command = "DESTDIR='" + destdir_->path() + "' '" KORVANTA_CMAKE "' --install '" +
-                                KORVANTA_BUILD_FOLDER "' >'" + destdir_->path() + "/install.log' 2>&1";
-    install_status_ = std::system(command.c_str());
+    install_status_ = install_into(destdir_->path());
+  }
+  // Installs the build under `destdir` as `make install` does (stripped),
+  // keeping the manifest of what it put as destdir/manifest.txt. The build
+  // folder has one manifest, so installations take turns.
+  static int install_into(const std::string& destdir) {
+    const std::string build = KORVANTA_BUILD_FOLDER;
+    const std::string command = "flock '" + build + "/install.lock' sh -c \"DESTDIR='" + destdir + "' '" KORVANTA_CMAKE
+                                "' --install '" + build + "' --strip && cp '" + build + "/install_manifest.txt' '" +
+                                destdir + "/manifest.txt'\" >'" + destdir + "/install.log' 2>&1";
+    return std::system(command.c_str());
   }
   static void TearDownTestSuite() {
     delete destdir_;
@@ -58,6 +70,8 @@ TEST_F(InstalledKit, LaysOutProgramsDistributionManPagesAndDocs) {
     const fs::path path = fs::path(root()) / "bin" / program;
     EXPECT_TRUE(fs::is_regular_file(path)) << path;
     EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_exec, fs::perms::none) << path;
+    const std::string symbols = "readelf -S --wide '" + path.string() + "' | grep -q '[.]symtab'";
+    EXPECT_NE(std::system(symbols.c_str()), 0) << path << " keeps its symbol table";
   }
   for (const SourceFile& file : source_files()) {
     EXPECT_TRUE(fs::is_regular_file(root() + "/share/korvanta/dist/" + file.name)) << file.name;
@@ -66,11 +80,33 @@ TEST_F(InstalledKit, LaysOutProgramsDistributionManPagesAndDocs) {
                            "man1/korvanta-mkdist.1.gz", "man5/korvanta.conf.5.gz"}) {
     EXPECT_TRUE(fs::is_regular_file(root() + "/share/man/" + page)) << page;
   }
-  EXPECT_TRUE(fs::is_regular_file(root() + "/share/doc/korvanta/README.md"));
-  EXPECT_TRUE(fs::is_regular_file(root() + "/share/doc/korvanta/settings.md"));
+  // Every link of the installed README leads to an installed file.
+  const std::string doc = root() + "/share/doc/korvanta/";
+  std::ifstream readme_file(doc + "README.md");
+  const std::string readme((std::istreambuf_iterator<char>(readme_file)), std::istreambuf_iterator<char>());
+  const std::regex link(R"(\]\(([^)#:]+)\))");
+  int links = 0;
+  for (std::sregex_iterator it(readme.begin(), readme.end(), link), end; it != end; ++it, ++links) {
+    EXPECT_TRUE(fs::is_regular_file(doc + (*it)[1].str())) << (*it)[1].str();
+  }
+  EXPECT_GE(links, 4) << "the README links the settings, the decisions, the architecture and the pictures";
+  EXPECT_TRUE(fs::is_regular_file(doc + "docs/settings.md"));
   // Nothing of the tests is installed.
   EXPECT_FALSE(fs::exists(root() + "/bin/console_probe"));
   EXPECT_FALSE(fs::exists(root() + "/bin/e2e_tests"));
+}
+
+TEST_F(InstalledKit, UninstallingRemovesEverythingTheInstallationPut) {
+  TempFolder destdir;
+  ASSERT_EQ(install_into(destdir.path()), 0) << "see " << destdir.path() << "/install.log";
+  const std::string command = "DESTDIR='" + destdir.path() + "' '" KORVANTA_SOURCE_FOLDER "/scripts/uninstall.sh' '" +
+                              destdir.path() +
+                              "/manifest.txt' >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(destdir.path() + KORVANTA_INSTALL_PREFIX)) {
+    EXPECT_TRUE(entry.is_directory()) << entry.path() << " is left";
+    EXPECT_EQ(entry.path().filename().string().find("korvanta"), std::string::npos) << entry.path() << " is left";
+  }
 }
 
 TEST_F(InstalledKit, InstallsTheKitWithTheInstalledProgramsFromACopyOfTheDistribution) {

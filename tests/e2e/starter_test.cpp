@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -144,19 +145,45 @@ TEST_F(StarterRun, TooLittleMemoryForTheTablesEndsInTheFatalLine) {
   EXPECT_EQ(points[0].lines[1], fatal + std::string(80 - fatal.size(), ' '));
 }
 
+struct RefusedModuleCase {
+  const char* what;
+  std::function<void(std::string& module)> damage;   // applied to the delivered KORVANTA.OVL
+  std::string reason;                                 // what the host line says is wrong
+};
+
+// A KORVANTA.OVL of the right size that the hand-over refuses: after the
+// pictures the error screen stands as for any error the table lacks, and
+// the host is told in one line which file it was and what is wrong with it.
 TEST_F(StarterRun, AMainModuleTheHandOverRefusesEndsOnTheErrorScreen) {
-  // The right size, but no program module: refused after the pictures.
-  write_host_file("KORVANTA.OVL", std::string(117993, 'x'));
-  ProgramRun run = run_starter("Enter");
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  const auto points = transcript_points(run.out);
-  ASSERT_EQ(points.size(), 4u) << run.out;
-  EXPECT_EQ(points[0].head, "=== 0001 pause ===");
-  EXPECT_EQ(points[1].head, "=== 0002 pause ===");
-  EXPECT_EQ(points[2].head, "=== 0003 key ===");
-  // Back in the text mode for the box.
-  expect_rows(points[2].lines, error_screen(" Nicht weiter spezifizierter Fehler ! ", 21));
-  EXPECT_EQ(points[3].head, "=== 0004 end ===");
+  const RefusedModuleCase kCases[] = {
+      {"no program module", [](std::string& module) { module.assign(module.size(), 'x'); },
+       "it is not a program module (it does not begin with a module header)"},
+      {"zeros, as a copy cut short leaves them", [](std::string& module) { module.assign(module.size(), '\0'); },
+       "it is not a program module (it does not begin with a module header)"},
+      {"a damaged packed program", [](std::string& module) { module.replace(4000, 64, std::string(64, '\x5A')); },
+       "its program image is damaged"},
+      {"another format version", [](std::string& module) { module[8] = 2; },
+       "it is a program module of format version 2; this kit reads version 1"},
+  };
+  const std::string delivered = read_host_file((install_folder_ / "KORVANTA.OVL").string());
+  ASSERT_EQ(delivered.size(), 117993u);
+  for (const RefusedModuleCase& item : kCases) {
+    SCOPED_TRACE(item.what);
+    std::string module = delivered;
+    item.damage(module);
+    write_host_file("KORVANTA.OVL", module);
+    ProgramRun run = run_starter("Enter");
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "korvanta: cannot hand over to C:\\KORVANTA\\KORVANTA.OVL: " + item.reason + "\n");
+    const auto points = transcript_points(run.out);
+    ASSERT_EQ(points.size(), 4u) << run.out;
+    EXPECT_EQ(points[0].head, "=== 0001 pause ===");
+    EXPECT_EQ(points[1].head, "=== 0002 pause ===");
+    EXPECT_EQ(points[2].head, "=== 0003 key ===");
+    // Back in the text mode for the box.
+    expect_rows(points[2].lines, error_screen(" Nicht weiter spezifizierter Fehler ! ", 21));
+    EXPECT_EQ(points[3].head, "=== 0004 end ===");
+  }
 }
 
 TEST_F(StarterRun, AGoodInstallationShowsThePicturesAndHandsOver) {
@@ -166,8 +193,9 @@ TEST_F(StarterRun, AGoodInstallationShowsThePicturesAndHandsOver) {
   EXPECT_EQ(run.err, "");
   const auto points = transcript_points(run.out);
   // The two holds of 10 and 5 seconds, in the graphics mode; then the main
-  // module waits for its key with the second picture still shown.
-  ASSERT_GE(points.size(), 4u) << run.out;
+  // module waits for its key with the second picture still shown, and for
+  // another on its block screen.
+  ASSERT_GE(points.size(), 5u) << run.out;
   EXPECT_EQ(points[0].head, "=== 0001 pause ===");
   EXPECT_EQ(points[1].head, "=== 0002 pause ===");
   EXPECT_EQ(points[2].head, "=== 0003 key ===");
@@ -177,7 +205,8 @@ TEST_F(StarterRun, AGoodInstallationShowsThePicturesAndHandsOver) {
   }
   // The module found the block as the starter filled it.
   std::string module_screen;
-  for (const auto& line : points.back().lines) module_screen += line + "\n";
+  EXPECT_EQ(points[3].head, "=== 0004 key ===");
+  for (const auto& line : points[3].lines) module_screen += line + "\n";
   for (const char* field : {"mFirst = 3", "mSecond = 4", "mGiven = 1", "mDefaulted = 0",
                             "oldPrintScreenSegment = -4096"}) {
     EXPECT_NE(module_screen.find(field), std::string::npos) << field << "\n" << module_screen;

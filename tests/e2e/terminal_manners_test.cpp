@@ -235,7 +235,17 @@ TEST_F(TerminalManners, TheDemoShowsItsHintsWhereThePersonLooks) {
   rows = await([](const PaneRows& shown) { return shows(shown, "mFirst"); }, seconds(20), "demo text screen");
   EXPECT_NE(pane_->title(), kKeyWaitTitle);
   ASSERT_TRUE(pane_->send_keys({"x"}));
-  await([](const PaneRows& shown) { return shows(shown, "C:\\>"); }, seconds(20), "prompt again");
+  // The module clears the screen before it ends: the prompt comes back at
+  // the top (after the blank line that parts a command's output from it),
+  // with nothing of the block's frame around it.
+  const auto prompt_on_a_clear_screen = [](const PaneRows& shown) {
+    if (shown.size() < 25) return false;
+    for (size_t row = 0; row < 25; ++row) {
+      if (shown[row] != (row == 1 ? "C:\\>" + std::string(76, ' ') : std::string(80, ' '))) return false;
+    }
+    return true;
+  };
+  await(prompt_on_a_clear_screen, seconds(20), "prompt again on a clear screen");
   ASSERT_TRUE(pane_->send_keys({"EXIT", "Enter"}));
   await([](const PaneRows& shown) { return shows(shown, "status 0"); }, seconds(20), "the demo's end");
 }

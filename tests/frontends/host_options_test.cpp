@@ -42,6 +42,32 @@ TEST(HostOptions, OnlyASoleHelpOrVersionIsTheHosts) {
   }
 }
 
+TEST(HostOptions, TheInstallersSourceIsTakenOnlyAsExactlyFromAndAPath) {
+  struct Case { std::vector<std::string> argv; std::optional<std::string> source; };
+  const Case kCases[] = {
+      {{"korvanta-installer", "--from", "KORVANTA.IMG"}, "KORVANTA.IMG"},
+      {{"korvanta-installer", "--from", "/media/Disketten/kit one.img"}, "/media/Disketten/kit one.img"},
+      {{"korvanta-installer", "--from"}, std::nullopt},
+      {{"korvanta-installer", "--from", ""}, std::nullopt},
+      {{"korvanta-installer", "--from", "A.IMG", "B.IMG"}, std::nullopt},
+      {{"korvanta-installer", "--FROM", "A.IMG"}, std::nullopt},
+      {{"korvanta-installer", "--from=A.IMG"}, std::nullopt},
+      {{"korvanta-installer", "A.IMG", "--from"}, std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    std::vector<std::string> words = c.argv;
+    std::vector<char*> argv;
+    std::string described;
+    for (auto& word : words) {
+      argv.push_back(word.data());
+      described += "[" + word + "]";
+    }
+    argv.push_back(nullptr);
+    const char* source = source_drive_option(static_cast<int>(words.size()), argv.data());
+    EXPECT_EQ(source ? std::optional<std::string>(source) : std::nullopt, c.source) << described;
+  }
+}
+
 std::string answer(std::string_view program, HostOption option) {
   char* text = nullptr;
   size_t size = 0;
@@ -70,9 +96,9 @@ TEST(HostOptions, TheHelpSaysHowTheProgramStartsAndWhereTheDrivesAre) {
   struct Case { std::string_view program, usage; bool on_machine; };
   const Case kCases[] = {
       {"korvanta", "Usage: korvanta [/V] [/M first:second]\n", true},
-      {"korvanta-installer", "Usage: korvanta-installer\n", true},
+      {"korvanta-installer", "Usage: korvanta-installer [--from IMAGE]\n", true},
       {"korvanta-command", "Usage: korvanta-command [/C command line]\n", true},
-      {"korvanta-mkdist", "Usage: korvanta-mkdist FOLDER --starter FILE [--module FILE]\n", false},
+      {"korvanta-mkdist", "Usage: korvanta-mkdist [FOLDER] [--image FILE] --starter FILE [--module FILE]\n", false},
   };
   for (const Case& c : kCases) {
     const std::string help = answer(c.program, HostOption::help);
@@ -89,6 +115,14 @@ TEST(HostOptions, TheHelpSaysHowTheProgramStartsAndWhereTheDrivesAre) {
     for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
       EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
     }
+  }
+}
+
+TEST(HostOptions, TheKitMakersHelpNamesEveryOptionItTakes) {
+  const std::string help = answer("korvanta-mkdist", HostOption::help);
+  for (std::string_view option : {"--image FILE", "--starter FILE", "--module FILE", "--title-1 FILE.png",
+                                  "--title-2 FILE.png", "--preview FOLDER"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option << " in\n" << help;
   }
 }
 

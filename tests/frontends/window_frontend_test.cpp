@@ -236,6 +236,33 @@ TEST_F(WindowFixture, KeyEventsReachTheBiosBufferAndCtrlCPostsItsBreak) {
   EXPECT_EQ(keyboard.shift_flags() & kShiftCtrl, 0);
 }
 
+// Forty characters in one burst, taken by a program that never tells the
+// window it polled (one of another process of the session): the BIOS
+// buffer holds 15 of them, as on a PC, and the rest go in as it empties.
+TEST_F(WindowFixture, KeysBeyondTheBiosBufferWaitInTheWindowUntilItHasRoom) {
+  const std::string typed = "dir c:\\korvanta > nul and forty letters!";
+  ASSERT_EQ(typed.size(), 40u);
+  for (const char c : typed) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.text[0] = c;
+    SDL_PushEvent(&event);
+  }
+  settle();
+  // The words between the buffer's head and tail (16 slots, one always free).
+  const int buffered = (machine->bda16(kBdaKeyboardTail) - machine->bda16(kBdaKeyboardHead) +
+                        (kBdaKeyboardBufferEnd - kBdaKeyboardBufferStart)) % (kBdaKeyboardBufferEnd - kBdaKeyboardBufferStart) / 2;
+  EXPECT_EQ(buffered, 15);
+  Keyboard keyboard(*machine);
+  std::string arrived;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (arrived.size() < typed.size() && std::chrono::steady_clock::now() < deadline) {
+    while (auto key = keyboard.pop()) arrived += static_cast<char>(key->character);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(arrived, typed);
+}
+
 TEST_F(WindowFixture, ClosingTheWindowEndsTheSessionAtTheNextKeyWait) {
   EXPECT_TRUE(window->on_empty_poll(*machine));
   SDL_Event close{};
@@ -295,11 +322,11 @@ std::optional<ScreenImage> server_pixels(const ScreenImage& size) {
   return image;
 }
 
-// The window sends a changed cell or row to the server itself and the
-// whole picture through SDL: either way the server comes to show the
-// screen as a full paint of it would, after a changed cell, a changed row,
-// a moved cursor and blink edges alike. (A read-back of the window sends
-// the whole picture again, so the server is read here without one.)
+// The window sends the server only the part of its surface that changed:
+// the server comes to show the screen as a full paint of it would, after a
+// changed cell, a changed row, a moved cursor and blink edges alike. (A
+// read-back of the window sends the whole picture again, so the server is
+// read here without one.)
 TEST_F(WindowFixture, TheServerShowsTheScreenAsAFullPaintWouldAfterEachKindOfUpdate) {
   std::string error;
   auto font = load_code_page_font(error);
@@ -334,6 +361,52 @@ TEST_F(WindowFixture, TheServerShowsTheScreenAsAFullPaintWouldAfterEachKindOfUpd
     steps[step]();
     EXPECT_TRUE(server_comes_to_show_whole_screen()) << "after step " << step;
   }
+}
+
+// The cursor blinks on the server, 3.75 times a second: over 1.6 s (12
+// edges) the server shows the cursor's cell as a fresh paint with the
+// cursor and without, turning between them (a read may miss a phase on a
+// busy machine, so half of the turns are enough), and never anything else.
+TEST_F(WindowFixture, TheServerShowsTheCursorBlinking) {
+  std::string error;
+  auto font = load_code_page_font(error);
+  ASSERT_TRUE(font) << error;
+  for (int column = 0; column < kTextColumns; ++column) write_text_cell(*machine, 10, column, {'k', 0x1E});
+  set_cursor_position(*machine, {10, 5});
+  const ScreenPlace place = window->read_window().screen;
+  constexpr int kCellWidth = kGlyphWidth * kScale, kCellHeight = kGlyphHeight * kScale;
+  auto fresh_cell = [&](bool cursor_shown) {
+    ScreenImage whole;
+    paint_text(capture_text_frame(*machine), *font, BlinkPhase{true, cursor_shown}, whole);
+    Pixels cell;
+    for (int y = 0; y < kCellHeight; ++y) {
+      for (int x = 0; x < kCellWidth; ++x) {
+        cell.push_back(whole.at(5 * kGlyphWidth + x / kScale, 10 * kGlyphHeight + y / kScale));
+      }
+    }
+    return cell;
+  };
+  const Pixels shown = fresh_cell(true), hidden = fresh_cell(false);
+  ASSERT_NE(shown, hidden);
+  ServerReader reader;
+  int turns = 0, strange = 0;
+  std::optional<bool> last;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1600);
+  while (std::chrono::steady_clock::now() < end) {
+    const std::optional<Pixels> cell =
+        reader.read(place.x + 5 * kCellWidth, place.y + 10 * kCellHeight, kCellWidth, kCellHeight);
+    ASSERT_TRUE(cell);
+    if (*cell != shown && *cell != hidden) {
+      ++strange;
+    } else {
+      const bool now_shown = *cell == shown;
+      if (last && *last != now_shown) ++turns;
+      last = now_shown;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+  }
+  EXPECT_EQ(strange, 0);
+  EXPECT_GE(turns, 6);
 }
 
 }  // namespace

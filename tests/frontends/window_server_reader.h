@@ -24,10 +24,6 @@ class ServerReader {
   ~ServerReader() {
     if (display_ != nullptr) XCloseDisplay(display_);
   }
-  bool has_present() const {
-    int opcode = 0, event = 0, error = 0;
-    return display_ != nullptr && XQueryExtension(display_, "Present", &opcode, &event, &error);
-  }
   // The window's pixels of a `width` x `height` area at (x, y), row by row.
   std::optional<Pixels> read(int x, int y, int width, int height) {
     if (display_ == nullptr || !find_window()) return std::nullopt;

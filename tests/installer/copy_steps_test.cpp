@@ -4,6 +4,7 @@
 #include "installer/copy_steps.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "console/error.h"
 #include "tests/installer/installer_test_machine.h"
@@ -157,6 +158,50 @@ TEST(CopySteps, ACopyRefusedWithRoomLeftAsksToRepeatTheStep) {
   EXPECT_EQ(installer.commands[4].cursor_row, 15);
   EXPECT_EQ(read_host_file(installer.target() / "KORVANTA/DEMO.EXE"),
             read_host_file(installer.source() / "DEMO.EXE"));
+}
+
+struct CommandEndCase {
+  const char* what;
+  CommandEnd end;      // how the first COPY of KORVANTA.OVL ends; its copy is whole all the same
+  bool asks;           // the diskette prompt, and J repeats the step; else the disk-full message ends
+};
+
+TEST(CopySteps, ACopyThatFailedOrWasStoppedFailsItsStepWhateverTheTargetHolds) {
+  const CommandEndCase kCases[] = {
+      {"killed", {128 + SIGKILL, SIGKILL}, true},
+      {"stopped by a signal whose handler let it end", {128 + SIGXFSZ, 0}, true},
+      {"failed without a DOS error", {1, 0}, true},
+      {"a write fault", {29, 0}, true},
+      {"a full disk", {39, 0}, false},
+  };
+  const std::string kStartLine = "  Starten Sie das KORVANTA Programm durch Eingabe von C:\\>KORVANTA            ";
+  for (const CommandEndCase& item : kCases) {
+    SCOPED_TRACE(item.what);
+    InstallerMachine installer;
+    installer.write_source_set();
+    installer.command_end = [&](int index) { return index == 2 ? item.end : CommandEnd{}; };
+    installer.type({key('c'), enter()});
+    if (item.asks) installer.type({key('j')});
+    installer.type({key('x')});
+    ASSERT_TRUE(installer.run());
+    EXPECT_TRUE(installer.frontend.keys.empty());
+    const Screen& end = installer.end_screen();
+    if (item.asks) {
+      ASSERT_EQ(installer.frontend.waits.size(), 4u);
+      const Screen& prompt = installer.frontend.waits[2];
+      EXPECT_EQ(prompt.row(22), side_row("Diskette nicht eingelegt !              Zugriff wiederholen [j/n]", 3));
+      EXPECT_EQ(prompt.row(13), testing::kSideRow);   // KORVANTA.OVL not reported
+      ASSERT_EQ(installer.commands.size(), 18u);
+      EXPECT_EQ(installer.commands[2].line, "COPY KORVANTA.OVL C:\\KORVANTA> NUL");
+      EXPECT_EQ(end.row(22), side_row(kStartLine, 2));
+    } else {
+      EXPECT_EQ(installer.commands.size(), 2u);
+      // "... genügend ..."
+      EXPECT_EQ(end.row(22),
+                side_row("Festplatte hat nicht gen\x81gend freien Speicherplatz. Programm abgebrochen !", 3));
+      EXPECT_EQ(end.row(13), testing::kSideRow);
+    }
+  }
 }
 
 TEST(CopySteps, AFileWhereTheFolderShouldBeIsLeftAlone) {

@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 const std::string kDiskettePrompt = "Diskette nicht eingelegt !              Zugriff wiederholen [j/n]";
 // "... genügend ..."
 const std::string kDiskFull = "Festplatte hat nicht gen\x81gend freien Speicherplatz. Programm abgebrochen !";
+// "... schreibgeschützt ..."
+const std::string kWriteProtected = "Festplatte ist schreibgesch\x81tzt. Programm abgebrochen !";
 const std::string kDriveNotFound = "Festplatte nicht gefunden !  [ENTER] = Neustart   [ESC] = Programmabbruch";
 const std::string kDrivePrompt = "Auf welcher Festplatte wollen Sie das KORVANTA Programm installieren :";
 // Verification opens each of the seventeen files once, and ten of them
@@ -32,9 +34,10 @@ struct CopyErrorCase {
   std::string message;          // row 22 at the end, from column 3
 };
 
-TEST(ErrorTrap, AnErrorInACopyStepBringsTheDiskettePromptUnlessItIsFullOrNotFound) {
+TEST(ErrorTrap, AnErrorInACopyStepBringsTheDiskettePromptUnlessItIsFullProtectedOrNotFound) {
   const CopyErrorCase kCases[] = {
       {error::kDiskFull, {key('x')}, kDiskFull},
+      {error::kWriteProtected, {key('x')}, kWriteProtected},
       {error::kDriveNotReady, {key('n'), key('x')}, kDiskettePrompt},
       {error::kFileNotFound, {key('N'), key('x')}, kDiskettePrompt},
       {error::kMediaError, {key('n'), key('x')}, kDiskettePrompt},

@@ -124,8 +124,10 @@ class InstallerMachine {
   // The stand-in for the interpreter: writes down the command and where
   // the cursor stood, then does what `on_command` says, by default the
   // copy (a file of the source folder into the folder the line names, on
-  // the drive's host folder).
+  // the drive's host folder); it then ends as `command_end` says, by default
+  // as a COPY that worked.
   std::function<void(const std::string& line, int index)> on_command;
+  std::function<CommandEnd(int index)> command_end;
 
   void copy_as_named(const std::string& line) {
     std::istringstream words(line);
@@ -151,11 +153,13 @@ class InstallerMachine {
     if (!real_interpreter) {
       runner = [this](std::string_view line) {
         commands.push_back({std::string(line), console->text.row(), console->text.column(), read_screen(*machine)});
+        const int index = static_cast<int>(commands.size());
         if (on_command) {
-          on_command(std::string(line), static_cast<int>(commands.size()));
+          on_command(std::string(line), index);
         } else {
           copy_as_named(std::string(line));
         }
+        return command_end ? command_end(index) : CommandEnd{};
       };
     }
     try {

@@ -13,6 +13,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_folders.h"
 #include "tests/platform/dos_test_drive.h"
+#include "tests/support/disk_images.h"
 
 namespace korvanta {
 namespace {
@@ -46,6 +47,7 @@ class DosDrives : public DosDriveTest {
     };
     sources.start_folder = start_;
     sources.tools_folder = tools_;
+    sources.source_drive_a = source_drive_a_;
     return setup_drives(dos(), sources, error);
   }
 
@@ -58,6 +60,7 @@ class DosDrives : public DosDriveTest {
   DriveKind kind_of(uint8_t drive) { return dos().drives[drive].kind; }
 
   std::string prefix_, start_, tools_;
+  std::string source_drive_a_;   // the installer's --from
   Values environment_;
   Values config_;   // "section.key"
 };
@@ -182,6 +185,49 @@ TEST_F(DosDrives, TheKernelsFoldersAreRefusedWithOneLine) {
   EXPECT_TRUE(is_system_folder("/dev")) << "the folder itself";
   EXPECT_FALSE(is_system_folder("/devices")) << "a name that only begins like one";
   EXPECT_FALSE(is_system_folder(base_));
+}
+
+TEST_F(DosDrives, AFileIsADiskImageByWhatItHoldsWhateverItsName) {
+  ASSERT_EQ(make_fat_image(base_ + "/diskette.bin", 12, 1440, "KORVANTA"), "");
+  ASSERT_EQ(make_fat_image(base_ + "/platte.txt", 16, 16384, "PLATTE"), "");
+  write_host(base_ + "/notes.img", std::string(2048, 'x'));
+  environment_["KORVANTA_DRIVE_A"] = base_ + "/diskette.bin";
+  config_["drive_d.folder"] = base_ + "/platte.txt";
+  setup();
+  EXPECT_EQ(kind_of(kDriveA), DriveKind::image);
+  EXPECT_EQ(kind_of(3), DriveKind::image);
+  EXPECT_EQ(folder_of(3), base_ + "/platte.txt");
+  EXPECT_EQ(kind_of(kDriveC), DriveKind::folder);
+  EXPECT_EQ(dos().current_drive, kDriveA);
+
+  environment_["KORVANTA_DRIVE_E"] = base_ + "/notes.img";
+  std::string error;
+  EXPECT_FALSE(setup(error));
+  EXPECT_EQ(error, "KORVANTA_DRIVE_E: " + base_ + "/notes.img is no FAT12 or FAT16 disk image: "
+                   "its boot sector has no 55AAh signature");
+}
+
+TEST_F(DosDrives, TheInstallersSourceIsDriveAAtItsRootWhereverItStarts) {
+  ASSERT_EQ(make_fat_image(base_ + "/KORVANTA.IMG", 12, 1440, "KORVANTA"), "");
+  std::filesystem::create_directories(prefix_ + "/drive_c/korvanta");
+  start_ = prefix_ + "/drive_c/korvanta";   // inside C:, which would be current
+  environment_["KORVANTA_DRIVE_A"] = "none";
+  source_drive_a_ = "../../../KORVANTA.IMG";   // from the start folder
+  setup();
+  EXPECT_EQ(kind_of(kDriveA), DriveKind::image);
+  EXPECT_EQ(folder_of(kDriveA), base_ + "/KORVANTA.IMG");
+  EXPECT_EQ(dos().current_drive, kDriveA);
+  EXPECT_EQ(dos_current_folder(dos(), kDriveA), "");
+
+  // A folder serves as well; a path that is neither stops the set-up.
+  source_drive_a_ = base_ + "/elsewhere";
+  setup();
+  EXPECT_EQ(kind_of(kDriveA), DriveKind::folder);
+  EXPECT_EQ(dos().current_drive, kDriveA);
+  source_drive_a_ = base_ + "/missing.img";
+  std::string error;
+  EXPECT_FALSE(setup(error));
+  EXPECT_EQ(error, "--from " + base_ + "/missing.img: No such file or directory");
 }
 
 TEST_F(DosDrives, DriveZHoldsTheInterpreterAndRefusesWriting) {

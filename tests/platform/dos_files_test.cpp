@@ -164,6 +164,67 @@ TEST_F(DosFiles, AReadOnlyFileRefusesWritingEvenToRoot) {
   EXPECT_EQ(dos_open(dos(), "MADE_RO.TXT", DosAccess::read_write, handle), dos_code::kAccessDenied);
 }
 
+// A file that has another name (a hard link, here from outside the drive)
+// is written through neither: opened for writing, the name written to gets
+// a copy of its own with the old bytes first; created again (as `>` does),
+// it is made anew. The other name keeps what it held. Where the folder
+// refuses the copy, the handle writes nothing, as on a write-protected disk.
+TEST_F(DosFiles, WritingAFileThatHasAnotherNameLeavesTheOtherAsItWas) {
+  struct Case {
+    const char* what;
+    bool create;
+    DosAccess access;   // of an open
+    bool folder_writable;
+    uint16_t open_code;
+    std::string drive_after;
+  };
+  const Case kCases[] = {
+      {"appended to, as >> does", false, DosAccess::write, true, dos_code::kOk, "old more"},
+      {"written in place", false, DosAccess::read_write, true, dos_code::kOk, "old more"},
+      {"only read", false, DosAccess::read, true, dos_code::kOk, "old"},
+      {"created again, as > does", true, DosAccess::read_write, true, dos_code::kOk, " more"},
+      {"appended to in a folder that refuses changes", false, DosAccess::write, false, dos_code::kOk, "old"},
+      {"created again in a folder that refuses changes", true, DosAccess::read_write, false,
+       dos_code::kAccessDenied, "old"},
+  };
+  const std::string outside = base_ + "/outside/linked.txt";
+  const std::string inside = drive_c_ + "/korvanta/LOG.TXT";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    chmod((drive_c_ + "/korvanta").c_str(), 0755);
+    std::filesystem::remove(inside);
+    write_host(outside, "old");
+    std::filesystem::create_hard_link(outside, inside);
+    if (!c.folder_writable) chmod((drive_c_ + "/korvanta").c_str(), 0555);
+    uint16_t handle = 0;
+    const uint16_t opened = c.create ? dos_create(dos(), "\\KORVANTA\\LOG.TXT", false, handle)
+                                     : dos_open(dos(), "\\KORVANTA\\LOG.TXT", c.access, handle);
+    ASSERT_EQ(opened, c.open_code);
+    if (opened == dos_code::kOk) {
+      uint32_t position = 0;
+      ASSERT_EQ(dos_seek(dos(), handle, 0, SeekOrigin::end, position), dos_code::kOk);
+      EXPECT_EQ(position, c.create ? 0u : 3u);
+      if (c.access != DosAccess::read) {
+        uint32_t count = 0;
+        const uint16_t code = dos_write(dos(), handle, bytes_of(" more"), count);
+        if (c.folder_writable) {
+          EXPECT_EQ(code, dos_code::kOk);
+        } else {
+          EXPECT_EQ(code, dos_code::kFailOnCritical);
+          EXPECT_EQ(remembered_critical_error(dos()), critical_code::kWriteProtected);
+          clear_critical_error(dos());
+        }
+      }
+      EXPECT_EQ(dos_close(dos(), handle), dos_code::kOk);
+    }
+    EXPECT_EQ(read_host(inside), c.drive_after);
+    EXPECT_EQ(read_host(outside), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive_c_ + "/korvanta"),
+                            std::filesystem::directory_iterator{}), 3) << "no temporary stays";
+  }
+  chmod((drive_c_ + "/korvanta").c_str(), 0755);
+}
+
 TEST_F(DosFiles, MissingNamesFoldersAndDevicesAnswerAsOnDos) {
   struct Case { std::string_view path; uint16_t code; };
   constexpr Case kCases[] = {

@@ -4,9 +4,14 @@
 #include "platform/dos_replacements.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +20,7 @@
 #include "platform/dos_files.h"
 #include "platform/process_context.h"
 #include "tests/platform/dos_test_drive.h"
+#include "tests/platform/namespace_child.h"
 #include "tests/support/byte_files.h"
 
 namespace korvanta {
@@ -184,6 +190,48 @@ TEST_F(DosReplacementsTest, AClosedReplacementsCopyGoesWhenItsHandleIsUsedAgain)
   EXPECT_EQ(dos_write(dos(), plain, bytes_of("kept"), written), dos_code::kOk) << "the plain file's handle was closed";
   EXPECT_EQ(written, 4u);
   EXPECT_EQ(dos_close(dos(), plain), dos_code::kOk);
+}
+
+// A COPY sweeps the temporaries that killed copies left in its target
+// folder, and only those: here it runs in a PID namespace of its own, where
+// no process id of this one's exists, beside a copy this program is still
+// writing and one whose program was killed.
+TEST_F(DosReplacementsTest, ASweepTakesOnlyTheTemporariesOfCopiesThatEnded) {
+  write_c("GONE.TXT", "gone");
+  const uint16_t writing = write_replacement(dos(), replacements(), "\\OLD.TXT", "new");
+  ASSERT_NE(writing, 0);
+  const pid_t killed = fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {
+    DosReplacements theirs;
+    write_replacement(dos(), theirs, "C:\\GONE.TXT", "half");
+    kill(getpid(), SIGKILL);
+    _exit(1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(names_in(drive_c_).size(), 4u) << "the killed copy left its temporary";
+
+  const std::string drive_c = drive_c_;
+  const NamespaceChild other = run_in_namespaces(CLONE_NEWPID, [&drive_c](bool separate) -> std::string {
+    if (separate && getpid() != 1) return "not the first process of a PID namespace of its own";
+    auto state = std::make_unique<DosState>();
+    map_drive_folder(*state, kDriveC, drive_c);
+    DosReplacements own;
+    const uint16_t handle = write_replacement(*state, own, "C:\\OTHER.TXT", "other");
+    if (handle == 0) return "the other copy failed to start";
+    if (dos_commit_replacement(*state, own, handle) != dos_code::kOk) return "the other copy failed";
+    return "";
+  });
+  ASSERT_TRUE(other.ended) << other.report;
+  EXPECT_EQ(other.report, "");
+  if (!other.separate) std::cerr << "no PID namespace here: the other copy ran beside this one\n";
+
+  EXPECT_EQ(dos_commit_replacement(dos(), replacements(), writing), dos_code::kOk) << "its temporary stayed";
+  EXPECT_EQ(read_host(drive_c_ + "/OLD.TXT"), "new");
+  EXPECT_EQ(read_host(drive_c_ + "/GONE.TXT"), "gone");
+  EXPECT_EQ(names_in(drive_c_), (std::vector<std::string>{"GONE.TXT", "OLD.TXT", "OTHER.TXT"}));
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dos_codes.h"
 #include "platform/dos_drive_settings.h"
 #include "platform/dos_files.h"
 #include "tests/platform/dos_test_drive.h"
+#include "tests/support/byte_files.h"
 
 namespace korvanta {
 namespace {
@@ -69,6 +71,49 @@ TEST_F(DosSpaceDrives, TheFreeCountGoesDownAsFilesAreWritten) {
   uint32_t count = 0;
   ASSERT_EQ(dos_write(dos(), handle, data, count), 0);
   EXPECT_EQ(free_product(dos_free_space(dos(), 3)), 850000u - 1600u);
+}
+
+// A configured capacity beyond what FAT16 shows is reported as the largest
+// FAT16 disk, 65535 clusters of 32 KiB, by both queries; the free count
+// leaves the cap only once the room left falls below it.
+TEST_F(DosSpaceDrives, AConfiguredCapacityBeyondFat16IsShownAsTheLargestFat16Disk) {
+  struct Case { const char* setting; uint64_t written_bytes; uint16_t free_clusters; };
+  constexpr Case kCases[] = {
+      {"2147450881", 0, 65535},      // one byte over
+      {"10737418240", 0, 65535},     // 10 GiB
+      {"9223372036854775807", 0, 65535},   // the largest setting
+      {"2148499456", 1 << 20, 65535},   // 1 MiB over, 1 MiB written: at the cap
+      {"2148499456", 2 << 20, 65503},   // 2 MiB written: 1 MiB (32 clusters) under it
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string("free = ") + c.setting + ", written " + std::to_string(c.written_bytes));
+    std::filesystem::remove(drive_c_ + "/DATA.BIN");
+    DriveEntry& drive = dos().drives[kDriveC];
+    ASSERT_TRUE(parse_byte_count(c.setting, drive.free_bytes));
+    drive.free_bytes_set = true;
+    drive.used_bytes = 0;
+    if (c.written_bytes > 0) {
+      // The last byte written at its place: the file takes the room of all of them.
+      uint16_t handle = 0;
+      ASSERT_EQ(dos_create(dos(), "\\DATA.BIN", false, handle), dos_code::kOk);
+      uint32_t position = 0;
+      ASSERT_EQ(dos_seek(dos(), handle, static_cast<uint32_t>(c.written_bytes - 1), SeekOrigin::start, position),
+                dos_code::kOk);
+      uint32_t count = 0;
+      ASSERT_EQ(dos_write(dos(), handle, bytes_of("x"), count), dos_code::kOk);
+      ASSERT_EQ(count, 1u);
+      dos_close(dos(), handle);
+    }
+    const FreeSpaceReply free = dos_free_space(dos(), 3);
+    EXPECT_EQ(free.sectors_per_cluster, 64);
+    EXPECT_EQ(free.bytes_per_sector, 512);
+    EXPECT_EQ(free.total_clusters, 65535);
+    EXPECT_EQ(free.free_clusters, c.free_clusters);
+    const AllocationReply allocation = dos_allocation_info(dos(), 3);
+    EXPECT_EQ(allocation.sectors_per_cluster, 64);
+    EXPECT_EQ(allocation.bytes_per_sector, 512);
+    EXPECT_EQ(allocation.total_clusters, 65535);
+  }
 }
 
 TEST_F(DosSpaceDrives, TheDisketteIsA12MegabyteFormat) {

@@ -147,26 +147,13 @@ class TitlePictureDecoderTest : public ::testing::Test {
     write_file(file);
     const PictureBlocks used = blocks.value_or(picture_blocks(static_cast<uint32_t>(file.size())));
     const VgaAfter expected = decode_with(reference::show_title_picture, used);
-    // Both expansions of the codes: whole blocks at once (where this
-    // processor has the instructions for them) and one code after another.
-    const Decoder kExpansions[] = {
-        [](Machine& machine, std::string_view name, std::span<uint8_t> buffer, uint16_t full, uint16_t last) {
-          ShowTitlePicture(machine, name, buffer, full, last, CodeExpansion::fastest);
-        },
-        [](Machine& machine, std::string_view name, std::span<uint8_t> buffer, uint16_t full, uint16_t last) {
-          ShowTitlePicture(machine, name, buffer, full, last, CodeExpansion::portable);
-        },
-    };
-    for (const Decoder decoder : kExpansions) {
-      SCOPED_TRACE(decoder == kExpansions[0] ? "fastest expansion" : "portable expansion");
-      const VgaAfter actual = decode_with(decoder, used);
-      EXPECT_EQ(actual.sequencer_index, expected.sequencer_index);
-      EXPECT_EQ(actual.map_mask, expected.map_mask);
-      EXPECT_FALSE(actual.handle_left_open);
-      const auto [a, e] = std::mismatch(actual.planes.begin(), actual.planes.end(), expected.planes.begin());
-      EXPECT_TRUE(a == actual.planes.end()) << "plane " << (a - actual.planes.begin()) / kPlaneBytes << " offset "
-                                            << (a - actual.planes.begin()) % kPlaneBytes;
-    }
+    const VgaAfter actual = decode_with(ShowTitlePicture, used);
+    EXPECT_EQ(actual.sequencer_index, expected.sequencer_index);
+    EXPECT_EQ(actual.map_mask, expected.map_mask);
+    EXPECT_FALSE(actual.handle_left_open);
+    const auto [a, e] = std::mismatch(actual.planes.begin(), actual.planes.end(), expected.planes.begin());
+    EXPECT_TRUE(a == actual.planes.end()) << "plane " << (a - actual.planes.begin()) / kPlaneBytes << " offset "
+                                          << (a - actual.planes.begin()) % kPlaneBytes;
   }
 
   TempFolder temp_{"korvanta-decoder"};

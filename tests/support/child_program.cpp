@@ -105,6 +105,10 @@ ChildEnd ChildProgram::stop(int signal) {
   return wait_for_end();
 }
 
+void ChildProgram::send(int signal) const {
+  if (child_ > 0) kill(-child_, signal);
+}
+
 std::vector<std::string> end_point_rows(std::string_view transcript) {
   static constexpr std::string_view kEndHead = " end ===\n";
   const size_t point = transcript.rfind(kEndHead);

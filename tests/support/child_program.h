@@ -53,6 +53,9 @@ class ChildProgram {
   ChildEnd wait_for_end(std::chrono::milliseconds limit);
   // Sends `signal` to the child's whole process group and waits for it.
   ChildEnd stop(int signal);
+  // Sends `signal` to the child's whole process group and returns at once
+  // (SIGSTOP and SIGCONT: a machine too busy to run the program).
+  void send(int signal) const;
   bool running() const { return child_ > 0; }
 
  private:

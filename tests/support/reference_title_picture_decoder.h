@@ -3,7 +3,7 @@
 // picture format describes it. The starter's own decoder
 // (starter/title_picture_decoder.h) writes whole plane lines; the tests and
 // the fuzz target hold it to the planes and registers this one leaves.
-// Header only, so that the tests, the fuzz target and the benchmark take it.
+// Header only, so that the tests and the fuzz target take it.
 #pragma once
 
 #include <cstdint>

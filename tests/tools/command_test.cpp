@@ -2,10 +2,13 @@
 // fresh headless machine whose drives are temporary folders, with "/C" and
 // a command line, and reads the files it leaves and the screen it ends on.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,6 +99,30 @@ TEST_F(CommandInterpreter, InstallerLinesCopyByteForByteAndSayNothing) {
   EXPECT_TRUE(screen_blank(into_root.screen)) << into_root.transcript;
 }
 
+// The copy has the source's date and time, onto a new name as onto a file
+// it replaces (two ways of writing it).
+TEST_F(CommandInterpreter, CopyKeepsTheSourcesDateAndTime) {
+  // 15 March 1994, 10:42:06 local time, as the distribution's files carry it.
+  std::tm written{};
+  written.tm_year = 94;
+  written.tm_mon = 2;
+  written.tm_mday = 15;
+  written.tm_hour = 10;
+  written.tm_min = 42;
+  written.tm_sec = 6;
+  written.tm_isdst = -1;
+  const timespec when{std::mktime(&written), 0};
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(utimensat(AT_FDCWD, (source_ / "KORVANTA.EXE").c_str(), times, 0), 0);
+  for (const char* what : {"onto a new name", "onto the file it replaces"}) {
+    const RunResult copied = run({"/C", "COPY KORVANTA.EXE C:\\KORVANTA> NUL"});
+    ASSERT_EQ(copied.status, 0) << what;
+    struct stat copy {};
+    ASSERT_EQ(stat((target_ / "KORVANTA" / "KORVANTA.EXE").c_str(), &copy), 0) << what;
+    EXPECT_EQ(copy.st_mtim.tv_sec, when.tv_sec) << what;
+  }
+}
+
 TEST_F(CommandInterpreter, ReportsTheCopyWithoutRedirectionAndCopiesOntoAName) {
   const RunResult copied = run({"/C", "copy korvanta.exe c:\\korvanta\\start.exe"});
   EXPECT_TRUE(holds_bytes(target_ / "KORVANTA" / "START.EXE", program_bytes_));
@@ -168,6 +195,54 @@ TEST_F(CommandInterpreter, FullDiskDeletesThePartialCopy) {
     EXPECT_EQ(trimmed_row(full.screen[0]),
               "Nicht gen\xC3\xBCgend Speicherplatz auf dem Datentr\xC3\xA4ger");
   }
+}
+
+struct StatusCase {
+  const char* setting;   // NAME=VALUE, or null
+  const char* line;
+  int status;
+};
+
+TEST_F(CommandInterpreter, TheExitStatusSaysWhatTheCommandMet) {
+  const StatusCase kCases[] = {
+      {nullptr, "COPY KORVANTA.EXE C:\\KORVANTA> NUL", 0},
+      {nullptr, "COPY FEHLT.DAT C:\\KORVANTA> NUL", 1},
+      {nullptr, "CD \\FEHLT", 1},
+      {nullptr, "COPY KORVANTA.EXE Q:\\ > NUL", 15},
+      {"KORVANTA_FAULT_C=disk_full", "COPY KORVANTA.EXE C:\\KORVANTA> NUL", 39},
+      {"KORVANTA_DRIVE_C_FREE=1000", "COPY KORVANTA.EXE C:\\KORVANTA> NUL", 39},
+      {"KORVANTA_FAULT_C=write_protected", "COPY KORVANTA.EXE C:\\KORVANTA> NUL", 19},
+      {"KORVANTA_FAULT_C=not_ready", "COPY KORVANTA.EXE C:\\KORVANTA> NUL", 21},
+      {"KORVANTA_FAULT_C=media_error", "COPY KORVANTA.EXE C:\\KORVANTA> NUL", 29},
+      {"KORVANTA_FAULT_A=media_error", "COPY KORVANTA.EXE C:\\KORVANTA> NUL", 30},
+  };
+  for (const StatusCase& item : kCases) {
+    SCOPED_TRACE(std::string(item.setting != nullptr ? item.setting : "") + " " + item.line);
+    std::string name;
+    if (item.setting != nullptr) {
+      const std::string setting = item.setting;
+      name = setting.substr(0, setting.find('='));
+      environment_[name] = setting.substr(setting.find('=') + 1);
+    }
+    const RunResult ended = run({"/C", item.line});
+    if (!name.empty()) environment_.erase(name);
+    EXPECT_EQ(ended.status, item.status) << ended.transcript;
+  }
+}
+
+TEST_F(CommandInterpreter, OutputToAPortTheMachineLacksIsNotReady) {
+  for (const char* line : {"VER > COM1", "TYPE KORVANTA.BAT > AUX", "ECHO hi > LPT1", "ECHO hi >> PRN",
+                           "DIR>com4", "COPY KORVANTA.BAT C:\\ > LPT3"}) {
+    SCOPED_TRACE(line);
+    const RunResult ended = run({"/C", line});
+    ASSERT_EQ(ended.screen.size(), 25u) << ended.transcript;
+    EXPECT_EQ(trimmed_row(ended.screen[0]), "Laufwerk nicht bereit");
+    EXPECT_EQ(trimmed_row(ended.screen[1]), "");
+    EXPECT_NE(ended.status, 0);
+  }
+  // The command did not run with its output lost, and no file took a port's name.
+  EXPECT_FALSE(fs::exists(target_ / "KORVANTA.BAT"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(source_), fs::directory_iterator()), 2);
 }
 
 TEST_F(CommandInterpreter, BatchFileHandsItsParametersToAChild) {

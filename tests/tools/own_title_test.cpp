@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 
+#include "platform/vga_palette.h"
 #include "tests/support/test_pictures.h"
 #include "tools/picture/picture_encoder.h"
 #include "tests/support/temp_folder.h"
@@ -40,13 +42,13 @@ TEST(OwnTitle, TheAspectIsKeptWithBlackBars) {
       for (int x = 0; x < picture->width; ++x) picture->set(x, y, 0xFF, 0xFF, 0xFF);
     }
   }
-  const ColourPicture shown_wide = render_own_picture(image_of(wide), Rendering::kNearest);
+  const ColourPicture shown_wide = render_own_picture(image_of(wide), Rendering::kLines);
   EXPECT_EQ(shown_wide.at(320, 159), 0);
   EXPECT_EQ(shown_wide.at(320, 160), 15);
   EXPECT_EQ(shown_wide.at(0, 319), 15);
   EXPECT_EQ(shown_wide.at(639, 319), 15);
   EXPECT_EQ(shown_wide.at(320, 320), 0);
-  const ColourPicture shown_tall = render_own_picture(image_of(tall), Rendering::kNearest);
+  const ColourPicture shown_tall = render_own_picture(image_of(tall), Rendering::kLines);
   EXPECT_EQ(shown_tall.at(199, 240), 0);
   EXPECT_EQ(shown_tall.at(200, 0), 15);
   EXPECT_EQ(shown_tall.at(439, 479), 15);
@@ -64,6 +66,67 @@ TEST(OwnTitle, APhotographIsTriedCoarserUntilItFits) {
   ASSERT_TRUE(title.ok()) << title.error;
   EXPECT_NE(title.rendering, Rendering::kErrorDiffusion);
   EXPECT_EQ(title.file.size(), kFirstTitleBytes);
+}
+
+// A smooth 800x600 gradient over colours that lie between the standard
+// ones, which no one standard colour shows: every rendering, the coarse
+// ones it falls back to included, keeps the mean of each 40x40 block (50x50
+// of the input) within 8 of 255 in red, green and blue. A block is ten 4x4
+// squares and five eight-line cycles across, so its mean is the mean of
+// its pixels' mixes; a mix of eight misses its colour by up to half a step
+// between standard levels (85) spread over eight pixels, about 5, and the
+// colour changes a little across a block. Each pixel's nearest standard
+// colour misses this gradient's blue by up to 119, an ordered dithering
+// onto nearest colours by 77.
+TEST(OwnTitle, ASmoothGradientKeepsItsColoursInEveryRendering) {
+  test_pictures::Picture gradient = test_pictures::blank(800, 600);
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const double u = x / 799.0, v = y / 599.0;
+      gradient.set(x, y, test_pictures::channel(50 + 150 * u), test_pictures::channel(190 - 130 * v),
+                   test_pictures::channel(70 + 120 * (1 - u) * (1 - v) + 60 * u * v));
+    }
+  }
+  const RgbImage image = image_of(gradient);
+  const OwnTitle title = make_own_title(image, "KORV_001.DAT", kFirstTitleBytes);
+  ASSERT_TRUE(title.ok()) << title.error;
+  EXPECT_NE(title.rendering, Rendering::kErrorDiffusion) << "the gradient should need a coarser rendering";
+
+  constexpr int kBlock = 40, kInputBlock = 50;
+  constexpr double kTolerance = 8;
+  for (const Rendering rendering : kRenderings) {
+    SCOPED_TRACE(std::string(rendering_name(rendering)));
+    const ColourPicture shown = render_own_picture(image, rendering);
+    double worst = 0;
+    std::string where;
+    for (int top = 0; top < kPictureHeight / kBlock; ++top) {
+      for (int left = 0; left < kPictureWidth / kBlock; ++left) {
+        double input[3] = {}, output[3] = {};
+        for (int y = 0; y < kInputBlock; ++y) {
+          for (int x = 0; x < kInputBlock; ++x) {
+            const size_t at = (size_t(top * kInputBlock + y) * 800 + size_t(left * kInputBlock + x)) * 3;
+            for (int c = 0; c < 3; ++c) input[c] += gradient.rgb[at + c];
+          }
+        }
+        for (int y = 0; y < kBlock; ++y) {
+          for (int x = 0; x < kBlock; ++x) {
+            const Rgb6 six = standard_colour(kStandardAttributePalette[shown.at(left * kBlock + x, top * kBlock + y)]);
+            output[0] += scale_6_to_8(six.red);
+            output[1] += scale_6_to_8(six.green);
+            output[2] += scale_6_to_8(six.blue);
+          }
+        }
+        for (int c = 0; c < 3; ++c) {
+          const double off = std::abs(input[c] / (kInputBlock * kInputBlock) - output[c] / (kBlock * kBlock));
+          if (off > worst) {
+            worst = off;
+            where = "block " + std::to_string(left) + "," + std::to_string(top) + " channel " + std::to_string(c);
+          }
+        }
+      }
+    }
+    EXPECT_LE(worst, kTolerance) << where;
+  }
 }
 
 TEST(OwnTitle, APictureThatFitsInNoRenderingIsRefusedWithTheReason) {

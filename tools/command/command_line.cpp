@@ -26,7 +26,7 @@ struct InternalName {
   CommandKind kind;
 };
 
-constexpr std::array<InternalName, 10> kInternalNames = {{
+constexpr std::array<InternalName, 18> kInternalNames = {{
     {"REM", CommandKind::rem},
     {"ECHO", CommandKind::echo},
     {"COPY", CommandKind::copy},
@@ -34,10 +34,38 @@ constexpr std::array<InternalName, 10> kInternalNames = {{
     {"CHDIR", CommandKind::change_directory},
     {"DIR", CommandKind::dir},
     {"TYPE", CommandKind::type},
+    {"DEL", CommandKind::del},
+    {"ERASE", CommandKind::del},
+    {"MD", CommandKind::make_directory},
+    {"MKDIR", CommandKind::make_directory},
+    {"RD", CommandKind::remove_directory},
+    {"RMDIR", CommandKind::remove_directory},
+    {"REN", CommandKind::rename},
+    {"RENAME", CommandKind::rename},
     {"CLS", CommandKind::cls},
     {"VER", CommandKind::ver},
     {"EXIT", CommandKind::exit},
 }};
+
+// What an internal command takes: its switches, and how many arguments it
+// needs and allows.
+struct ArgumentRule {
+  CommandKind kind;
+  size_t least;
+  size_t most;
+  std::array<std::string_view, 4> switches;   // upper case; empty ones unused
+};
+
+constexpr ArgumentRule kArgumentRules[] = {
+    {CommandKind::copy, 1, 2, {"/B", "/V", "/Y", "/-Y"}},
+    {CommandKind::type, 1, 1, {}},
+    {CommandKind::change_directory, 0, 1, {}},
+    {CommandKind::dir, 0, 1, {"/W", "/P"}},
+    {CommandKind::del, 1, 1, {}},
+    {CommandKind::make_directory, 1, 1, {}},
+    {CommandKind::remove_directory, 1, 1, {}},
+    {CommandKind::rename, 2, 2, {}},
+};
 
 const InternalName* find_internal(std::string_view upper_word) {
   for (const auto& internal : kInternalNames) {
@@ -134,41 +162,33 @@ void classify_echo(CommandLine& command) {
   }
 }
 
-bool allowed_switch(CommandKind kind, std::string_view upper_switch) {
-  switch (kind) {
-    case CommandKind::copy:
-      return upper_switch == "/B" || upper_switch == "/V" || upper_switch == "/Y" ||
-             upper_switch == "/-Y";
-    case CommandKind::dir:
-      return upper_switch == "/W" || upper_switch == "/P";
-    default:
-      return false;
+const ArgumentRule* rule_of(CommandKind kind) {
+  for (const auto& rule : kArgumentRules) {
+    if (rule.kind == kind) return &rule;
   }
+  return nullptr;
+}
+
+bool allowed_switch(const ArgumentRule& rule, std::string_view upper_switch) {
+  return std::find(rule.switches.begin(), rule.switches.end(), upper_switch) != rule.switches.end();
 }
 
 // Checks what each internal command needs of its arguments.
 void check_arguments(CommandLine& command) {
-  size_t most = 0;
-  switch (command.kind) {
-    case CommandKind::copy: most = 2; break;
-    case CommandKind::type: most = 1; break;
-    case CommandKind::change_directory: most = 1; break;
-    case CommandKind::dir: most = 1; break;
-    default: return;
-  }
+  const ArgumentRule* rule = rule_of(command.kind);
+  if (rule == nullptr) return;
   for (const auto& option : command.switches) {
-    if (!allowed_switch(command.kind, option)) {
+    if (!allowed_switch(*rule, option)) {
       command.error = std::string(message::kInvalidSwitch) + option;
       return;
     }
   }
-  const bool needs_one = command.kind == CommandKind::copy || command.kind == CommandKind::type;
-  if (needs_one && command.arguments.empty()) {
+  if (command.arguments.size() < rule->least) {
     command.error = message::kParameterMissing;
     return;
   }
-  if (command.arguments.size() > most) {
-    command.error = std::string(message::kTooManyParameters) + command.arguments[most];
+  if (command.arguments.size() > rule->most) {
+    command.error = std::string(message::kTooManyParameters) + command.arguments[rule->most];
     return;
   }
   if (command.kind == CommandKind::copy) {
@@ -181,47 +201,41 @@ void check_arguments(CommandLine& command) {
   }
 }
 
-}  // namespace
-
-bool has_wildcard(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
+std::string_view without_leading(std::string_view text, bool (*skipped)(char)) {
+  while (!text.empty() && skipped(text.front())) text.remove_prefix(1);
+  return text;
 }
 
-CommandLine parse_command_line(std::string_view line) {
-  CommandLine command;
-  while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
-  if (!line.empty() && line.front() == '@') {
-    command.silent = true;
-    line.remove_prefix(1);
-    while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
-  }
-  // A label and a remark are read no further: their '>' and '|' are text.
+// A leading '@' keeps a batch file from echoing the line.
+std::string_view take_silent_mark(std::string_view line, CommandLine& command) {
+  line = without_leading(line, is_blank);
+  if (line.empty() || line.front() != '@') return line;
+  command.silent = true;
+  return without_leading(line.substr(1), is_blank);
+}
+
+// A label and a remark are read no further: their '>' and '|' are text.
+bool read_as_remark(std::string_view line, CommandLine& command) {
   if (!line.empty() && line.front() == ':') {
     command.kind = CommandKind::rem;
     command.word = ":";
     command.tail = std::string(line.substr(1));
-    return command;
+    return true;
   }
-  {
-    size_t end = 0;
-    while (end < line.size() && !ends_word(line[end])) ++end;
-    if (to_upper_ascii(line.substr(0, end)) == "REM") {
-      command.kind = CommandKind::rem;
-      command.word = std::string(line.substr(0, end));
-      command.tail = std::string(line.substr(end));
-      return command;
-    }
-  }
+  size_t end = 0;
+  while (end < line.size() && !ends_word(line[end])) ++end;
+  if (to_upper_ascii(line.substr(0, end)) != "REM") return false;
+  command.kind = CommandKind::rem;
+  command.word = std::string(line.substr(0, end));
+  command.tail = std::string(line.substr(end));
+  return true;
+}
 
-  const std::string rest = take_redirections(line, command.redirections, command.error);
-  if (!command.error.empty()) return command;
-  std::string_view text = rest;
-  while (!text.empty() && is_delimiter(text.front())) text.remove_prefix(1);
-  if (trim_blanks(text).empty()) return command;
-
+// The command word and the tail after it. "CD.." and "CD\" name CD with
+// an argument glued on, as DOS reads them.
+void split_command_word(std::string_view text, CommandLine& command) {
   size_t end = 0;
   while (end < text.size() && !ends_word(text[end])) ++end;
-  // "CD.." and "CD\" name CD with an argument glued on, as DOS reads them.
   size_t letters = 0;
   while (letters < end && is_letter(text[letters])) ++letters;
   if (letters < end && (text[letters] == '.' || text[letters] == '\\') &&
@@ -230,21 +244,52 @@ CommandLine parse_command_line(std::string_view line) {
   }
   command.word = std::string(text.substr(0, end));
   command.tail = std::string(text.substr(end));
-  const std::string upper = to_upper_ascii(command.word);
+}
 
+// What the word names: a drive, an internal command (with what it was
+// given), or a program to look for.
+void classify(CommandLine& command) {
+  const std::string upper = to_upper_ascii(command.word);
   if (upper.size() == 2 && is_letter(upper[0]) && upper[1] == ':') {
     command.kind = CommandKind::change_drive;
     command.drive_letter = upper[0];
-    return command;
+    return;
   }
   const InternalName* internal = find_internal(upper);
   command.kind = internal != nullptr ? internal->kind : CommandKind::program;
   if (command.kind == CommandKind::echo) {
     classify_echo(command);
-    return command;
+    return;
   }
   split_arguments(command.tail, command);
   check_arguments(command);
+}
+
+}  // namespace
+
+bool has_wildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+bool ends_in_folder_mark(std::string_view path) {
+  return !path.empty() && (path.back() == '\\' || path.back() == '/' || path.back() == ':');
+}
+
+std::string_view folder_prefix(std::string_view path) {
+  const size_t end = path.find_last_of("\\/:");
+  return end == std::string_view::npos ? std::string_view{} : path.substr(0, end + 1);
+}
+
+CommandLine parse_command_line(std::string_view line) {
+  CommandLine command;
+  line = take_silent_mark(line, command);
+  if (read_as_remark(line, command)) return command;
+  const std::string rest = take_redirections(line, command.redirections, command.error);
+  if (!command.error.empty()) return command;
+  const std::string_view text = without_leading(rest, is_delimiter);
+  if (trim_blanks(text).empty()) return command;
+  split_command_word(text, command);
+  classify(command);
   return command;
 }
 

@@ -23,6 +23,10 @@ enum class CommandKind : uint8_t {
   change_drive,      // "C:"
   dir,
   type,
+  del,               // DEL, ERASE
+  make_directory,    // MD, MKDIR
+  remove_directory,  // RD, RMDIR
+  rename,            // REN, RENAME
   cls,
   ver,
   exit,
@@ -72,5 +76,12 @@ std::string substitute_parameters(std::string_view line, std::span<const std::st
 
 // True when a file name carries DOS's wildcards '*' or '?'.
 bool has_wildcard(std::string_view name);
+
+// True when a path ends where a folder's name would go: "C:\", "C:", "A\".
+bool ends_in_folder_mark(std::string_view path);
+
+// The part of a path up to its last name: "C:\KORVANTA\" of
+// "C:\KORVANTA\*.DAT", "C:" of "C:*.*", "" of "*.*".
+std::string_view folder_prefix(std::string_view path);
 
 }  // namespace korvanta

@@ -55,6 +55,18 @@ uint16_t open_redirection(Machine& machine, DosState& dos, std::string_view targ
       dos_close(dos, handle);
       output = std::make_unique<NulOutput>();
       return dos_code::kOk;
+    case DosDevice::aux:
+    case DosDevice::printer: {
+      // A port is asked first, as writing to it would find it: the command
+      // does not run with its output lost where no device is attached.
+      uint32_t count = 0;
+      const uint16_t readiness = dos_write(dos, handle, {}, count);
+      if (readiness != dos_code::kOk) {
+        dos_close(dos, handle);
+        return readiness;
+      }
+      break;
+    }
     default:
       break;
   }

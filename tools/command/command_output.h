@@ -58,7 +58,9 @@ class FileOutput : public CommandOutput {
 // Opens where `target` (a DOS name, a device name included) sends the
 // report: `screen` for CON, a NulOutput for NUL, else a DOS file, created
 // or, with `append`, opened at its end (created when missing). Returns 0 or
-// the DOS code of the failure, with `output` left empty.
+// the DOS code of the failure, with `output` left empty: a serial port or a
+// printer the machine lacks (AUX, COM1-4, PRN, LPT1-3) is not ready (83,
+// critical error 2), as a COPY to it finds it.
 uint16_t open_redirection(Machine& machine, DosState& dos, std::string_view target, bool append,
                           std::unique_ptr<CommandOutput>& output);
 

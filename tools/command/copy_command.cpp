@@ -22,17 +22,6 @@ namespace {
 
 constexpr size_t kCopyChunkBytes = 32768;
 
-bool ends_in_folder_mark(std::string_view path) {
-  return !path.empty() && (path.back() == '\\' || path.back() == '/' || path.back() == ':');
-}
-
-// The part of a path up to its last name: "C:\KORVANTA\" of
-// "C:\KORVANTA\*.DAT", "C:" of "C:*.*", "" of "*.*".
-std::string_view folder_prefix(std::string_view path) {
-  const size_t end = path.find_last_of("\\/:");
-  return end == std::string_view::npos ? std::string_view{} : path.substr(0, end + 1);
-}
-
 std::string count_line(int files) {
   std::string count = std::to_string(files);
   if (count.size() < 9) count.insert(0, 9 - count.size(), ' ');
@@ -57,57 +46,67 @@ bool same_host_file(DosState& dos, std::string_view first, std::string_view seco
          first_info.st_dev == second_info.st_dev && first_info.st_ino == second_info.st_ino;
 }
 
+// A source opened for one copy, closed when the copy is done.
+class OpenSource {
+ public:
+  OpenSource(DosState& dos, uint16_t handle) : dos_(dos), handle_(handle) {}
+  ~OpenSource() { dos_close(dos_, handle_); }
+  OpenSource(const OpenSource&) = delete;
+  OpenSource& operator=(const OpenSource&) = delete;
+
+ private:
+  DosState& dos_;
+  uint16_t handle_;
+};
+
 class FileCopy {
  public:
   FileCopy(DosState& dos, DosReplacements& replacements, CommandOutput& screen, KeyInput& keys)
       : dos_(dos), replacements_(replacements), screen_(screen), keys_(keys) {}
 
-  // One file onto `target`; false (with the reason on the screen) when it
-  // was not copied, and then no partial copy is left behind.
-  bool copy(std::string_view source, std::string_view target) {
+  // One file onto `target`; a failure (with the reason on the screen) when
+  // it was not copied, and then no partial copy is left behind.
+  CommandStatus copy(std::string_view source, std::string_view target) {
     if (same_host_file(dos_, source, target)) {
       screen_.line(message::kCopyOntoItself);
-      return false;
+      return CommandStatus::failure();
     }
     uint16_t input = 0;
     if (uint16_t code = dos_open(dos_, source, DosAccess::read, input); code != dos_code::kOk) {
-      return fail(code);
+      return report_failure(dos_, code, screen_);
     }
-    const bool copied = copy_from(input, target);
-    dos_close(dos_, input);
-    return copied;
+    // Closed also when the session ends while COPY CON waits for a key.
+    const OpenSource open_source(dos_, input);
+    return copy_from(input, target);
   }
 
  private:
-  bool fail(uint16_t code) {
-    screen_.line(dos_failure_message(dos_, code));
-    return false;
-  }
-
-  bool copy_from(uint16_t input, std::string_view target) {
+  CommandStatus copy_from(uint16_t input, std::string_view target) {
+    // From the console: what is typed up to Ctrl-Z, in one piece, read
+    // before the target is made, as DOS's COPY fills its buffer first (and
+    // nothing is left open when the session ends while it waits for a key).
+    std::optional<std::string> typed;
+    if (dos_handle_device(dos_, input) == DosDevice::console) {
+      typed = read_console_text(keys_, screen_);
+      if (!typed) return CommandStatus::failure();
+    }
     // Written beside the target and renamed over it only when whole, so a
     // copy that fails or is stopped leaves the old file as it was.
     uint16_t output = 0;
     if (uint16_t code = dos_create_replacement(dos_, replacements_, target, output); code != dos_code::kOk) {
-      return fail(code);
+      return report_failure(dos_, code, screen_);
     }
     const bool to_device = dos_handle_device(dos_, output) != DosDevice::none;
-    // From the console: what is typed up to Ctrl-Z, in one piece.
-    std::optional<std::string> typed;
-    if (dos_handle_device(dos_, input) == DosDevice::console) {
-      typed = read_console_text(keys_, screen_);
-      if (!typed) return discard(output, "");
-    }
     std::vector<uint8_t> buffer(kCopyChunkBytes);
     for (;;) {
-      if (StopSignals::caught() != 0) return discard(output, "");
+      if (StopSignals::caught() != 0) return give_up(output);
       uint32_t got = 0;
       if (typed) {
         got = static_cast<uint32_t>(std::min(typed->size(), buffer.size()));
         std::copy_n(typed->begin(), got, buffer.begin());
         typed->erase(0, got);
       } else if (uint16_t code = dos_read(dos_, input, buffer, got); code != dos_code::kOk) {
-        return discard(output, dos_failure_message(dos_, code));
+        return give_up(output, code);
       }
       if (got == 0) break;
       if (to_device && dos_handle_device(dos_, output) == DosDevice::console) {
@@ -116,23 +115,31 @@ class FileCopy {
       }
       uint32_t put = 0;
       const uint16_t code = dos_write(dos_, output, std::span(buffer.data(), got), put);
-      if (code != dos_code::kOk) return discard(output, dos_failure_message(dos_, code));
-      if (put < got) return discard(output, std::string(message::kDiskFull));
+      if (code != dos_code::kOk) return give_up(output, code);
+      if (put < got) {
+        dos_abandon_replacement(dos_, replacements_, output);
+        screen_.line(message::kDiskFull);
+        return CommandStatus::disk_full();
+      }
     }
-    if (StopSignals::caught() != 0) return discard(output, "");
+    if (StopSignals::caught() != 0) return give_up(output);
     if (!to_device) keep_mode_and_date(input, output);
     if (uint16_t code = dos_commit_replacement(dos_, replacements_, output); code != dos_code::kOk) {
-      screen_.line(dos_failure_message(dos_, code));
-      return false;
+      return report_failure(dos_, code, screen_);
     }
-    return true;
+    return CommandStatus::success();
   }
 
-  // A replacement that was not committed goes again.
-  bool discard(uint16_t output, const std::string& why) {
+  // A replacement that was not committed goes again: stopped (Ctrl-C at
+  // the console, a signal) without a word, or for the DOS `code` that
+  // failed it.
+  CommandStatus give_up(uint16_t output, uint16_t code = dos_code::kOk) {
+    // Read before the copy goes, which could meet a device error of its own.
+    const std::string why = code == dos_code::kOk ? std::string() : dos_failure_message(dos_, code);
+    const CommandStatus status = code == dos_code::kOk ? CommandStatus::failure() : CommandStatus::of_dos_code(dos_, code);
     dos_abandon_replacement(dos_, replacements_, output);
     if (!why.empty()) screen_.line(why);
-    return false;
+    return status;
   }
 
   void keep_mode_and_date(uint16_t input, uint16_t output) {
@@ -151,94 +158,107 @@ class FileCopy {
   KeyInput& keys_;
 };
 
-void say_not_found(DosState& dos, uint16_t code, std::string_view source, CommandOutput& screen) {
-  if (code == dos_code::kFileNotFound || code == dos_code::kPathNotFound) {
-    screen.line(std::string(message::kFileNotFound) + std::string(message::kNameSeparator) +
-                to_upper_ascii(source));
-  } else {
-    screen.line(dos_failure_message(dos, code));
+// The files a COPY takes: each by its own name in one folder.
+struct CopySources {
+  std::string prefix;              // the folder as the source named it: "C:\KORVANTA\", "C:", ""
+  std::vector<std::string> names;
+  bool several = false;            // a pattern or a folder: each name is listed as it is copied
+};
+
+// The source as a file, a folder's files or a pattern's; a failure when it
+// names none (said on `screen`).
+CommandStatus find_sources(DosState& dos, std::string_view source, CopySources& sources, CommandOutput& screen) {
+  sources.several = has_wildcard(source);
+  DosFileInfo info;
+  const uint16_t info_code = sources.several ? dos_code::kOk : dos_file_info(dos, source, info);
+  if (!sources.several && info_code == dos_code::kOk && info.is_folder) sources.several = true;
+  if (!sources.several) {
+    DosPathParts parts;
+    const uint16_t code = info_code != dos_code::kOk ? info_code : parse_dos_path(dos, source, parts);
+    if (code != dos_code::kOk) return report_not_found(dos, code, source, screen);
+    sources.prefix = folder_prefix(source);
+    sources.names.push_back(parts.leaf);
+    return CommandStatus::success();
   }
+  std::string pattern(source);
+  if (!has_wildcard(source)) pattern += ends_in_folder_mark(source) ? "*.*" : "\\*.*";
+  sources.prefix = folder_prefix(pattern);
+  std::vector<DosDirEntry> entries;
+  const uint16_t code = dos_list_folder(dos, pattern, entries);
+  for (const auto& entry : entries) {
+    if (!entry.info.is_folder) sources.names.push_back(entry.name);
+  }
+  if (code != dos_code::kOk || sources.names.empty()) {
+    return report_not_found(dos, code == dos_code::kOk ? dos_code::kFileNotFound : code, source, screen);
+  }
+  return CommandStatus::success();
 }
 
-}  // namespace
+// Where the copies go: a folder takes each file under its own name
+// (`folder`, ready for a name to follow); anything else is the name of the
+// one copy (`folder` empty).
+struct CopyTarget {
+  bool into_folder = false;
+  std::string folder;
+};
 
-bool run_copy(DosState& dos, DosReplacements& replacements, std::string_view source,
-              std::string_view destination, CommandOutput& report, CommandOutput& screen, KeyInput& keys) {
-  if (has_wildcard(destination)) {
-    screen.line(message::kNoWildcards);
-    report.line(count_line(0));
-    return false;
+CopyTarget find_target(DosState& dos, std::string_view destination) {
+  CopyTarget target;
+  if (destination.empty() || ends_in_folder_mark(destination)) {
+    target.into_folder = true;
+    target.folder = destination;
+    return target;
   }
-  // The files to copy, each as a DOS path and its own name.
-  std::vector<std::string> names;
-  std::string prefix;
-  bool several = has_wildcard(source);
   DosFileInfo info;
-  const uint16_t info_code = several ? dos_code::kOk : dos_file_info(dos, source, info);
-  if (!several && info_code == dos_code::kOk && info.is_folder) several = true;
-  if (several) {
-    std::string pattern(source);
-    if (!has_wildcard(source)) pattern += ends_in_folder_mark(source) ? "*.*" : "\\*.*";
-    prefix = folder_prefix(pattern);
-    std::vector<DosDirEntry> entries;
-    const uint16_t code = dos_list_folder(dos, pattern, entries);
-    for (const auto& entry : entries) {
-      if (!entry.info.is_folder) names.push_back(entry.name);
-    }
-    if (code != dos_code::kOk || names.empty()) {
-      say_not_found(dos, code == dos_code::kOk ? dos_code::kFileNotFound : code, source, screen);
-      report.line(count_line(0));
-      return false;
-    }
-  } else if (info_code != dos_code::kOk) {
-    say_not_found(dos, info_code, source, screen);
-    report.line(count_line(0));
-    return false;
-  } else {
-    DosPathParts parts;
-    if (uint16_t code = parse_dos_path(dos, source, parts); code != dos_code::kOk) {
-      say_not_found(dos, code, source, screen);
-      report.line(count_line(0));
-      return false;
-    }
-    prefix = folder_prefix(source);
-    names.push_back(parts.leaf);
-  }
+  target.into_folder = dos_file_info(dos, destination, info) == dos_code::kOk && info.is_folder;
+  if (target.into_folder) target.folder = std::string(destination) + "\\";
+  return target;
+}
 
-  // A folder takes each file under its own name; anything else is the
-  // name of the one copy.
-  std::string target_folder;
-  bool into_folder = destination.empty() || ends_in_folder_mark(destination);
-  if (!into_folder) {
-    DosFileInfo target_info;
-    into_folder = dos_file_info(dos, destination, target_info) == dos_code::kOk && target_info.is_folder;
-    if (into_folder) target_folder = std::string(destination) + "\\";
-  } else {
-    target_folder = destination;
-  }
-  if (!into_folder && names.size() > 1) {
-    screen.line(message::kNoConcatenation);
-    report.line(count_line(0));
-    return false;
-  }
-
-  FileCopy file_copy(dos, replacements, screen, keys);
-  int copied = 0;
+// Copies each source in turn until one fails. TERM, HUP and INT meanwhile
+// end the interpreter once the copy under way has taken its temporary away.
+CommandStatus copy_each(FileCopy& file_copy, const CopySources& sources, const CopyTarget& target,
+                        std::string_view destination, CommandOutput& report, int& copied) {
+  CommandStatus status = CommandStatus::success();
   int stopped_by = 0;
   {
     const StopSignals stop_signals;
-    for (const auto& name : names) {
-      const std::string from = prefix + name;
-      if (several) report.line(to_upper_ascii(from));
-      const std::string to = into_folder ? target_folder + name : std::string(destination);
-      if (!file_copy.copy(from, to)) break;
+    for (const auto& name : sources.names) {
+      const std::string from = sources.prefix + name;
+      if (sources.several) report.line(to_upper_ascii(from));
+      const std::string to = target.into_folder ? target.folder + name : std::string(destination);
+      status = file_copy.copy(from, to);
+      if (!status.succeeded()) break;
       ++copied;
     }
     stopped_by = StopSignals::caught();
   }
   if (stopped_by != 0) end_for_signal(stopped_by);
+  return status;
+}
+
+}  // namespace
+
+CommandStatus run_copy(DosState& dos, DosReplacements& replacements, std::string_view source,
+                       std::string_view destination, CommandOutput& report, CommandOutput& screen, KeyInput& keys) {
+  CommandStatus status = CommandStatus::success();
+  int copied = 0;
+  CopySources sources;
+  if (has_wildcard(destination)) {
+    screen.line(message::kNoWildcards);
+    status = CommandStatus::failure();
+  } else if (status = find_sources(dos, source, sources, screen); status.succeeded()) {
+    const CopyTarget target = find_target(dos, destination);
+    if (!target.into_folder && sources.names.size() > 1) {
+      screen.line(message::kNoConcatenation);
+      status = CommandStatus::failure();
+    } else {
+      FileCopy file_copy(dos, replacements, screen, keys);
+      status = copy_each(file_copy, sources, target, destination, report, copied);
+    }
+  }
   report.line(count_line(copied));
-  return copied == static_cast<int>(names.size());
+  return status;
 }
 
 }  // namespace korvanta

@@ -8,6 +8,7 @@
 #include "platform/dos_replacements.h"
 #include "platform/dos_state.h"
 #include "tools/command/command_output.h"
+#include "tools/command/command_status.h"
 
 namespace korvanta {
 
@@ -23,10 +24,11 @@ namespace korvanta {
 // target is replaced, not written through. TERM,
 // HUP or INT during the copies end the interpreter once the temporary is
 // gone. The count of copied files goes to `report`, every failure to
-// `screen`. Returns true when every file was copied.
+// `screen`. Succeeds when every file was copied; else ends with what the
+// copy that failed met (a full disk, a write-protected target, ...).
 // CON as source reads the keyboard `keys` until Ctrl-Z; AUX, PRN and COM1
 // as source are not ready, as they are as target.
-bool run_copy(DosState& dos, DosReplacements& replacements, std::string_view source,
-              std::string_view destination, CommandOutput& report, CommandOutput& screen, KeyInput& keys);
+CommandStatus run_copy(DosState& dos, DosReplacements& replacements, std::string_view source,
+                       std::string_view destination, CommandOutput& report, CommandOutput& screen, KeyInput& keys);
 
 }  // namespace korvanta

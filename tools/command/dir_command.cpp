@@ -1,6 +1,7 @@
-// DIR, in the layout of a German DOS: the volume and folder lines, one row
-// per entry (name, extension, size or <DIR>, date DD.MM.YY, time HH:MM),
-// the count with the bytes, and the free space.
+// DIR, in the layout of a German DOS: the volume line (with a disk image's
+// label) and the folder line, one row per entry (name, extension, size or
+// <DIR>, date DD.MM.YY, time HH:MM), the count with the bytes, and the free
+// space.
 #include <string>
 #include <vector>
 
@@ -74,27 +75,25 @@ std::string pattern_of(DosState& dos, std::string_view path) {
 
 }  // namespace
 
-bool run_dir(DosState& dos, std::string_view path, const DirOptions& options,
-             CommandOutput& report, CommandOutput& screen) {
+CommandStatus run_dir(DosState& dos, std::string_view path, const DirOptions& options,
+                      CommandOutput& report, CommandOutput& screen) {
   const std::string pattern = pattern_of(dos, path);
   DosPathParts parts;
   uint16_t code = parse_dos_path(dos, pattern, parts, true);
   std::vector<DosDirEntry> entries;
   if (code == dos_code::kOk) code = dos_list_folder(dos, pattern, entries);
-  if (code == dos_code::kInvalidDrive || code == dos_code::kFailOnCritical) {
-    screen.line(dos_failure_message(dos, code));
-    return false;
-  }
+  if (code == dos_code::kInvalidDrive || code == dos_code::kFailOnCritical) return report_failure(dos, code, screen);
   parts.leaf.clear();
   const char drive_letter = static_cast<char>('A' + parts.drive);
   report.line("");
+  const std::string label = dos_volume_label(dos, parts.drive);
   report.line(std::string(message::kVolumeWithoutLabel) + drive_letter +
-              std::string(message::kHasNoLabel));
+              (label.empty() ? std::string(message::kHasNoLabel) : std::string(message::kHasLabel) + label));
   report.line(std::string(message::kDirectoryOf) + dos_path_text(parts));
   report.line("");
   if (code != dos_code::kOk || entries.empty()) {
     screen.line(message::kFileNotFound);
-    return false;
+    return CommandStatus::failure();
   }
 
   int rows = 4;
@@ -137,7 +136,7 @@ bool run_dir(DosState& dos, std::string_view path, const DirOptions& options,
                                 space.bytes_per_sector;
     report.line(right_aligned(free_bytes, 31) + std::string(message::kBytesFreeSuffix));
   }
-  return true;
+  return CommandStatus::success();
 }
 
 }  // namespace korvanta

@@ -1,5 +1,6 @@
 #include "tools/command/dos_messages.h"
 
+#include "platform/ascii_case.h"
 #include "platform/dos_codes.h"
 #include "platform/dos_critical.h"
 #include "tools/command/messages.h"
@@ -24,6 +25,17 @@ std::string dos_failure_message(const DosState& dos, uint16_t code) {
     case critical_code::kReadFault: return std::string(message::kMediaError);
     default: return std::string(message::kGeneralFailure);
   }
+}
+
+CommandStatus report_failure(const DosState& dos, uint16_t code, CommandOutput& screen) {
+  screen.line(dos_failure_message(dos, code));
+  return CommandStatus::of_dos_code(dos, code);
+}
+
+CommandStatus report_not_found(const DosState& dos, uint16_t code, std::string_view name, CommandOutput& screen) {
+  if (code != dos_code::kFileNotFound && code != dos_code::kPathNotFound) return report_failure(dos, code, screen);
+  screen.line(std::string(message::kFileNotFound) + std::string(message::kNameSeparator) + to_upper_ascii(name));
+  return CommandStatus::failure();
 }
 
 std::string exec_failure_message(const DosState& dos, uint16_t code) {

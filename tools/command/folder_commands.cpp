@@ -36,49 +36,54 @@ std::string current_folder_text(const DosState& dos, uint8_t drive) {
   return text;
 }
 
-bool run_change_directory(DosState& dos, std::string_view path, CommandOutput& report,
-                          CommandOutput& screen) {
+CommandStatus run_change_directory(DosState& dos, std::string_view path, CommandOutput& report,
+                                   CommandOutput& screen) {
   const int drive = path.empty() ? dos.current_drive : bare_drive(path);
   if (path.empty() || drive >= 0) {
     if (drive < 0 || !is_mapped(dos, static_cast<uint8_t>(drive))) {
       screen.line(message::kInvalidDrive);
-      return false;
+      return CommandStatus::of_dos_code(dos, dos_code::kInvalidDrive);
     }
     report.line(current_folder_text(dos, static_cast<uint8_t>(drive)));
-    return true;
+    return CommandStatus::success();
   }
   const uint16_t code = dos_change_folder(dos, path);
-  if (code == dos_code::kOk) return true;
-  if (code == dos_code::kInvalidDrive || code == dos_code::kFailOnCritical) {
-    screen.line(dos_failure_message(dos, code));
-  } else {
-    screen.line(message::kInvalidDirectory);
-  }
-  return false;
+  if (code == dos_code::kOk) return CommandStatus::success();
+  if (code == dos_code::kInvalidDrive || code == dos_code::kFailOnCritical) return report_failure(dos, code, screen);
+  screen.line(message::kInvalidDirectory);
+  return CommandStatus::of_dos_code(dos, code);
 }
 
-bool run_change_drive(DosState& dos, char drive_letter, CommandOutput& screen) {
+CommandStatus run_change_drive(DosState& dos, char drive_letter, CommandOutput& screen) {
   const int drive = drive_letter - 'A';
   if (drive < 0 || drive >= kDriveCount || !dos_select_drive(dos, static_cast<uint8_t>(drive))) {
     screen.line(message::kInvalidDrive);
-    return false;
+    return CommandStatus::of_dos_code(dos, dos_code::kInvalidDrive);
   }
-  return true;
+  return CommandStatus::success();
 }
 
-bool run_type(DosState& dos, std::string_view path, CommandOutput& report, CommandOutput& screen) {
+CommandStatus run_make_directory(DosState& dos, std::string_view path, CommandOutput& screen) {
+  const uint16_t code = dos_make_folder(dos, path);
+  if (code == dos_code::kOk) return CommandStatus::success();
+  if (code == dos_code::kInvalidDrive || code == dos_code::kFailOnCritical) return report_failure(dos, code, screen);
+  screen.line(message::kCannotMakeDirectory);
+  return CommandStatus::of_dos_code(dos, code);
+}
+
+CommandStatus run_remove_directory(DosState& dos, std::string_view path, CommandOutput& screen) {
+  const uint16_t code = dos_remove_folder(dos, path);
+  if (code == dos_code::kOk) return CommandStatus::success();
+  if (code == dos_code::kInvalidDrive || code == dos_code::kFailOnCritical) return report_failure(dos, code, screen);
+  screen.line(code == dos_code::kCurrentDirectory ? message::kCannotRemoveCurrent : message::kCannotRemoveDirectory);
+  return CommandStatus::of_dos_code(dos, code);
+}
+
+CommandStatus run_type(DosState& dos, std::string_view path, CommandOutput& report, CommandOutput& screen) {
   uint16_t handle = 0;
   uint16_t code = has_wildcard(path) ? dos_code::kFileNotFound
                                      : dos_open(dos, path, DosAccess::read, handle);
-  if (code == dos_code::kFileNotFound || code == dos_code::kPathNotFound) {
-    screen.line(std::string(message::kFileNotFound) + std::string(message::kNameSeparator) +
-                to_upper_ascii(path));
-    return false;
-  }
-  if (code != dos_code::kOk) {
-    screen.line(dos_failure_message(dos, code));
-    return false;
-  }
+  if (code != dos_code::kOk) return report_not_found(dos, code, path, screen);
   std::vector<uint8_t> buffer(kTypeChunkBytes);
   bool ended = false;
   while (!ended) {
@@ -93,11 +98,8 @@ bool run_type(DosState& dos, std::string_view path, CommandOutput& report, Comma
     report.write(bytes);
   }
   dos_close(dos, handle);
-  if (code != dos_code::kOk) {
-    screen.line(dos_failure_message(dos, code));
-    return false;
-  }
-  return true;
+  if (code != dos_code::kOk) return report_failure(dos, code, screen);
+  return CommandStatus::success();
 }
 
 }  // namespace korvanta

@@ -1,6 +1,6 @@
 // The interpreter's commands for drives, folders and file contents: CD,
-// a drive change ("C:"), DIR and TYPE. Each returns true on success; what
-// it shows goes to `report`, what went wrong to `screen`.
+// a drive change ("C:"), MD, RD, DIR and TYPE. Each returns how it ended;
+// what it shows goes to `report`, what went wrong to `screen`.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "platform/dos_state.h"
 #include "tools/command/command_output.h"
+#include "tools/command/command_status.h"
 
 namespace korvanta {
 
@@ -18,11 +19,18 @@ std::string current_folder_text(const DosState& dos, uint8_t drive);
 
 // CD alone shows the current folder, CD X: that of drive X, CD PATH makes
 // PATH the current folder of the drive it names.
-bool run_change_directory(DosState& dos, std::string_view path, CommandOutput& report,
-                          CommandOutput& screen);
+CommandStatus run_change_directory(DosState& dos, std::string_view path, CommandOutput& report,
+                                   CommandOutput& screen);
 
 // "C:": makes a mapped drive the current drive.
-bool run_change_drive(DosState& dos, char drive_letter, CommandOutput& screen);
+CommandStatus run_change_drive(DosState& dos, char drive_letter, CommandOutput& screen);
+
+// MD PATH: makes the one folder PATH names, in a folder that exists.
+CommandStatus run_make_directory(DosState& dos, std::string_view path, CommandOutput& screen);
+
+// RD PATH: removes the empty folder PATH names; never the root, the
+// current folder of its drive or a folder above it.
+CommandStatus run_remove_directory(DosState& dos, std::string_view path, CommandOutput& screen);
 
 struct DirOptions {
   bool wide = false;                    // /W: five names a row
@@ -33,10 +41,10 @@ struct DirOptions {
 // DIR [PATH]: the matching names with sizes and dates, the count and the
 // free space. A folder lists its contents; a name without an extension
 // stands for every extension.
-bool run_dir(DosState& dos, std::string_view path, const DirOptions& options,
-             CommandOutput& report, CommandOutput& screen);
+CommandStatus run_dir(DosState& dos, std::string_view path, const DirOptions& options,
+                      CommandOutput& report, CommandOutput& screen);
 
 // TYPE FILE: the file's bytes up to its end or its first Ctrl-Z.
-bool run_type(DosState& dos, std::string_view path, CommandOutput& report, CommandOutput& screen);
+CommandStatus run_type(DosState& dos, std::string_view path, CommandOutput& report, CommandOutput& screen);
 
 }  // namespace korvanta

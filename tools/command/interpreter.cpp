@@ -15,6 +15,7 @@
 #include "tools/command/batch_text.h"
 #include "tools/command/copy_command.h"
 #include "tools/command/dos_messages.h"
+#include "tools/command/file_commands.h"
 #include "tools/command/folder_commands.h"
 #include "tools/command/line_editor.h"
 #include "tools/command/messages.h"
@@ -93,7 +94,7 @@ bool Interpreter::run_parsed(const CommandLine& command, Batch* batch) {
     case CommandKind::program:
       return run_program(command, batch);
     case CommandKind::change_drive:
-      exit_code_ = run_change_drive(dos_, command.drive_letter, screen_) ? 0 : 1;
+      exit_code_ = run_change_drive(dos_, command.drive_letter, screen_).exit_status();
       return true;
     default:
       break;
@@ -104,30 +105,25 @@ bool Interpreter::run_parsed(const CommandLine& command, Batch* batch) {
     const uint16_t code = open_redirection(machine_, dos_, command.redirections.output,
                                            command.redirections.append, redirected);
     if (code != dos_code::kOk) {
-      screen_.line(dos_failure_message(dos_, code));
-      exit_code_ = 1;
+      exit_code_ = report_failure(dos_, code, screen_).exit_status();
       return true;
     }
     report = redirected.get();
   }
-  exit_code_ = run_internal(command, *report) ? 0 : 1;
+  exit_code_ = run_internal(command, *report).exit_status();
   return true;
 }
 
-bool Interpreter::run_internal(const CommandLine& command, CommandOutput& report) {
+CommandStatus Interpreter::run_internal(const CommandLine& command, CommandOutput& report) {
   switch (command.kind) {
     case CommandKind::echo:
       switch (command.echo_action) {
-        case EchoAction::turn_on: echo_ = true; return true;
-        case EchoAction::turn_off: echo_ = false; return true;
-        case EchoAction::show_state:
-          report.line(echo_ ? message::kEchoIsOn : message::kEchoIsOff);
-          return true;
-        case EchoAction::write_text:
-          report.line(command.echo_text);
-          return true;
+        case EchoAction::turn_on: echo_ = true; break;
+        case EchoAction::turn_off: echo_ = false; break;
+        case EchoAction::show_state: report.line(echo_ ? message::kEchoIsOn : message::kEchoIsOff); break;
+        case EchoAction::write_text: report.line(command.echo_text); break;
       }
-      return true;
+      return CommandStatus::success();
     case CommandKind::copy:
       return run_copy(dos_, context_.replacements, command.arguments[0], argument_or_empty(command, 1), report,
                       screen_, keys_);
@@ -145,17 +141,25 @@ bool Interpreter::run_internal(const CommandLine& command, CommandOutput& report
     }
     case CommandKind::type:
       return run_type(dos_, command.arguments[0], report, screen_);
+    case CommandKind::del:
+      return run_delete(dos_, command.arguments[0], keys_, screen_);
+    case CommandKind::make_directory:
+      return run_make_directory(dos_, command.arguments[0], screen_);
+    case CommandKind::remove_directory:
+      return run_remove_directory(dos_, command.arguments[0], screen_);
+    case CommandKind::rename:
+      return run_rename(dos_, command.arguments[0], command.arguments[1], screen_);
     case CommandKind::cls:
       // CLS sends its clearing to the console; redirected, it clears nothing.
       if (&report == &screen_) clear_screen(machine_);
-      return true;
+      return CommandStatus::success();
     case CommandKind::ver:
       report.line("");
       report.line(version_text(machine_.settings()));
       report.line("");
-      return true;
+      return CommandStatus::success();
     default:
-      return true;
+      return CommandStatus::success();
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/process_context.h"
 #include "tools/command/command_line.h"
 #include "tools/command/command_output.h"
+#include "tools/command/command_status.h"
 #include "tools/command/program_start.h"
 
 namespace korvanta {
@@ -31,7 +32,8 @@ class Interpreter {
   void run_prompt();
 
   // The exit code DOS's ERRORLEVEL would show: 0 when the last command
-  // succeeded, 1 when it failed, a program's own exit status.
+  // succeeded; when it failed, what it met (tools/command/command_status.h:
+  // DOS's extended error code, or 1); a program's own exit status.
   int exit_code() const { return exit_code_; }
 
  private:
@@ -42,7 +44,7 @@ class Interpreter {
   };
 
   bool run_parsed(const CommandLine& command, Batch* batch);
-  bool run_internal(const CommandLine& command, CommandOutput& report);
+  CommandStatus run_internal(const CommandLine& command, CommandOutput& report);
   bool run_program(const CommandLine& command, Batch* batch);
   // Says on the screen and on stderr that a signal ended the program, with
   // the display back in the interpreter's mode `mode`.

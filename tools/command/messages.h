@@ -49,12 +49,25 @@ inline constexpr std::string_view kDiskFull =
 inline constexpr std::string_view kCopyOntoItself =
     "Datei kann nicht auf sich selbst kopiert werden";
 
+// DEL, MD, RD, REN.
+// "Alle Dateien im Verzeichnis werden gelöscht!", before DEL of "*.*".
+inline constexpr std::string_view kAllFilesDeleted = "Alle Dateien im Verzeichnis werden gel\x94scht!";  // ö
+inline constexpr std::string_view kAreYouSure = "Sind Sie sicher (J/N)?";
+inline constexpr std::string_view kCannotMakeDirectory = "Verzeichnis kann nicht erstellt werden";
+inline constexpr std::string_view kCannotRemoveDirectory =
+    "Ung\x81ltiger Pfad, kein Verzeichnis oder Verzeichnis nicht leer";  // ü
+inline constexpr std::string_view kCannotRemoveCurrent = "Aktuelles Verzeichnis kann nicht entfernt werden";
+inline constexpr std::string_view kDuplicateOrNotFound = "Doppelter Dateiname oder Datei nicht gefunden";
+// REN's new name with a drive or a folder: "Ungültiger Parameter - C:\X.TXT".
+inline constexpr std::string_view kInvalidParameter = "Ung\x81ltiger Parameter - ";  // ü
+
 // ECHO, VER, DIR.
 inline constexpr std::string_view kEchoIsOn = "ECHO ist eingeschaltet";
 inline constexpr std::string_view kEchoIsOff = "ECHO ist ausgeschaltet";
 inline constexpr std::string_view kVersionPrefix = "DOS Version ";
 inline constexpr std::string_view kVolumeWithoutLabel = " Datentr\x84ger in Laufwerk ";  // ä
 inline constexpr std::string_view kHasNoLabel = " hat keine Bezeichnung";
+inline constexpr std::string_view kHasLabel = " ist ";   // then the label
 inline constexpr std::string_view kDirectoryOf = " Verzeichnis von ";
 inline constexpr std::string_view kFilesSuffix = " Datei(en)";
 inline constexpr std::string_view kBytesSuffix = " Bytes";

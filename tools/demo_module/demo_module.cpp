@@ -3,7 +3,7 @@
 // until a key; then a framed text screen shows the hand-over block's ten
 // fields as stored, one row each ("mFirst = 10"); after another key the
 // three break-key vectors go back to what the block says they were before
-// the starter, and the module ends.
+// the starter, the screen is cleared, and the module ends.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -153,6 +153,10 @@ int demo_module(Machine& machine) {
     show_block(console);
     wait_for_key(console.keys);
     restore_break_vectors(console);
+    // The prompt that follows starts on a clear screen at the top, in
+    // DOS's own grey on black, not inside the block's frame.
+    console.text.set_colour(kLightGrey, kBlack);
+    console.text.clear_screen();
   });
 }
 

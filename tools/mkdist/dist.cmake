@@ -2,7 +2,9 @@
 #
 # dist (part of all): the seventeen distribution files in build/dist, with
 # the starter's and the demo main module's program modules
-# (starter/CMakeLists.txt, tools/demo_module/CMakeLists.txt).
+# (starter/CMakeLists.txt, tools/demo_module/CMakeLists.txt), and the same
+# files as the diskette image build/dist/KORVANTA.IMG (dated
+# SOURCE_DATE_EPOCH when set, else the starter module's build time).
 if(KORVANTA_UNIT_TESTS_ONLY)
   return()
 endif()
@@ -29,10 +31,11 @@ else()
   message(STATUS "dist: no demo main module (target demo_module_ovl); build/dist is made without KORVANTA.OVL")
 endif()
 list(TRANSFORM dist_names PREPEND ${dist_folder}/ OUTPUT_VARIABLE dist_files)
+set(dist_image ${dist_folder}/KORVANTA.IMG)
 
 add_custom_command(
-  OUTPUT ${dist_files}
-  COMMAND korvanta-mkdist ${dist_folder} --starter ${starter_file} ${module_arguments}
+  OUTPUT ${dist_files} ${dist_image}
+  COMMAND korvanta-mkdist ${dist_folder} --image ${dist_image} --starter ${starter_file} ${module_arguments}
   DEPENDS korvanta-mkdist starter_module_exe ${starter_file} ${module_depends}
   COMMENT "Writing the sample distribution into ${dist_folder}")
-add_custom_target(dist ALL DEPENDS ${dist_files})
+add_custom_target(dist ALL DEPENDS ${dist_files} ${dist_image})

@@ -30,15 +30,25 @@ const std::array<Colour, 16>& standard_colours() {
   return kColours;
 }
 
-uint8_t nearest(const Colour& colour) {
+// How much a difference in red, green and blue counts.
+struct Weights {
+  float red, green, blue;
+};
+// The eye's sensitivity, so that greys stay greys where a pixel takes its
+// nearest colour.
+constexpr Weights kEyeWeights{0.30f, 0.59f, 0.11f};
+// All alike, where what counts is the average of many pixels: with the
+// eye's weights a mix would leave blue up to twice as far off.
+constexpr Weights kEvenWeights{1, 1, 1};
+
+uint8_t nearest(const Colour& colour, const Weights& weights = kEyeWeights) {
   uint8_t best = 0;
   float best_distance = 1e30f;
   const auto& colours = standard_colours();
   for (size_t i = 0; i < colours.size(); ++i) {
-    // Weighted by the eye's sensitivity, so greys stay greys.
     const float dr = colour.red - colours[i].red, dg = colour.green - colours[i].green,
                 db = colour.blue - colours[i].blue;
-    const float distance = 0.30f * dr * dr + 0.59f * dg * dg + 0.11f * db * db;
+    const float distance = weights.red * dr * dr + weights.green * dg * dg + weights.blue * db * db;
     if (distance < best_distance) {
       best_distance = distance;
       best = static_cast<uint8_t>(i);
@@ -107,24 +117,58 @@ ColourPicture error_diffusion(std::vector<Colour> screen) {
   return picture;
 }
 
+// The standard colours that `count` pixels side by side show for
+// `colour`: the nearest first, then each the nearest to the colour plus
+// what the ones before still owe it, so that their average comes as near
+// as `count` pixels can. Mostly the two nearest standard colours in the
+// right shares; a colour that lies between three of them takes three.
+// Sorted by brightness, so that a threshold pattern spreads the dark and
+// the light ones evenly.
+template <int count>
+std::array<uint8_t, count> mix_plan(const Colour& colour) {
+  const auto& colours = standard_colours();
+  std::array<uint8_t, count> plan{};
+  Colour owed{0, 0, 0};
+  for (uint8_t& chosen : plan) {
+    chosen = nearest(Colour{colour.red + owed.red, colour.green + owed.green, colour.blue + owed.blue}, kEvenWeights);
+    owed.red += colour.red - colours[chosen].red;
+    owed.green += colour.green - colours[chosen].green;
+    owed.blue += colour.blue - colours[chosen].blue;
+  }
+  auto brightness = [&](uint8_t i) {
+    return 0.30f * colours[i].red + 0.59f * colours[i].green + 0.11f * colours[i].blue;
+  };
+  std::stable_sort(plan.begin(), plan.end(), [&](uint8_t a, uint8_t b) { return brightness(a) < brightness(b); });
+  return plan;
+}
+
+// Each pixel its colour's mix of sixteen, picked by a 4x4 Bayer matrix:
+// every 4x4 square shows a smooth area's colour to a sixteenth.
 ColourPicture ordered(const std::vector<Colour>& screen) {
   static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-  // About half the distance between neighbouring standard colours.
-  constexpr float kSpread = 85.0f;
   ColourPicture picture;
   for (int y = 0; y < kPictureHeight; ++y) {
     for (int x = 0; x < kPictureWidth; ++x) {
-      const float offset = (float(kBayer[y % 4][x % 4]) + 0.5f) / 16.0f - 0.5f;
-      Colour pixel = screen[size_t(y) * kPictureWidth + size_t(x)];
-      pixel.red += offset * kSpread;
-      pixel.green += offset * kSpread;
-      pixel.blue += offset * kSpread;
-      picture.set(x, y, nearest(pixel));
+      const auto plan = mix_plan<16>(screen[size_t(y) * kPictureWidth + size_t(x)]);
+      picture.set(x, y, plan[kBayer[y % 4][x % 4]]);
     }
   }
   return picture;
 }
 
+// Which of a mix of eight scan line `y` shows: the eight lines of every
+// eight take them in the order 0, 4, 2, 6, 1, 5, 3, 7, so that any eight
+// lines show a smooth area's colour to an eighth. Along a scan line the
+// colour changes only where the picture's does, so lines cost hardly more
+// bytes than nearest colours, where a pattern across the line would cost
+// a code for almost every byte.
+int line_rank(int y) {
+  static constexpr int kLineOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kLineOrder[y % 8];
+}
+
+// Blocks of `size` x `size` pixels, each its average's mix of eight shown
+// in lines (see line_rank); a size of 1 is each pixel its own mix.
 ColourPicture blocks(const std::vector<Colour>& screen, int size) {
   ColourPicture picture;
   for (int top = 0; top < kPictureHeight; top += size) {
@@ -140,8 +184,9 @@ ColourPicture blocks(const std::vector<Colour>& screen, int size) {
           ++count;
         }
       }
-      const uint8_t colour = nearest(Colour{sum.red / float(count), sum.green / float(count), sum.blue / float(count)});
+      const auto plan = mix_plan<8>(Colour{sum.red / float(count), sum.green / float(count), sum.blue / float(count)});
       for (int y = top; y < top + size; ++y) {
+        const uint8_t colour = plan[line_rank(y)];
         for (int x = left; x < left + size; ++x) picture.set(x, y, colour);
       }
     }
@@ -183,7 +228,7 @@ std::string_view rendering_name(Rendering rendering) {
   switch (rendering) {
     case Rendering::kErrorDiffusion: return "Floyd-Steinberg dithering";
     case Rendering::kOrdered: return "ordered dithering";
-    case Rendering::kNearest: return "nearest colours";
+    case Rendering::kLines: return "mixed lines";
     case Rendering::kBlocks2: return "blocks of 2x2 pixels";
     case Rendering::kBlocks4: return "blocks of 4x4 pixels";
     case Rendering::kBlocks8: return "blocks of 8x8 pixels";
@@ -197,7 +242,7 @@ ColourPicture render_own_picture(const RgbImage& image, Rendering rendering) {
   switch (rendering) {
     case Rendering::kErrorDiffusion: return error_diffusion(std::move(screen));
     case Rendering::kOrdered: return ordered(screen);
-    case Rendering::kNearest: return blocks(screen, 1);
+    case Rendering::kLines: return blocks(screen, 1);
     case Rendering::kBlocks2: return blocks(screen, 2);
     case Rendering::kBlocks4: return blocks(screen, 4);
     case Rendering::kBlocks8: return blocks(screen, 8);

@@ -30,17 +30,19 @@ inline constexpr uint64_t kMaxOwnPicturePixels = uint64_t{1} << 26;
 // one plain line in `error`, for a file that is no readable PNG or too big.
 std::optional<RgbImage> read_png_picture(const std::string& path, std::string& error);
 
-// The renderings tried, finest first.
+// The renderings tried, finest first. Each mixes standard colours side by
+// side where a colour lies between them, so a smooth area keeps its colour
+// on average whichever fits.
 enum class Rendering : uint8_t {
   kErrorDiffusion,    // Floyd-Steinberg
-  kOrdered,           // a 4x4 Bayer matrix
-  kNearest,           // each pixel its nearest colour
-  kBlocks2,           // blocks of 2x2 pixels, each its average's nearest colour
+  kOrdered,           // each pixel its colour's mix, picked by a 4x4 Bayer matrix
+  kLines,             // each pixel its colour's mix, picked by its scan line
+  kBlocks2,           // blocks of 2x2 pixels, each its average's mix, by scan lines
   kBlocks4,
   kBlocks8,
   kBlocks16,
 };
-inline constexpr Rendering kRenderings[] = {Rendering::kErrorDiffusion, Rendering::kOrdered, Rendering::kNearest,
+inline constexpr Rendering kRenderings[] = {Rendering::kErrorDiffusion, Rendering::kOrdered, Rendering::kLines,
                                             Rendering::kBlocks2,        Rendering::kBlocks4, Rendering::kBlocks8,
                                             Rendering::kBlocks16};
 std::string_view rendering_name(Rendering rendering);
