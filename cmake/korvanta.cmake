@@ -100,6 +100,16 @@ function(korvanta_test_batches target)
   target_compile_options(${target} PRIVATE ${KORVANTA_TEST_COMPILE_OPTIONS})
 endfunction()
 
+# The seconds a test may take before it counts as hung and fails: a few
+# times the slowest of its kind, under the sanitizers and the load of
+# `make test` included (a unit test takes at most about 7 s, most of it
+# waiting on an X server; an end-to-end test at most about 8 s, most of it
+# the title pictures' real pauses; the browser journey about 40 s). A hang
+# then fails in seconds instead of holding the run for minutes.
+set(KORVANTA_UNIT_TEST_TIMEOUT 20)
+set(KORVANTA_E2E_TEST_TIMEOUT 40)
+set(KORVANTA_BROWSER_TEST_TIMEOUT 120)
+
 # korvanta_test(NAME DIR LINKS ...): one GoogleTest program per test folder.
 function(korvanta_test name)
   cmake_parse_arguments(ARG "" "DIR" "LINKS" ${ARGN})
@@ -114,5 +124,5 @@ function(korvanta_test name)
   if(TARGET test_support)
     target_link_libraries(${name} PRIVATE test_support)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit TIMEOUT ${KORVANTA_UNIT_TEST_TIMEOUT})
 endfunction()

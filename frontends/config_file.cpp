@@ -1,13 +1,15 @@
 #include "frontends/config_file.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/ascii_case.h"
+#include "platform/host_files.h"
 
 namespace korvanta {
 namespace {
@@ -39,20 +41,62 @@ bool ConfigFile::load(const std::string& path, std::string& error) {
   sections_.clear();
   dropped_.clear();
   name_ = path;
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0 && errno == ENOENT) return true;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
+  std::string why;
+  const int descriptor = open_regular_file(path, why);
+  if (descriptor < 0) {
+    if (errno == ENOENT) return true;
+    error = "cannot read " + path + ": " + why;
     return false;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
+  // Read a piece at a time and no further than the first line that refuses
+  // the file (a NUL byte, a line too long) or than any configuration holds:
+  // what comes after it is never read.
+  std::string text;
+  size_t unended = 0;   // where the line not ended yet begins
+  int unended_line = 1;
+  std::string stop;     // why the line `unended_line` stopped the reading
+  std::array<char, 4096> piece{};
+  for (bool whole = false; !whole && stop.empty();) {
+    const ssize_t got = read(descriptor, piece.data(), piece.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = "cannot read " + path + ": " + std::strerror(errno);
+      close(descriptor);
+      return false;
+    }
+    whole = got == 0;
+    text.append(piece.data(), static_cast<size_t>(got));
+    for (size_t end; (end = text.find('\n', unended)) != std::string::npos; unended = end + 1, ++unended_line) {
+      // A refused line that ended: the parse below names it.
+      const bool has_nul = std::memchr(text.data() + unended, '\0', end - unended) != nullptr;
+      if (end - unended > kMaxLineChars + 1 || has_nul) {
+        text.resize(end + 1);
+        whole = true;
+        break;
+      }
+    }
+    if (whole) break;
+    if (text.find('\0', unended) != std::string::npos) {
+      stop = "holds a NUL byte";
+    } else if (text.size() - unended > kMaxLineChars + 1) {   // + 1: its '\r'
+      stop = "longer than " + std::to_string(kMaxLineChars) + " characters";
+    } else if (text.size() > kMostFileBytes) {
+      // Named by the line that holds the first byte too many.
+      unended = text.rfind('\n', kMostFileBytes - 1) + 1;
+      const auto ended = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(unended), '\n');
+      unended_line = static_cast<int>(ended) + 1;
+      stop = "the file goes on past " + std::to_string(kMostFileBytes) + " bytes";
+    }
   }
-  return parse(text.str(), path, error);
+  close(descriptor);
+  if (stop.empty()) return parse(text, path, error);
+  // The lines before the one that stopped the reading may be refused first.
+  text.resize(unended);
+  if (parse(text, path, error)) error = line_error(path, unended_line, stop);
+  entries_.clear();
+  sections_.clear();
+  dropped_.clear();
+  return false;
 }
 
 bool ConfigFile::parse(std::string_view text, std::string_view name, std::string& error) {

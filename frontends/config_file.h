@@ -3,7 +3,8 @@
 // is a comment, and so is ";" after a blank inside a line). Section and key
 // names are compared without regard to case; a key set twice keeps its last
 // value. A line holds at most kMaxLineChars characters, its line end not
-// counted: a longer one is an error, never cut into two.
+// counted: a longer one is an error, never cut into two. The file is a
+// regular one of at most kMostFileBytes.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,7 @@ namespace korvanta {
 class ConfigFile {
  public:
   static constexpr std::size_t kMaxLineChars = 200;
+  static constexpr std::size_t kMostFileBytes = 1024 * 1024;
 
   // One setting as the file wrote it, with its 1-based line.
   struct Entry {
@@ -36,8 +38,10 @@ class ConfigFile {
   };
 
   // Reads the file at `path`; a missing file is an empty configuration.
-  // False with one plain line in `error` for a file that cannot be read, a
-  // line that is neither a section nor a setting, or a line too long.
+  // False with one plain line in `error` for a file that cannot be read or
+  // is no regular file (a fifo, a device), a line that is neither a section
+  // nor a setting, a line too long or holding a NUL byte (reading stops
+  // there), or a file larger than kMostFileBytes.
   bool load(const std::string& path, std::string& error);
   // The same for text in memory; `name` names it in the error line.
   bool parse(std::string_view text, std::string_view name, std::string& error);

@@ -41,7 +41,7 @@ std::string choose_frontend(std::string_view value, const VariableLookup& lookup
       }
     }
     if (!known) {
-      return "KORVANTA_FRONTEND must be headless, terminal, window or web, not '" + std::string(value) + "'";
+      return "KORVANTA_FRONTEND must be headless, terminal, window or web, not '" + shown_value(value) + "'";
     }
   }
   if (!frontend_available(kind)) {
@@ -80,7 +80,7 @@ std::string choose_clock(std::string_view value, LaunchSettings& settings) {
   } else if (value == "virtual") {
     clock = ClockMode::virtual_time;
   } else if (!value.empty()) {
-    return "KORVANTA_CLOCK must be real or virtual, not '" + std::string(value) + "'";
+    return "KORVANTA_CLOCK must be real or virtual, not '" + shown_value(value) + "'";
   }
   settings.machine.clock = clock;
   return {};

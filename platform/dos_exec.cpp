@@ -1,6 +1,8 @@
 #include "platform/dos_exec.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +66,20 @@ std::vector<std::string> guest_environment() {
   return variables;
 }
 
+// A program of the session ends when the one that started it does, and so,
+// one after the other, when the session's leader does: the kernel signals
+// it (the request survives the exec, also the hand-over's, but not a fork,
+// so each child asks for itself). A program of the kit is killed: it shows
+// nothing and holds nothing of the host's, and the machine's locks and
+// handles outlive a killed holder. Another program gets the hangup a closed
+// terminal gives, which it may answer by putting its own things back. A
+// parent gone before the request was made is seen at once.
+void end_with_parent(bool kit, pid_t parent) {
+  const int signal_number = kit ? SIGKILL : SIGHUP;
+  prctl(PR_SET_PDEATHSIG, signal_number);
+  if (getppid() != parent) _exit(kSignalStatusBase + signal_number);
+}
+
 // Forks a child that execs the program by its descriptor, so what starts is
 // the file that was checked, whatever has become of its name since. A pipe
 // that the exec closes tells whether it began: an exec that failed writes
@@ -75,8 +91,10 @@ int fork_and_exec(const ChildProgram& program, int machine_descriptor, char* con
   const bool script = is_script(program.descriptor);
   std::array<int, 2> report{};
   if (pipe2(report.data(), O_CLOEXEC) != 0) return errno;
+  const pid_t parent = getpid();
   child = fork();
   if (child == 0) {
+    end_with_parent(program.kit, parent);
     if (program.kit) pass_to_exec(machine_descriptor);
     if (script) pass_to_exec(program.descriptor);
     fexecve(program.descriptor, argv, envp);

@@ -94,6 +94,21 @@ bool apply_one(std::string_view key, std::string_view value, MachineSettings& se
 
 }  // namespace
 
+std::string shown_value(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (size_t at = 0; at < value.size() && at < kShownValueChars; ++at) {
+    const auto byte = static_cast<unsigned char>(value[at]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += static_cast<char>(byte);
+    } else {
+      shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  if (value.size() > kShownValueChars) shown += "... (" + std::to_string(value.size()) + " bytes)";
+  return shown;
+}
+
 std::string apply_machine_overrides(std::string_view text, MachineSettings& settings) {
   while (!text.empty()) {
     auto comma = text.find(',');
@@ -103,7 +118,7 @@ std::string apply_machine_overrides(std::string_view text, MachineSettings& sett
     auto equals = item.find('=');
     const std::string_view key = item.substr(0, equals);
     if (equals == std::string_view::npos || !apply_one(key, item.substr(equals + 1), settings)) {
-      return "bad machine setting '" + std::string(item) + "' (" + choices_for(key) + ")";
+      return "bad machine setting '" + shown_value(item) + "' (" + choices_for(key) + ")";
     }
   }
   return {};

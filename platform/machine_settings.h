@@ -2,6 +2,7 @@
 // KORVANTA_MACHINE, fixed for the whole session once the machine is made.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,13 @@ struct MachineSettings {
 // `settings`. Returns an empty string on success, else one plain line that
 // names the bad item.
 std::string apply_machine_overrides(std::string_view text, MachineSettings& settings);
+
+// A value a person set, as an error line quotes it: at most
+// kShownValueChars characters, each byte that is no printable ASCII as
+// \xNN, and a value cut short ends in "..." and its whole length, so that
+// a long or binary value gives a short line that still names it.
+inline constexpr std::size_t kShownValueChars = 40;
+std::string shown_value(std::string_view value);
 
 // True for an adapter that can show 640x480 in 16 colours (mode 12h).
 bool adapter_has_vga_graphics(Adapter adapter);

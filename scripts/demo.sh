@@ -41,6 +41,19 @@ if [ "${KORVANTA_FRONTEND:-}" = web ]; then
   echo "Open the address below in a browser; the same page shows the installer and then the prompt."
 fi
 
+# The prompt, in C:\ of the demo machine, with the hint as its first line.
+# Left by EXIT, it ends with the status of the command before (as a shell
+# does): 0, or 1 when that command failed, such as a typo. Either is a demo
+# that ended normally; any other status is the session's own end (a
+# refused setting 2, the key input or the window closed 3, a signal
+# 128 + its number) and is passed on.
+prompt() {  # prompt [KORVANTA-COMMAND ARGUMENT...]
+  local status=0
+  (cd "$prefix/drive_c" && "$build/bin/korvanta-command" "$@") || status=$?
+  if [ "$status" -gt 1 ]; then exit "$status"; fi
+  return 0
+}
+
 # A person at a terminal, in a window or in a browser takes the journey
 # with their own keys.
 if [ "${KORVANTA_FRONTEND:-}" = window ] || [ "${KORVANTA_FRONTEND:-}" = web ] || { [ -t 0 ] && [ -t 1 ]; }; then
@@ -51,8 +64,7 @@ if [ "${KORVANTA_FRONTEND:-}" = window ] || [ "${KORVANTA_FRONTEND:-}" = web ] |
   fi
   # The hint stands on the prompt's own screen, where the person looks; while
   # a title picture waits for a key, the terminal's or window's title says so.
-  (cd "$prefix/drive_c" &&
-     "$build/bin/korvanta-command" "/K ECHO Type KORVANTA to start the kit, EXIT to leave.")
+  prompt "/K ECHO Type KORVANTA to start the kit, EXIT to leave."
 else
   export KORVANTA_FRONTEND=headless
   echo "### The installer, in the distribution folder (drive A:)"
@@ -60,6 +72,5 @@ else
   (cd "$build/dist" && echo "c Enter x" | "$build/bin/korvanta-installer")
   echo "### The prompt at C:\\, typing KORVANTA"
   # The starter's pictures need no key; the demo main module waits twice.
-  (cd "$prefix/drive_c" &&
-     echo "K O R V A N T A Enter x x E X I T Enter" | "$build/bin/korvanta-command")
+  echo "K O R V A N T A Enter x x E X I T Enter" | prompt
 fi

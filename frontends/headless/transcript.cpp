@@ -1,10 +1,9 @@
 #include "frontends/headless/transcript.h"
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "platform/host_files.h"
 
 namespace korvanta {
 namespace {
@@ -28,15 +27,11 @@ std::string graphics_line(const Machine& machine) {
   return line + ")";
 }
 
+// A point's file is made new, never written through what stands at its
+// name (a link, a fifo, a file of an earlier run).
 void write_file(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  int saved_errno = errno;
-  if (file != nullptr && std::fclose(file) != 0 && written) {
-    written = false;
-    saved_errno = errno;
-  }
-  if (!written) throw std::runtime_error("cannot write " + path + ": " + std::strerror(saved_errno));
+  std::string why;
+  if (!write_new_file(path, text, why)) throw std::runtime_error("cannot write " + path + ": " + why);
 }
 
 std::string joined_lines(const std::array<std::string, kTextRows>& rows) {

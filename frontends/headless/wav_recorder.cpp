@@ -81,9 +81,24 @@ uint64_t wav_sample_for_pit(uint64_t pit) {
 
 std::unique_ptr<WavRecorder> WavRecorder::open(const std::string& path, bool start_new,
                                                std::string& error) {
-  int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (start_new ? O_TRUNC : 0), 0644);
-  if (descriptor < 0) {
+  // The session's first program makes the file new: a link or a fifo at the
+  // name is replaced, never written through. The later ones append to a
+  // regular file only and follow no link either.
+  if (start_new && unlink(path.c_str()) != 0 && errno != ENOENT) {
     error = "cannot record the speaker into " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+  int descriptor = ::open(path.c_str(), kFlags | (start_new ? O_CREAT | O_EXCL : O_CREAT), 0644);
+  struct stat info {};
+  if (descriptor >= 0 && (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))) {
+    close(descriptor);
+    descriptor = -1;
+    errno = EINVAL;
+  }
+  if (descriptor < 0) {
+    const std::string why = errno == EINVAL ? "not a regular file" : std::strerror(errno);
+    error = "cannot record the speaker into " + path + ": " + why;
     return nullptr;
   }
   std::unique_ptr<WavRecorder> recorder(new WavRecorder(descriptor, path));

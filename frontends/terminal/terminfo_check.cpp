@@ -1,11 +1,11 @@
 #include "frontends/terminal/terminfo_check.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/host_files.h"
 
 namespace korvanta {
 namespace {
@@ -36,13 +36,11 @@ std::optional<bool> entry_has_cursor_address(const std::vector<uint8_t>& entry) 
   return (little_16(entry, at) & 0x8000) == 0;
 }
 
+// A fifo or a device where an entry should be (TERMINFO and ~/.terminfo
+// are a person's) is passed over as a missing entry, never waited on.
 std::optional<std::vector<uint8_t>> read_entry(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  char c;
-  while (bytes.size() <= kMaxEntryBytes && in.get(c)) bytes.push_back(static_cast<uint8_t>(c));
-  return bytes;
+  std::string why;
+  return read_regular_file(path, kMaxEntryBytes, why);
 }
 
 // The folders ncurses searches, in its order.

@@ -2,7 +2,6 @@
 // over to the demo main module, which waits for a key over the second title
 // picture; killed there, it cannot put the display back, so the
 // interpreter that started it does, and says what happened.
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,6 +17,7 @@
 #include <thread>
 
 #include "tests/e2e/program_run.h"
+#include "tests/support/child_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace korvanta::e2e {
@@ -27,28 +27,6 @@ namespace fs = std::filesystem;
 
 // Only a guard against a hang, never a measure of speed.
 constexpr auto kGiveUp = std::chrono::seconds(60);
-
-// The first child of `parent`, or 0.
-pid_t child_of(pid_t parent) {
-  DIR* processes = opendir("/proc");
-  if (processes == nullptr) return 0;
-  pid_t found = 0;
-  while (dirent* entry = readdir(processes)) {
-    const std::string stat = read_host_file(std::string("/proc/") + entry->d_name + "/stat");
-    const size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos) continue;
-    std::istringstream rest(stat.substr(name_end + 1));
-    char state = 0;
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    if (ppid == parent) found = static_cast<pid_t>(std::stoi(entry->d_name));
-  }
-  closedir(processes);
-  return found;
-}
-
-// True while `pid` sits in a read of its standard input: waiting for a key.
-bool reads_stdin(pid_t pid) { return read_host_file("/proc/" + std::to_string(pid) + "/syscall").starts_with("0 0x0 "); }
 
 TEST(StoppedProgram, AModuleKilledInTheGraphicsModeLeavesThePromptReadable) {
   TempFolder folder;

@@ -209,8 +209,9 @@ TEST_F(TerminalManners, NoSoundDeviceIsSaidOnceASessionAndOnlyWhenItSounds) {
 }
 
 // make demo's journey in an 80x25 terminal: the prompt's own screen says
-// what to type, and while the title picture waits for a key the terminal's
-// title says so. The virtual clock only spares the wall time of the fades.
+// what to type, while the title picture waits for a key the terminal's
+// title says so, and a typo at the prompt does not make the demo fail. The
+// virtual clock only spares the wall time of the fades.
 TEST_F(TerminalManners, TheDemoShowsItsHintsWhereThePersonLooks) {
   start("'" + std::string(KORVANTA_DEMO_SCRIPT) + "' '" + KORVANTA_BUILD_FOLDER + "'",
         "COLORTERM=truecolor KORVANTA_CLOCK=virtual KORVANTA_DRIVE_C_FREE=67108864 KORVANTA_DEMO_PREFIX='" +
@@ -246,6 +247,11 @@ TEST_F(TerminalManners, TheDemoShowsItsHintsWhereThePersonLooks) {
     return true;
   };
   await(prompt_on_a_clear_screen, seconds(20), "prompt again on a clear screen");
+  // A typo before EXIT: the prompt's status is the failed command's, the
+  // demo's still 0, for the demo itself ended as it should.
+  ASSERT_TRUE(pane_->send_keys({"KORVANTX", "Enter"}));
+  await([](const PaneRows& shown) { return shows(shown, "Ung\xC3\xBCltiger Befehl oder Dateiname"); }, seconds(20),
+        "the typo's message");
   ASSERT_TRUE(pane_->send_keys({"EXIT", "Enter"}));
   await([](const PaneRows& shown) { return shows(shown, "status 0"); }, seconds(20), "the demo's end");
 }

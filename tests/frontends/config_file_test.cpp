@@ -4,8 +4,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/dos_drives.h"
 #include "platform/dos_state.h"
@@ -104,6 +107,55 @@ TEST_F(ConfigFileOnDisk, AMissingFileIsAnEmptyConfiguration) {
   std::string error;
   EXPECT_TRUE(file.load(folder_ + "/korvanta.conf", error)) << error;
   EXPECT_FALSE(file.value("drive_c", "folder").has_value());
+}
+
+// What cannot be a configuration ends the start at once with one line that
+// names the file: a link to /dev/zero or a fifo is not read at all.
+TEST_F(ConfigFileOnDisk, AFileThatIsNoRegularFileIsRefusedUnread) {
+  const std::string path = folder_ + "/korvanta.conf";
+  const std::function<void()> kPlanted[] = {
+      [&] { std::filesystem::create_symlink("/dev/zero", path); },
+      [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+      [&] { std::filesystem::create_directory(path); },
+  };
+  for (const auto& plant : kPlanted) {
+    std::filesystem::remove_all(path);
+    plant();
+    ConfigFile file;
+    std::string error;
+    EXPECT_FALSE(file.load(path, error));
+    EXPECT_EQ(error, "cannot read " + path + ": not a regular file");
+  }
+}
+
+// Reading stops at the first line that refuses the file, so what follows it
+// is never read: a file of gigabytes of zeros or one endless line ends at
+// once. A line before it that is no setting is named first.
+TEST_F(ConfigFileOnDisk, ReadingStopsAtTheFirstRefusedLine) {
+  const std::string path = folder_ + "/korvanta.conf";
+  struct Case { std::string start; uint64_t zeros; std::string error; };
+  const std::string endless(3 * 1024 * 1024, 'x');
+  std::string comments;
+  while (comments.size() <= ConfigFile::kMostFileBytes) comments += "; comment\n";
+  const Case kCases[] = {
+      {"", uint64_t{8} << 30, "line 1: holds a NUL byte"},
+      {"[drive_c]\nfree = 5\n", uint64_t{8} << 30, "line 3: holds a NUL byte"},
+      {"[drive_c]\nfolder = " + endless, 0, "line 2: longer than 200 characters"},
+      {"[drive_c]\nfolder = " + endless + "\n", 0, "line 2: longer than 200 characters"},
+      {"[drive_c]\nno setting\n", uint64_t{8} << 30, "line 2: neither a [section] nor a key = value setting"},
+      // Short lines, but more than any configuration: 10 bytes a line, the
+      // 104858th holds the first byte past 1 MiB.
+      {comments, 0, "line 104858: the file goes on past 1048576 bytes"},
+  };
+  for (const Case& c : kCases) {
+    write_host_file(path, c.start);
+    if (c.zeros != 0) std::filesystem::resize_file(path, c.start.size() + c.zeros);   // sparse: no disk taken
+    ConfigFile file;
+    std::string error;
+    EXPECT_FALSE(file.load(path, error));
+    EXPECT_EQ(error, path + " " + c.error);
+    EXPECT_TRUE(file.entries().empty());
+  }
 }
 
 TEST_F(ConfigFileOnDisk, TheFileSetsTheDriveMap) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -129,6 +130,31 @@ TEST(LaunchSettings, ABadMachineItemListsTheValidKeysOrValues) {
     EXPECT_EQ(error.rfind("KORVANTA_MACHINE: ", 0), 0u) << error;
     for (auto part : item.named) EXPECT_NE(error.find(part), std::string::npos) << part << " in " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+// A bad value of any length gives a short line: the item that is bad, cut
+// to 40 characters with its whole length said, and no byte that a terminal
+// would take for a control sequence.
+TEST(LaunchSettings, ALongOrBinaryBadValueIsCutInItsLine) {
+  const std::string huge(100 * 1024, 'x');
+  struct Case { std::string variable, value, named; };
+  const Case kCases[] = {
+      {"KORVANTA_MACHINE", "memory=" + huge,
+       "bad machine setting 'memory=" + std::string(33, 'x') + "... (102407 bytes)' (memory takes 16 to 640 (KiB))"},
+      {"KORVANTA_MACHINE", "adapter=vga,mouse=" + huge + ",memory=512",
+       "'mouse=" + std::string(34, 'x') + "... (102406 bytes)' (mouse takes yes or no)"},
+      {"KORVANTA_MACHINE", "adapter=\x1B[2J\x7F\xC3\xA4", "'adapter=\\x1B[2J\\x7F\\xC3\\xA4' (adapter takes"},
+      {"KORVANTA_FRONTEND", huge, "not '" + std::string(40, 'x') + "... (102400 bytes)'"},
+      {"KORVANTA_CLOCK", "\x1B]2;title\x07", "not '\\x1B]2;title\\x07'"},
+  };
+  for (const Case& c : kCases) {
+    LaunchSettings settings;
+    const std::string error = read_settings({{c.variable, c.value}}, kPipes, settings);
+    EXPECT_NE(error.find(c.named), std::string::npos) << c.named << " in " << error;
+    EXPECT_LT(error.size(), 300u) << error;
+    EXPECT_TRUE(std::none_of(error.begin(), error.end(), [](char byte) { return byte < 0x20 || byte == 0x7F; }))
+        << error;
   }
 }
 

@@ -162,11 +162,15 @@ TEST_F(LauncherTest, BadSettingsStopBeforeTheProgramRuns) {
   }
 }
 
+// The window's module missing from the folder the kit looks in: the
+// session falls back to the headless frontend.
 TEST_F(LauncherTest, AMissingFrontendFallsBackWithOneNotice) {
-  if (frontend_available(FrontendKind::window)) GTEST_SKIP() << "this build has every frontend";
-  RunResult run = launch({{"KORVANTA_FRONTEND", "window"}}, "", {}, [](Machine& machine) {
+  const std::string no_modules = folder_ + "/no-modules";
+  std::filesystem::create_directories(no_modules);
+  const auto shown_headless = [](Machine& machine) {
     return machine.settings().frontend == FrontendKind::headless ? 0 : 9;
-  });
+  };
+  RunResult run = launch({{"KORVANTA_FRONTEND", "window"}, {"KORVANTA_MODULE_DIR", no_modules}}, "", {}, shown_headless);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(line_count(run.err), 1u);
   EXPECT_NE(run.err.find("window"), std::string::npos) << run.err;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -42,11 +43,15 @@ class TerminfoCheck : public ::testing::Test {
 };
 
 TEST_F(TerminfoCheck, CursorAddressingComesFromTheEntryOrTheNamesThatHaveNone) {
+  // A fifo where an entry should be is passed over, never waited on.
+  std::filesystem::create_directories(folder_ + "/db/f");
+  ASSERT_EQ(mkfifo((folder_ + "/db/f/fifoterm").c_str(), 0600), 0);
   struct Case { std::string_view term; bool addressable; };
   constexpr Case kCases[] = {
       {"", false},          {"dumb", false},     {"nocup", false},        {"cancelled", false},
       {"withcup", true},    {"widecup", true},   {"no-such-terminal", true},   // unknown: an ANSI terminal
       {"../db/n/nocup", true},                                             // no way out of the folders
+      {"fifoterm", true},
   };
   for (const auto& item : kCases) EXPECT_EQ(addressable(item.term), item.addressable) << "TERM=" << item.term;
 }

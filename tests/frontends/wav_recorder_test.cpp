@@ -1,11 +1,13 @@
 #include "frontends/headless/wav_recorder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -167,6 +169,33 @@ TEST_F(WavTest, StartingAnewEmptiesAndAForeignFileIsReplaced) {
   recording = read_recording(path_);
   expect_valid(recording);
   EXPECT_TRUE(recording.samples.empty());
+}
+
+// The recording is never written through a link or into a fifo found at its
+// name: the session's first program makes the file new, the later ones
+// refuse what is no regular file of its own.
+TEST_F(WavTest, ALinkOrFifoAtTheNameIsNeverWrittenThrough) {
+  const std::string outside = folder_ + "/outside.txt";
+  write_host_file(outside, "kept");
+  std::filesystem::create_symlink(outside, path_);
+  auto fresh = open(true);
+  fresh->play(2712, 0, kPitHz);
+  EXPECT_EQ(read_host_file(outside), "kept");
+  expect_valid(read_recording(path_));
+  EXPECT_FALSE(std::filesystem::is_symlink(path_));
+
+  const std::function<void()> kPlanted[] = {
+      [&] { std::filesystem::create_symlink(outside, path_); },
+      [&] { ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0); },
+  };
+  for (const auto& plant : kPlanted) {
+    std::filesystem::remove(path_);
+    plant();
+    std::string error;
+    EXPECT_FALSE(WavRecorder::open(path_, false, error));
+    EXPECT_NE(error.find(path_), std::string::npos) << error;
+  }
+  EXPECT_EQ(read_host_file(outside), "kept");
 }
 
 TEST_F(WavTest, AFileThatCannotBeMadeIsReported) {

@@ -1,17 +1,58 @@
 #include "tests/support/child_program.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "tests/support/temp_folder.h"
 
 namespace korvanta {
+
+namespace {
+
+// The state letter and parent of /proc/PID/stat; state 0 when `pid` is gone.
+struct ProcessStat {
+  char state = 0;
+  pid_t parent = 0;
+};
+
+ProcessStat process_stat(const std::string& pid) {
+  const std::string stat = read_host_file("/proc/" + pid + "/stat");
+  const size_t name_end = stat.rfind(')');
+  ProcessStat found;
+  if (name_end == std::string::npos) return found;
+  std::istringstream rest(stat.substr(name_end + 1));
+  rest >> found.state >> found.parent;
+  return found;
+}
+
+}  // namespace
+
+pid_t child_of(pid_t parent) {
+  DIR* processes = opendir("/proc");
+  if (processes == nullptr) return 0;
+  pid_t found = 0;
+  while (dirent* entry = readdir(processes)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    if (process_stat(entry->d_name).parent == parent) found = static_cast<pid_t>(std::stoi(entry->d_name));
+  }
+  closedir(processes);
+  return found;
+}
+
+bool reads_stdin(pid_t pid) { return read_host_file("/proc/" + std::to_string(pid) + "/syscall").starts_with("0 0x0 "); }
+
+bool has_ended(pid_t pid) {
+  const char state = process_stat(std::to_string(pid)).state;
+  return state == 0 || state == 'Z';
+}
 
 ChildProgram::~ChildProgram() {
   if (running()) stop(SIGKILL);

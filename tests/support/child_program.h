@@ -69,6 +69,14 @@ class ChildProgram {
   pid_t child_ = -1;
 };
 
+// Watching the processes a session starts, by their entries in /proc.
+// The first child of `parent` (0 for none): a program the session started.
+pid_t child_of(pid_t parent);
+// True while `pid` sits in a read of its standard input: waiting for a key.
+bool reads_stdin(pid_t pid);
+// True once `pid` has ended: gone, or a zombie that no one has reaped yet.
+bool has_ended(pid_t pid);
+
 // The rows of the headless transcript's last end point ("=== nnnn end ==="),
 // as written (UTF-8); none when the transcript has no end point.
 std::vector<std::string> end_point_rows(std::string_view transcript);

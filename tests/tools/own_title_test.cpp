@@ -1,9 +1,11 @@
 #include "tools/picture/own_title.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/vga_palette.h"
@@ -154,6 +156,21 @@ TEST(OwnTitle, WhatIsNoPngIsAClearError) {
   EXPECT_EQ(image->width, 320);
   EXPECT_EQ(image->height, 240);
   EXPECT_EQ(image->rgb.size(), 320u * 240u * 3u);
+}
+
+// A person's picture is read only from a regular file: a fifo or a link to
+// a device ends mkdist at once with the file named.
+TEST(OwnTitle, AFifoOrADeviceIsRefusedUnread) {
+  const TempFolder folder("korvanta-own-title");
+  const std::string fifo = (folder / "fifo.png").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = (folder / "zero.png").string();
+  std::filesystem::create_symlink("/dev/zero", zero);
+  for (const std::string& path : {fifo, zero}) {
+    std::string error;
+    EXPECT_FALSE(read_png_picture(path, error));
+    EXPECT_EQ(error, path + ": cannot be read (not a regular file)");
+  }
 }
 
 }  // namespace

@@ -19,14 +19,16 @@ constexpr std::array<std::string_view, 3> kProgramExtensions = {"COM", "EXE", "B
 constexpr size_t kHeaderBytes = 64;
 
 ProgramKind kind_of_host_file(const std::string& host_path, const ModuleSupport& modules) {
-  const int fd = open(host_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  // O_NONBLOCK: a fifo swapped in since the file was looked up does not
+  // block the open, and is no program.
+  const int fd = open(host_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return ProgramKind::not_runnable;
-  std::array<uint8_t, kHeaderBytes> header{};
-  const ssize_t got = read(fd, header.data(), header.size());
   struct stat info {};
-  const bool stated = fstat(fd, &info) == 0;
+  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  std::array<uint8_t, kHeaderBytes> header{};
+  const ssize_t got = regular ? read(fd, header.data(), header.size()) : 0;
   close(fd);
-  if (got <= 0 || !stated) return ProgramKind::not_runnable;
+  if (got <= 0) return ProgramKind::not_runnable;
   const std::span<const uint8_t> bytes(header.data(), static_cast<size_t>(got));
   if (modules.recognizes && modules.recognizes(bytes)) return ProgramKind::program_module;
   const bool elf = bytes.size() >= 4 && std::memcmp(bytes.data(), "\x7F" "ELF", 4) == 0;

@@ -8,8 +8,6 @@
 // (whose KORVANTA.EXE size was measured from the same starter) before
 // anything is written; a set that fails is not written.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +15,7 @@
 
 #include "console/manifest.h"
 #include "frontends/host/host_options.h"
+#include "platform/host_files.h"
 #include "tools/mkdist/diskette_image.h"
 #include "tools/mkdist/dist_set.h"
 #include "tools/mkdist/own_titles.h"
@@ -53,19 +52,20 @@ std::optional<Arguments> parse_arguments(int argc, char** argv) {
   return arguments;
 }
 
-std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return bytes;
+// The starter and the demo main module are program modules of some 100 KB.
+constexpr size_t kProgramFileMostBytes = 64 * 1024 * 1024;
+
+std::optional<std::vector<uint8_t>> read_file(const std::string& path, std::string& why) {
+  return read_regular_file(path, kProgramFileMostBytes, why);
 }
 
 int run(const Arguments& arguments) {
   DistInputs inputs;
-  std::optional<std::vector<uint8_t>> starter = read_file(arguments.starter_path);
+  std::string why;
+  std::optional<std::vector<uint8_t>> starter = read_file(arguments.starter_path, why);
   if (!starter) {
-    std::fprintf(stderr, "korvanta-mkdist: cannot read the starter %s\n", arguments.starter_path.c_str());
+    std::fprintf(stderr, "korvanta-mkdist: cannot read the starter %s: %s\n", arguments.starter_path.c_str(),
+                 why.c_str());
     return 1;
   }
   inputs.starter = std::move(*starter);
@@ -74,9 +74,10 @@ int run(const Arguments& arguments) {
     std::fprintf(stderr, "korvanta-mkdist: KORVANTA.OVL left out: no demo main module was given (--module)\n");
     left_out.push_back("KORVANTA.OVL");
   } else {
-    inputs.module = read_file(arguments.module_path);
+    inputs.module = read_file(arguments.module_path, why);
     if (!inputs.module) {
-      std::fprintf(stderr, "korvanta-mkdist: cannot read the demo main module %s\n", arguments.module_path.c_str());
+      std::fprintf(stderr, "korvanta-mkdist: cannot read the demo main module %s: %s\n",
+                   arguments.module_path.c_str(), why.c_str());
       return 1;
     }
   }

@@ -1,12 +1,15 @@
 #include "tools/picture/own_title.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
+#include "platform/host_files.h"
 #include "platform/vga_palette.h"
 #include "tools/picture/picture_decoder.h"
 #include "tools/picture/picture_encoder.h"
@@ -197,9 +200,22 @@ ColourPicture blocks(const std::vector<Colour>& screen, int size) {
 }  // namespace
 
 std::optional<RgbImage> read_png_picture(const std::string& path, std::string& error) {
+  // A person's file: a fifo or a device is refused rather than waited on.
+  std::string why;
+  const int descriptor = open_regular_file(path, why);
+  if (descriptor < 0) {
+    error = path + ": cannot be read (" + why + ")";
+    return std::nullopt;
+  }
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fdopen(descriptor, "rb"), std::fclose);
+  if (!file) {
+    close(descriptor);
+    error = path + ": cannot be read";
+    return std::nullopt;
+  }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+  if (!png_image_begin_read_from_stdio(&image, file.get())) {
     error = path + ": not a PNG picture that can be read (" + image.message + ")";
     png_image_free(&image);
     return std::nullopt;
