@@ -120,4 +120,22 @@ bool names_token(std::string_view value, std::string_view token) {
   return false;
 }
 
+std::string http_response(std::string_view status, std::string_view content_type, std::string_view body,
+                          std::string_view extra_headers) {
+  std::string text = "HTTP/1.1 ";
+  text += status;
+  text += "\r\nContent-Type: ";
+  text += content_type;
+  text += "\r\nContent-Length: " + std::to_string(body.size());
+  text += "\r\nCache-Control: no-store\r\nConnection: close\r\n";
+  text += extra_headers;
+  text += "\r\n";
+  text += body;
+  return text;
+}
+
+std::string http_error(std::string_view status, std::string_view line, std::string_view extra_headers) {
+  return http_response(status, "text/plain; charset=utf-8", std::string(line) + "\n", extra_headers);
+}
+
 }  // namespace korvanta

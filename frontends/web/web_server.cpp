@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -58,32 +57,6 @@ std::string with_token(std::string body, const std::string& token) {
     body.replace(at, kTokenPlaceholder.size(), token);
   }
   return body;
-}
-
-std::string response(std::string_view status, std::string_view content_type, std::string_view body,
-                     std::string_view extra_headers = {}) {
-  std::string text = "HTTP/1.1 ";
-  text += status;
-  text += "\r\nContent-Type: ";
-  text += content_type;
-  text += "\r\nContent-Length: " + std::to_string(body.size());
-  text += "\r\nCache-Control: no-store\r\nConnection: close\r\n";
-  text += extra_headers;
-  text += "\r\n";
-  text += body;
-  return text;
-}
-
-std::string error_response(std::string_view status, std::string_view line, std::string_view extra_headers = {}) {
-  return response(status, "text/plain; charset=utf-8", std::string(line) + "\n", extra_headers);
-}
-
-// A Sec-WebSocket-Key is 16 bytes in base64: 22 digits and "==".
-bool sound_key(std::string_view key) {
-  if (key.size() != 24 || !key.ends_with("==")) return false;
-  return std::all_of(key.begin(), key.end() - 2, [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-  });
 }
 
 int milliseconds_until(Clock::time_point when, Clock::time_point now) {
@@ -323,18 +296,18 @@ void WebServer::read_head(Connection& connection, Clock::time_point now) {
   const HeadStatus status = read_request_head(connection.in, request, head_bytes);
   if (status == HeadStatus::incomplete) return;
   if (status == HeadStatus::bad) {
-    answer(connection, error_response("400 Bad Request", "Not a request this page's server reads."), now);
+    answer(connection, http_error("400 Bad Request", "Not a request this page's server reads."), now);
     return;
   }
   connection.in.erase(0, head_bytes);
   if (!same_token(token_, query_value(request.query, "t"))) {
     answer(connection,
-           error_response("403 Forbidden", "This page needs the address with its token, as the kit printed it."),
+           http_error("403 Forbidden", "This page needs the address with its token, as the kit printed it."),
            now);
     return;
   }
   if (request.method != "GET") {
-    answer(connection, error_response("405 Method Not Allowed", "Only GET.", "Allow: GET\r\n"), now);
+    answer(connection, http_error("405 Method Not Allowed", "Only GET.", "Allow: GET\r\n"), now);
     return;
   }
   if (request.path == kSocketPath && !request.upgrade.empty()) {
@@ -343,31 +316,30 @@ void WebServer::read_head(Connection& connection, Clock::time_point now) {
   }
   const auto asset = assets_.find(request.path);
   if (asset == assets_.end()) {
-    answer(connection, error_response("404 Not Found", "Not here."), now);
+    answer(connection, http_error("404 Not Found", "Not here."), now);
     return;
   }
-  answer(connection, response("200 OK", asset->second.content_type, with_token(asset->second.body, token_)), now);
+  answer(connection, http_response("200 OK", asset->second.content_type, with_token(asset->second.body, token_)), now);
 }
 
 void WebServer::answer_upgrade(Connection& connection, const HttpRequest& request, Clock::time_point now) {
   if (!names_token(request.upgrade, "websocket") || !names_token(request.connection, "upgrade") ||
-      !sound_key(request.websocket_key)) {
-    answer(connection, error_response("400 Bad Request", "Not a WebSocket handshake."), now);
+      !sound_websocket_key(request.websocket_key)) {
+    answer(connection, http_error("400 Bad Request", "Not a WebSocket handshake."), now);
     return;
   }
   if (request.websocket_version != "13") {
-    answer(connection, error_response("426 Upgrade Required", "WebSocket version 13 only.",
+    answer(connection, http_error("426 Upgrade Required", "WebSocket version 13 only.",
                                       "Sec-WebSocket-Version: 13\r\n"),
            now);
     return;
   }
   if (!origin_allowed(request.origin)) {
-    answer(connection, error_response("403 Forbidden", "Only the served page may connect."), now);
+    answer(connection, http_error("403 Forbidden", "Only the served page may connect."), now);
     return;
   }
   connection.state = State::socket;
-  connection.out += "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                    "Sec-WebSocket-Accept: " + websocket_accept(request.websocket_key) + "\r\n\r\n";
+  connection.out += websocket_handshake(request.websocket_key);
   if (page_ != nullptr) {
     // The first page keeps the session; a later one hears so and goes.
     connection.out += server_frame(WebSocketOpcode::text, kRefusedMessage);

@@ -1,5 +1,6 @@
 #include "frontends/web/websocket_frames.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -139,6 +140,18 @@ std::string close_payload(uint16_t code) {
 
 std::string websocket_accept(std::string_view client_key) {
   return base64(sha1(std::string(client_key) + std::string(kHandshakeGuid)));
+}
+
+bool sound_websocket_key(std::string_view client_key) {
+  if (client_key.size() != 24 || !client_key.ends_with("==")) return false;
+  return std::all_of(client_key.begin(), client_key.end() - 2, [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+  });
+}
+
+std::string websocket_handshake(std::string_view client_key) {
+  return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
+         websocket_accept(client_key) + "\r\n\r\n";
 }
 
 }  // namespace korvanta

@@ -49,5 +49,9 @@ std::string close_payload(uint16_t code);
 // Sec-WebSocket-Accept for the client's Sec-WebSocket-Key: the base64 of
 // the SHA-1 of the key and the protocol's fixed GUID.
 std::string websocket_accept(std::string_view client_key);
+// True for a key a client may send: 16 bytes in base64, 22 digits and "==".
+bool sound_websocket_key(std::string_view client_key);
+// The answer that opens the WebSocket (101 Switching Protocols).
+std::string websocket_handshake(std::string_view client_key);
 
 }  // namespace korvanta
