@@ -54,13 +54,13 @@ test-asan:
 # main module is built apart without the sanitizer and cannot load this
 # build's PNG module, so the tests of its picture dumps are left out; so are
 # the tests that need the whole kit built and installed (the installed kit,
-# the browser journey), which this build does not make, and the one that
+# the browser tests), which this build does not make, and the one that
 # kills a program with deadly signals, which the sanitizer's own handlers
 # answer in its place.
 .PHONY: tsan tsan-build
 tsan: tsan-build
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)/tsan --output-on-failure -j $(JOBS) -L "unit|e2e" \
-	  -E "_NOT_BUILT|^TitlePicturesRun|^OwnTitles|^InstalledKit|^web_journey|^PtyFixture.EachEndingSignal"
+	  -E "_NOT_BUILT|^TitlePicturesRun|^OwnTitles|^InstalledKit|^web_|^PtyFixture.EachEndingSignal"
 
 # The ThreadSanitizer build alone, without running its tests.
 tsan-build:

@@ -43,9 +43,6 @@ of 1994, with the PC they need: an emulated machine and DOS with its own
 command interpreter, shown in a terminal, as a page in a browser (served on
 127.0.0.1), or headless for scripts; the package korvanta-window shows it in
 a window. A sample distribution lies in /usr/share/korvanta/dist.")
-# The web frontend opens civetweb when a web session starts, so no linked
-# library names it for dpkg-shlibdeps.
-set(CPACK_DEBIAN_TERMINAL_PACKAGE_DEPENDS "libcivetweb1")
 if(TARGET korvanta-window)
   list(APPEND CPACK_COMPONENTS_ALL window)
   set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME korvanta-window)

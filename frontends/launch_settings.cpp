@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "frontends/modules/web_module.h"
 #include "frontends/modules/window_module.h"
 #include "frontends/terminal/terminfo_check.h"
-#include "frontends/web/web_parts.h"
 
 namespace korvanta {
 namespace {
@@ -90,7 +90,7 @@ std::string choose_clock(std::string_view value, LaunchSettings& settings) {
 
 bool frontend_available(FrontendKind kind) {
   if (kind == FrontendKind::window) return window_module_present();
-  if (kind == FrontendKind::web) return web_parts().make_web_frontend != nullptr;
+  if (kind == FrontendKind::web) return web_module_present();
   return kind == FrontendKind::headless || kind == FrontendKind::terminal;
 }
 

@@ -22,8 +22,8 @@
 #include "frontends/program_run.h"
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/modules/host_module.h"
+#include "frontends/modules/web_module.h"
 #include "frontends/modules/window_start.h"
-#include "frontends/web/web_parts.h"
 #include "platform/dos_drives.h"
 #include "platform/startup_check.h"
 #include "platform/tone_queue.h"
@@ -95,6 +95,7 @@ class LaunchSession {
   SpeakerChain speakers_;
   FrontendSet frontends_;
   bool plays_tones_ = false;
+  const WebParts* web_parts_ = nullptr;   // the web module's, where this process serves the page
   std::optional<ToneDrainer> drainer_;
   ExecHookSet exec_hooks_;
 };
@@ -178,8 +179,16 @@ EarlyEnd LaunchSession::open_frontends() {
     if (EarlyEnd end = open_frontend(frontends_.window(), make)) return end;
     start_sound_card();
   }
-  if (shown_on == FrontendKind::web && web_parts().make_web_frontend != nullptr) {
-    auto make = [this] { return web_parts().make_web_frontend(*machine_, speakers_.recorder(), error_); };
+  if (shown_on == FrontendKind::web) {
+    auto make = [this]() -> std::unique_ptr<Frontend> {
+      std::string why;
+      web_parts_ = web_parts(why);
+      if (web_parts_ == nullptr) {
+        error_ = "the web frontend cannot start: " + why;
+        return nullptr;
+      }
+      return web_parts_->make_web_frontend(*machine_, speakers_.recorder(), error_);
+    };
     if (EarlyEnd end = open_frontend(frontends_.web(), make)) return end;
   }
   frontends_.show_on(*machine_);
@@ -189,17 +198,20 @@ EarlyEnd LaunchSession::open_frontends() {
 // The tone queue of a real clock plays from a thread of the session's
 // leading process; the processes it starts find it playing. A hand-over
 // execs the module in this process: the threads stop first (the host
-// terminal stays as it is, the module takes it over), and come back should
-// the exec fail.
+// terminal stays as it is, the module takes it over; the page's listener
+// is passed on to it), and come back should the exec fail.
 void LaunchSession::start_tones() {
   plays_tones_ = machine_->state().clock.mode == ClockMode::real && leads_session(*machine_);
   if (plays_tones_) drainer_.emplace(*machine_);
   TerminalFrontend* shown_on_terminal = frontends_.shown_on_terminal();
-  exec_hooks_.install(*machine_, {[this, shown_on_terminal] {
+  Frontend* shown_on_web = web_parts_ != nullptr ? frontends_.web().get() : nullptr;
+  exec_hooks_.install(*machine_, {[this, shown_on_terminal, shown_on_web] {
                                     drainer_.reset();
                                     if (shown_on_terminal) shown_on_terminal->suspend();
+                                    if (shown_on_web) web_parts_->suspend(*shown_on_web);
                                   },
-                                  [this, shown_on_terminal] {
+                                  [this, shown_on_terminal, shown_on_web] {
+                                    if (shown_on_web) web_parts_->resume(*shown_on_web);
                                     if (shown_on_terminal) shown_on_terminal->resume();
                                     if (plays_tones_) drainer_.emplace(*machine_);
                                   }});

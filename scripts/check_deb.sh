@@ -24,11 +24,6 @@ if grep -qi sdl <<<"$depends"; then
   echo "check_deb.sh: the terminal package depends on SDL2" >&2
   exit 1
 fi
-# The libraries opened at run time, which no linked library names.
-if ! grep -q 'libcivetweb1' <<<"$depends"; then
-  echo "check_deb.sh: the terminal package does not depend on civetweb's library, which the page needs" >&2
-  exit 1
-fi
 for window in "$build"/korvanta-window_*.deb; do
   window_depends=$(dpkg-deb -f "$window" Depends)
   echo "korvanta-window Depends: $window_depends"

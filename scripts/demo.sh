@@ -6,6 +6,23 @@
 # Without a terminal the same journey runs headless with a built-in key
 # script, and every transcript is printed.
 set -euo pipefail
+# In a browser one page follows the whole demo: the installer's session and
+# the prompt's serve on one listening socket with the same token, and the
+# page picks the second up by itself. The demo holds the socket from start
+# to end (perl, which Debian always has, makes it and runs this script
+# again with it), so the port is never free between the two programs and
+# no other program can take it, and the page's token with it.
+if [ "${KORVANTA_FRONTEND:-}" = web ] && [ -z "${KORVANTA_WEB_LISTENER_FD:-}" ]; then
+  exec perl -MSocket -MFcntl -e '
+    my ($host, $port) = split /:/, ($ENV{KORVANTA_WEB_ADDRESS} || "127.0.0.1:0");
+    socket(my $listener, PF_INET, SOCK_STREAM, 0) or die "demo: no socket: $!\n";
+    setsockopt($listener, SOL_SOCKET, SO_REUSEADDR, 1);
+    bind($listener, pack_sockaddr_in($port, inet_aton($host))) && listen($listener, SOMAXCONN)
+      or die "demo: cannot listen at $host:$port: $!\n";
+    fcntl($listener, F_SETFD, 0) or die "demo: $!\n";
+    $ENV{KORVANTA_WEB_LISTENER_FD} = fileno($listener);
+    exec { $ARGV[0] } @ARGV or die "demo: $!\n";' bash "$0" "$@"
+fi
 build=$(cd "${1:-build}" && pwd)
 # KORVANTA_DEMO_PREFIX puts the demo machine elsewhere (the tests do).
 prefix="${KORVANTA_DEMO_PREFIX:-$build/demo}"
@@ -16,21 +33,10 @@ export KORVANTA_PREFIX="$prefix"
 export KORVANTA_DRIVE_A="$build/dist"
 unset KORVANTA_DRIVE_C KORVANTA_MACHINE_FD
 
-# In a browser one page follows the whole demo: the installer's session and
-# the prompt's serve the same address with the same token, and the page
-# picks the second up by itself.
 if [ "${KORVANTA_FRONTEND:-}" = web ]; then
   if [ -z "${KORVANTA_WEB_TOKEN:-}" ]; then
     KORVANTA_WEB_TOKEN=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
     export KORVANTA_WEB_TOKEN
-  fi
-  if [ -z "${KORVANTA_WEB_ADDRESS:-}" ]; then
-    # A port nothing listens at (bash's /dev/tcp connects where one does).
-    for _ in $(seq 50); do
-      port=$((20000 + RANDOM % 40000))
-      (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
-    done
-    export KORVANTA_WEB_ADDRESS="127.0.0.1:$port"
   fi
   echo "Open the address below in a browser; the same page shows the installer and then the prompt."
 fi

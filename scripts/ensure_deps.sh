@@ -16,8 +16,6 @@ build_packages=(
   liblzma-dev
   # The man pages, turned into roff at build time.
   scdoc
-  # The web frontend's HTTP and WebSocket server.
-  libcivetweb-dev
 )
 test_packages=(
   clang libclang-rt-14-dev

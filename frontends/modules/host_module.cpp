@@ -14,7 +14,8 @@ namespace korvanta {
 namespace {
 
 // The module files the frontends know, to tell a folder of modules.
-constexpr std::string_view kKnownModules[] = {"korvanta-window.so", "korvanta-sixel.so", "korvanta-png.so"};
+constexpr std::string_view kKnownModules[] = {"korvanta-window.so", "korvanta-sixel.so", "korvanta-png.so",
+                                              "korvanta-web.so"};
 
 bool is_file(const std::string& path) {
   struct stat status{};

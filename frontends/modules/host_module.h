@@ -1,9 +1,10 @@
-// The frontends' parts that need a large host library live in shared
-// modules of their own: korvanta-window.so (the SDL2 window and the sound
-// card), korvanta-sixel.so (libsixel) and korvanta-png.so (libpng). A
-// process maps one only when it first needs it, so the programs that join
-// a session (the interpreter of every COPY, the starter module, the demo
-// main module) map none of these libraries.
+// The frontends' parts that need a large host library, or that are large
+// themselves, live in shared modules of their own: korvanta-window.so (the
+// SDL2 window and the sound card), korvanta-sixel.so (libsixel),
+// korvanta-png.so (libpng) and korvanta-web.so (the page and its server).
+// A process maps one only when it first needs it, so the programs that
+// join a session (the interpreter of every COPY, the starter module, the
+// demo main module) map none of these libraries.
 //
 // Where the modules are: the folder KORVANTA_MODULE_DIR names, else the
 // installation's private module folder beside the program's folder (bin/

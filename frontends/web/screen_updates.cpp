@@ -159,4 +159,16 @@ void append_tone_record(std::string& out, uint16_t divisor, uint64_t start_pit, 
   put32(out, static_cast<uint32_t>(std::min<uint64_t>(duration_pit, UINT32_MAX)));
 }
 
+void append_title_record(std::string& out, std::string_view title) {
+  put_record(out, ScreenRecord::kTitle);
+  const std::string_view kept = title.substr(0, 255);
+  put8(out, static_cast<uint8_t>(kept.size()));
+  out += kept;
+}
+
+void append_end_record(std::string& out, bool address_stays) {
+  put_record(out, ScreenRecord::kEnd);
+  put8(out, address_stays ? 1 : 0);
+}
+
 }  // namespace korvanta

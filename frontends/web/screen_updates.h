@@ -10,7 +10,10 @@
 //   'K' cursor         visible, row, column (0-based), first and last line of the glyph cell
 //   'P' plane bytes    plane u8, offset u16, count u16, count bytes of the plane
 //   'S' tone           divisor u16 (0 silence), start f64 and duration u32 in PIT ticks
-//   'E' end            the session has ended
+//   'H' title          length u8, that many bytes (UTF-8): the page's title, which
+//                      says so while a picture waits for a key
+//   'E' end            1 byte: the session has ended; 0 the address closes with it,
+//                      1 it stays served and the next program to serve there follows
 // The page blinks by itself, so a blinking prompt sends nothing.
 #pragma once
 
@@ -18,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontends/terminal/text_screen.h"
@@ -28,7 +32,7 @@
 namespace korvanta {
 
 enum class ScreenRecord : char {
-  kMode = 'M', kColours = 'C', kCells = 'T', kCursor = 'K', kPlaneSpan = 'P', kTone = 'S', kEnd = 'E',
+  kMode = 'M', kColours = 'C', kCells = 'T', kCursor = 'K', kPlaneSpan = 'P', kTone = 'S', kTitle = 'H', kEnd = 'E',
 };
 
 // Two changed cells or plane bytes this close together go in one record:
@@ -62,5 +66,9 @@ class ScreenUpdates {
 
 // Appends one 'S' record.
 void append_tone_record(std::string& out, uint16_t divisor, uint64_t start_pit, uint64_t duration_pit);
+// Appends one 'H' record (at most 255 bytes of `title`).
+void append_title_record(std::string& out, std::string_view title);
+// Appends the 'E' record.
+void append_end_record(std::string& out, bool address_stays);
 
 }  // namespace korvanta

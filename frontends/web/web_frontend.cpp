@@ -3,15 +3,21 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frontends/key_wait_hint.h"
 #include "frontends/terminal/key_delivery.h"
 #include "frontends/web/access_token.h"
 #include "frontends/web/page_assets.h"
 #include "platform/keyboard.h"
 #include "platform/machine_changes.h"
+#include "platform/monotonic_clock.h"
+#include "platform/pc_constants.h"
+#include "platform/video.h"
 
 namespace korvanta {
 namespace {
+
+// While a picture shows, the title's hint is looked at this often: the
+// key wait may be another process's, whose polls do not wake this thread.
+constexpr int64_t kTitleLookNs = 100'000'000;
 
 std::string_view content_type_of(std::string_view name) {
   if (name.ends_with(".html")) return "text/html; charset=utf-8";
@@ -31,6 +37,8 @@ std::map<std::string, WebAsset> page_assets(const std::string& atlas) {
   return assets;
 }
 
+bool shows_graphics(const Machine& machine) { return current_video_mode(machine) == kVideoModeVga640x480; }
+
 }  // namespace
 
 std::string glyph_atlas(const CodePageFont& font) {
@@ -40,25 +48,34 @@ std::string glyph_atlas(const CodePageFont& font) {
   return atlas;
 }
 
-WebFrontend::WebFrontend(Machine& machine, const CodePageFont& font, WebSettings settings, SpeakerSink* also)
-    : machine_(machine), atlas_(glyph_atlas(font)), settings_(std::move(settings)), also_(also) {}
+WebFrontend::WebFrontend(Machine& machine, const CodePageFont& font, SessionListener listener, std::string token,
+                         SpeakerSink* also)
+    : machine_(machine),
+      atlas_(glyph_atlas(font)),
+      listener_(std::move(listener)),
+      token_(std::move(token)),
+      also_(also) {}
 
-std::unique_ptr<WebFrontend> WebFrontend::open(Machine& machine, const CodePageFont& font, WebSettings settings,
-                                               SpeakerSink* also, std::string& error) {
-  if (settings.token.empty()) {
-    auto token = make_access_token();
-    if (!token) {
+std::unique_ptr<WebFrontend> WebFrontend::open(Machine& machine, const CodePageFont& font, SessionListener listener,
+                                               std::string token, SpeakerSink* also, std::string& error) {
+  if (token.empty()) {
+    auto made = make_access_token();
+    if (!made) {
       error = "the web frontend gets no random bytes for its access token";
       return nullptr;
     }
-    settings.token = *token;
+    token = *made;
   }
-  std::unique_ptr<WebFrontend> frontend(new WebFrontend(machine, font, std::move(settings), also));
+  std::unique_ptr<WebFrontend> frontend(new WebFrontend(machine, font, std::move(listener), std::move(token), also));
   if (!frontend->start_server(error)) return nullptr;
-  // The image a hand-over execs serves the same page at the same place.
-  setenv(std::string(kWebAddressVariable).c_str(),
-         (frontend->settings_.host + ":" + std::to_string(frontend->server_->port())).c_str(), 1);
-  setenv(std::string(kWebTokenVariable).c_str(), frontend->settings_.token.c_str(), 1);
+  // The image a hand-over execs serves the same page on the same listener.
+  const WebListener& listening = *frontend->listener_.listener;
+  setenv(std::string(kWebAddressVariable).c_str(), (listening.host() + ":" + std::to_string(listening.port())).c_str(),
+         1);
+  setenv(std::string(kWebTokenVariable).c_str(), frontend->token_.c_str(), 1);
+  if (!frontend->listener_.outlives_session) {
+    setenv(std::string(kWebSessionListenerVariable).c_str(), std::to_string(listening.descriptor()).c_str(), 1);
+  }
   std::fprintf(stderr, "KORVANTA: the screen is at %s\n", frontend->page_url().c_str());
   std::fflush(stderr);
   return frontend;
@@ -71,6 +88,10 @@ bool WebFrontend::start_server(std::string& error) {
           std::lock_guard lock(mutex_);
           updates_.forget();
           tones_.clear();
+          key_wait_titled_.store(false);
+        }
+        {
+          std::lock_guard lock(keys_mutex_);
           focused_ = false;
         }
         page_present_.store(true);
@@ -78,9 +99,8 @@ bool WebFrontend::start_server(std::string& error) {
       },
       [this](const PageMessage& message) { on_page_message(message); },
       [this] { on_page_gone(); }};
-  server_ = WebServer::start(settings_, page_assets(atlas_), std::move(handlers), error);
+  server_ = WebServer::start(*listener_.listener, token_, page_assets(atlas_), std::move(handlers), error);
   if (!server_) return false;
-  settings_.port = server_->port();
   {
     std::lock_guard lock(mutex_);
     stop_ = false;
@@ -89,7 +109,11 @@ bool WebFrontend::start_server(std::string& error) {
   return true;
 }
 
-WebFrontend::~WebFrontend() { suspend(); }
+WebFrontend::~WebFrontend() {
+  stop_thread();
+  server_.reset();
+  on_page_gone();
+}
 
 void WebFrontend::stop_thread() {
   {
@@ -102,12 +126,14 @@ void WebFrontend::stop_thread() {
 
 void WebFrontend::suspend() {
   stop_thread();
-  on_page_gone();
   server_.reset();
+  on_page_gone();
+  if (listener_.listener) listener_.listener->pass_to_exec();
 }
 
 bool WebFrontend::resume(std::string& error) {
-  if (server_) return true;
+  if (server_ || !listener_.listener) return true;
+  listener_.listener->keep_from_exec();
   return start_server(error);
 }
 
@@ -118,26 +144,43 @@ void WebFrontend::wake() {
 void WebFrontend::on_page_message(const PageMessage& message) {
   std::vector<DecodedKey> events;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(keys_mutex_);
     if (message.kind == PageMessageKind::focus) focused_ = message.focused;
     // Keys of a page without the focus are none the person meant.
     else if (!focused_) return;
     keys_.handle(message, events);
   }
-  Keyboard keyboard(machine_);
-  for (const DecodedKey& key : events) deliver_key(keyboard, key, ModifierSource::kKittyEvents);
+  deliver(std::move(events));
 }
 
 void WebFrontend::on_page_gone() {
   page_present_.store(false);
   std::vector<DecodedKey> events;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(keys_mutex_);
     focused_ = false;
     keys_.release_all(events);
   }
+  deliver(std::move(events));
+}
+
+// Keys the BIOS buffer cannot take yet wait for room there, in order.
+void WebFrontend::deliver(std::vector<DecodedKey> events) {
+  std::lock_guard lock(keys_mutex_);
   Keyboard keyboard(machine_);
   for (const DecodedKey& key : events) deliver_key(keyboard, key, ModifierSource::kKittyEvents);
+}
+
+// The title record when the hint changed since the page was told; called
+// with mutex_ held.
+std::string WebFrontend::title_change() {
+  std::string out;
+  const bool waiting = key_wait_.waiting_in_graphics(machine_);
+  if (waiting != key_wait_titled_.load()) {
+    key_wait_titled_.store(waiting);
+    append_title_record(out, waiting ? kKeyWaitTitle : kPlainTitle);
+  }
+  return out;
 }
 
 void WebFrontend::send_changes() {
@@ -146,6 +189,7 @@ void WebFrontend::send_changes() {
     std::lock_guard lock(mutex_);
     if (!page_present_.load()) return;
     message = updates_.next(machine_);
+    message += title_change();
     message += tones_;
     tones_.clear();
   }
@@ -161,20 +205,25 @@ void WebFrontend::run() {
       if (stop_) return;
     }
     send_changes();
-    wait_for_machine_change(machine_, seen, -1);
+    int64_t deadline = -1;
+    if (shows_graphics(machine_)) deadline = monotonic_ns() + kTitleLookNs;
+    wait_for_machine_change(machine_, seen, deadline);
   }
 }
 
 bool WebFrontend::on_empty_poll(Machine& machine) {
-  // The key-wait hint, as every frontend of a session's leader notes it.
-  KeyWaitWatch().polled(machine);
+  key_wait_.polled(machine);
+  // A picture's key wait shows in the title: its first poll wakes the thread.
+  if (!key_wait_titled_.load() && shows_graphics(machine)) wake();
   return machine.state().session.input_ended.load() == 0;
 }
 
 void WebFrontend::on_pause(Machine&, uint64_t) {}
 
 // The console tells the end before it restores the display, the launcher
-// once more after; the page keeps the screen the program left.
+// once more after; the page keeps the screen the program left. The server
+// stops with it, so that no page is taken up by a program that has ended,
+// and the listener closes (a given one stays its giver's).
 void WebFrontend::on_program_end(Machine&) {
   if (ended_) return;
   ended_ = true;
@@ -184,10 +233,12 @@ void WebFrontend::on_program_end(Machine&) {
     std::lock_guard lock(mutex_);
     if (page_present_.load()) {
       message = updates_.next(machine_) + tones_;
-      message.push_back(static_cast<char>(ScreenRecord::kEnd));
+      append_end_record(message, listener_.outlives_session);
     }
   }
   if (!message.empty() && server_ && server_->send(message)) bytes_sent_.fetch_add(message.size());
+  server_.reset();
+  listener_.listener.reset();
 }
 
 void WebFrontend::play(uint16_t divisor, uint64_t start_pit, uint64_t duration_pit) {
@@ -208,9 +259,21 @@ std::unique_ptr<Frontend> make_web_frontend(Machine& machine, SpeakerSink* also,
   if (!error.empty()) return nullptr;
   auto font = load_code_page_font(error);
   if (!font) return nullptr;
-  auto frontend = WebFrontend::open(machine, *font, std::move(settings), also, error);
-  if (!frontend) return nullptr;
-  return frontend;
+  // Only an image a hand-over started leads a machine it did not make.
+  SessionListener listener =
+      choose_session_listener(!machine.is_owner(), std::getenv(std::string(kWebSessionListenerVariable).c_str()),
+                              std::getenv(std::string(kWebListenerVariable).c_str()), settings, error);
+  if (!listener.listener) return nullptr;
+  return WebFrontend::open(machine, *font, std::move(listener), std::move(settings.token), also, error);
+}
+
+void suspend_web_frontend(Frontend& frontend) {
+  if (auto* web = dynamic_cast<WebFrontend*>(&frontend)) web->suspend();
+}
+
+void resume_web_frontend(Frontend& frontend) {
+  std::string error;
+  if (auto* web = dynamic_cast<WebFrontend*>(&frontend)) web->resume(error);
 }
 
 }  // namespace korvanta

@@ -7,10 +7,12 @@
 // key's answer is not kept waiting for one and a program waiting at a
 // prompt costs nothing (the page blinks the cursor itself).
 //
-// Without a page, or while it has no focus, no key reaches the program.
-// A page that goes away leaves the session waiting; the same address and
-// token bring it back. The end of the leading program ends the session and
-// the page says so.
+// Without a page, or while it has no focus, no key reaches the program;
+// the keys of a page wait on the host side while the BIOS buffer is full
+// (platform/keyboard.h). A page that goes away leaves the session waiting; the
+// same address and token bring it back. The end of the leading program
+// ends the session and the page says so. While a picture waits for a key,
+// the page's title says so, as the window's does.
 #pragma once
 
 #include <atomic>
@@ -19,9 +21,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "frontends/key_wait_hint.h"
 #include "frontends/web/page_keys.h"
 #include "frontends/web/screen_updates.h"
+#include "frontends/web/web_listener.h"
 #include "frontends/web/web_server.h"
 #include "frontends/window/code_page_font.h"
 #include "platform/frontend.h"
@@ -35,11 +40,11 @@ std::string glyph_atlas(const CodePageFont& font);
 class WebFrontend : public Frontend, public SpeakerSink {
  public:
   // Starts the server for `machine` (not owned; it must outlive the
-  // frontend) and prints the page's address on stderr; null with `error`
-  // set when it cannot listen. `also` (not owned, may be null) hears every
-  // tone too.
-  static std::unique_ptr<WebFrontend> open(Machine& machine, const CodePageFont& font, WebSettings settings,
-                                           SpeakerSink* also, std::string& error);
+  // frontend) on `listener` and prints the page's address on stderr; null
+  // with `error` set when it cannot start. `also` (not owned, may be null)
+  // hears every tone too.
+  static std::unique_ptr<WebFrontend> open(Machine& machine, const CodePageFont& font, SessionListener listener,
+                                           std::string token, SpeakerSink* also, std::string& error);
   ~WebFrontend() override;
   WebFrontend(const WebFrontend&) = delete;
   WebFrontend& operator=(const WebFrontend&) = delete;
@@ -50,8 +55,9 @@ class WebFrontend : public Frontend, public SpeakerSink {
   void on_program_end(Machine& machine) override;
   void play(uint16_t divisor, uint64_t start_pit, uint64_t duration_pit) override;
 
-  // A hand-over's exec: the server stops (the new image serves the same
-  // address); resume() brings it back should the exec fail.
+  // A hand-over's exec: the server stops and the listener is passed to the
+  // new image, which serves on it; resume() brings the server back should
+  // the exec fail.
   void suspend();
   bool resume(std::string& error);
 
@@ -60,18 +66,22 @@ class WebFrontend : public Frontend, public SpeakerSink {
   uint64_t bytes_sent() const { return bytes_sent_.load(); }
 
  private:
-  WebFrontend(Machine& machine, const CodePageFont& font, WebSettings settings, SpeakerSink* also);
+  WebFrontend(Machine& machine, const CodePageFont& font, SessionListener listener, std::string token,
+              SpeakerSink* also);
   bool start_server(std::string& error);
   void stop_thread();
   void run();
   void wake();
   void on_page_message(const PageMessage& message);
   void on_page_gone();
+  void deliver(std::vector<DecodedKey> events);
   void send_changes();
+  std::string title_change();
 
   Machine& machine_;
   const std::string atlas_;
-  WebSettings settings_;
+  SessionListener listener_;
+  const std::string token_;
   SpeakerSink* also_;
   std::unique_ptr<WebServer> server_;
 
@@ -79,11 +89,16 @@ class WebFrontend : public Frontend, public SpeakerSink {
   ScreenUpdates updates_;
   std::string tones_;  // 'S' records not sent yet
   bool stop_ = false;
-  bool focused_ = false;
   std::atomic<bool> page_present_{false};
   bool ended_ = false;
   std::atomic<uint64_t> bytes_sent_{0};
+  KeyWaitWatch key_wait_;          // told by every program of the session
+  std::atomic<bool> key_wait_titled_{false};   // the page's title says a key goes on; set under mutex_
+
+  std::mutex keys_mutex_;   // guards the members below; the keyboard's one producer at a time
   PageKeys keys_;
+  bool focused_ = false;
+
   std::thread thread_;
 };
 
@@ -92,5 +107,10 @@ class WebFrontend : public Frontend, public SpeakerSink {
 // owned, may be null). Null with `error` set when no font or no address
 // can be had.
 std::unique_ptr<Frontend> make_web_frontend(Machine& machine, SpeakerSink* also, std::string& error);
+
+// Around a hand-over's exec, for the launcher's exec hooks: `frontend` is
+// the session's web frontend, or a joining program's, which has nothing to do.
+void suspend_web_frontend(Frontend& frontend);
+void resume_web_frontend(Frontend& frontend);
 
 }  // namespace korvanta

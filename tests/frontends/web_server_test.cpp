@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -169,6 +172,112 @@ TEST(WebServer, TheSamePortCanBeTakenAgainOnceLetGo) {
   auto again = start(port, error);
   ASSERT_TRUE(again) << error;
   EXPECT_EQ(http_get(port, std::string("/?t=") + kToken).status, 200);
+}
+
+// A page's WebSocket over a plain socket: the handshake done, frames sent
+// as given, what the server sends read back.
+class SocketClient {
+ public:
+  explicit SocketClient(uint16_t port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+    const std::string request = "GET /ws?t=" + std::string(kToken) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                "Origin: http://127.0.0.1:" + std::to_string(port) +
+                                "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    put(request);
+    while (received_.find("\r\n\r\n") == std::string::npos && read_some()) {
+    }
+    handshake_ = received_.substr(0, received_.find("\r\n\r\n"));
+    received_.erase(0, handshake_.size() + 4);
+  }
+  ~SocketClient() { close(fd_); }
+  const std::string& handshake() const { return handshake_; }
+  void put(const std::string& bytes) { ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  // A text frame, masked as a client must send it or not.
+  void send_text(const std::string& text, bool masked) {
+    std::string frame = {static_cast<char>(0x81), static_cast<char>((masked ? 0x80 : 0) | text.size())};
+    const char mask[4] = {0x11, 0x22, 0x33, 0x44};
+    if (masked) frame.append(mask, 4);
+    for (std::size_t i = 0; i < text.size(); ++i) frame.push_back(masked ? static_cast<char>(text[i] ^ mask[i % 4]) : text[i]);
+    put(frame);
+  }
+  // Reads until the server closes the connection or a second passes; true
+  // when it closed.
+  bool closed_by_server() {
+    while (read_some()) {
+    }
+    return ended_;
+  }
+  const std::string& received() const { return received_; }
+
+ private:
+  bool read_some() {
+    pollfd polled{fd_, POLLIN, 0};
+    if (poll(&polled, 1, 500) <= 0) return false;
+    char buffer[4096];
+    const ssize_t got = read(fd_, buffer, sizeof buffer);
+    if (got <= 0) {
+      ended_ = true;
+      return false;
+    }
+    received_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  int fd_;
+  std::string handshake_;
+  std::string received_;
+  bool ended_ = false;
+};
+
+// A client frame must be masked: the page's connection ends at the first
+// that is not, and nothing of it reaches the frontend.
+TEST(WebServer, AnUnmaskedFrameEndsThePagesConnection) {
+  for (const bool masked : {true, false}) {
+    SCOPED_TRACE(masked ? "masked" : "unmasked");
+    std::atomic<int> messages{0};
+    WebHandlers handlers;
+    handlers.message = [&](const PageMessage&) { messages.fetch_add(1); };
+    WebSettings settings;
+    settings.token = kToken;
+    std::string error;
+    auto server = WebServer::start(settings, {}, handlers, error);
+    ASSERT_TRUE(server) << error;
+    SocketClient client(server->port());
+    ASSERT_EQ(client.handshake().rfind("HTTP/1.1 101 ", 0), 0u) << client.handshake();
+    client.send_text("f 1", masked);
+    EXPECT_EQ(client.closed_by_server(), !masked);
+    EXPECT_EQ(messages.load(), masked ? 1 : 0);
+    // The close the server sends says why: 1002, a protocol error.
+    if (!masked) {
+      EXPECT_EQ(client.received(), std::string("\x88\x02\x03\xEA", 4));
+    }
+  }
+}
+
+// What a hand-over relies on: while no server runs on the listener, a
+// connection waits in its queue, and the next server answers it.
+TEST(WebServer, AConnectionMadeBetweenTwoServersIsAnsweredByTheNext) {
+  std::string error;
+  auto listener = WebListener::listen("127.0.0.1", 0, error);
+  ASSERT_TRUE(listener) << error;
+  std::map<std::string, WebAsset> assets;
+  assets["/"] = {"text/plain", "second"};
+  auto first = WebServer::start(*listener, kToken, {}, WebHandlers{}, error);
+  ASSERT_TRUE(first) << error;
+  first.reset();
+  Reply reply;
+  std::thread asking([&] { reply = http_get(listener->port(), std::string("/?t=") + kToken); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto second = WebServer::start(*listener, kToken, assets, WebHandlers{}, error);
+  ASSERT_TRUE(second) << error;
+  asking.join();
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "second");
 }
 
 }  // namespace

@@ -50,13 +50,47 @@ export function startWeb(bin, program, folder, prefix, driveA) {
 }
 
 // Opens the served page in `browser`, at `viewport` when one is given, and
-// gives the screen the keyboard once the page is connected.
-export async function openPage(browser, url, viewport) {
+// gives the screen the keyboard once the page is connected. `watch` is
+// called with the page before it loads.
+export async function openPage(browser, url, viewport, watch) {
   const page = await browser.newPage();
   if (viewport) await page.setViewport(viewport);
+  if (watch) watch(page);
   await page.goto(url);
   await page.waitForFunction(() => window.korvanta && window.korvanta.connected, { timeout: 10000 });
   await page.bringToFront();
   await page.focus('#screen');
   return page;
+}
+
+// Runs bind_loop.mjs against `port` from now on; stop() ends it and
+// resolves with how often it tried and how often it took the port.
+export function startBindLoop(port) {
+  const child = spawn(process.execPath, [path.join(path.dirname(new URL(import.meta.url).pathname), 'bind_loop.mjs'),
+                                         String(port)], { stdio: ['ignore', 'pipe', 'inherit'] });
+  let output = '';
+  child.stdout.on('data', (data) => { output += data; });
+  const ended = new Promise((resolve) => child.on('exit', () => resolve()));
+  return {
+    child,
+    async stop() {
+      child.kill('SIGTERM');
+      await ended;
+      return JSON.parse(output);
+    },
+  };
+}
+
+// The page's text screen as the page holds it, one string per row.
+export async function pageRows(page) {
+  return page.evaluate(() => {
+    const cells = window.korvanta.cells;
+    const rows = [];
+    for (let row = 0; row < 25; ++row) {
+      let text = '';
+      for (let column = 0; column < 80; ++column) text += String.fromCharCode(cells[(row * 80 + column) * 3] || 32);
+      rows.push(text);
+    }
+    return rows;
+  });
 }

@@ -4,24 +4,18 @@
 // same journey; the page with a wrong token refused, a second page refused,
 // a page closed and opened again resumed, the session's end said.
 // Usage: node journey_test.mjs BUILD_DIR
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { launchBrowser, openPage, startWeb } from './browser.mjs';
-import { compareInPage, kStandardColours, readPoints, sameScreen } from './screen_check.mjs';
+import { headlessPoints as dumpedPoints, servedGlyphs, waitForScreen, walk } from './screen_walk.mjs';
 
 const build = path.resolve(process.argv[2] || 'build');
 const bin = path.join(build, 'bin');
 const dist = path.join(build, 'dist');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanta-web-'));
-const kScreenWaitMs = 40000;
 const kViewport = { width: 700, height: 520 };
-const kSettleMs = 300;
-// A key point whose screen is the one before it comes after a pause the
-// screen cannot show the end of (the second picture's five seconds).
-const kSameScreenWaitMs = 6000;
 
 const installerKeys = ['c', 'Enter', 'x'];
 const promptKeys = [...'KORVANTA', 'Enter', 'x', 'x', ...'EXIT', 'Enter'];
@@ -34,14 +28,7 @@ function fail(message) {
 
 // The same journey headless, for its dumps.
 function headlessPoints(name, program, folder, keys, prefix) {
-  const dump = path.join(work, `dump-${name}`);
-  const result = spawnSync(path.join(bin, program), [], {
-    cwd: folder, input: keys.join(' ') + '\n', encoding: 'utf8',
-    env: { ...process.env, KORVANTA_FRONTEND: 'headless', KORVANTA_DUMP: dump, KORVANTA_PREFIX: prefix,
-           KORVANTA_DRIVE_A: dist },
-  });
-  if (result.status !== 0) fail(`headless ${program} ended with ${result.status}: ${result.stderr}`);
-  return readPoints(result.stdout, dump);
+  return dumpedPoints({ bin, program, folder, keys, prefix, driveA: dist, dump: path.join(work, `dump-${name}`) });
 }
 
 // Every program the test started; a failed run ends them, so that none is
@@ -55,36 +42,6 @@ function startServer(program, folder, prefix) {
   const server = startWeb(bin, program, folder, prefix, dist);
   started.push(server.child);
   return server;
-}
-
-async function waitForScreen(page, point, glyphs) {
-  const deadline = Date.now() + kScreenWaitMs;
-  let last = null;
-  while (Date.now() < deadline) {
-    last = await page.evaluate(compareInPage, point, glyphs, kStandardColours);
-    if (last.differ === 0) return;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  fail(`screen of dump point ${point.number} (${point.kind}) not shown: ${last.differ} differ, ${last.first.join('; ')}`);
-}
-
-async function typeKey(page, key) {
-  if (key.length === 1) await page.keyboard.type(key);
-  else await page.keyboard.press(key);
-}
-
-// Walks the points: waits for each screen, types the key at key points.
-async function walk(page, points, keys, glyphs) {
-  let next = 0;
-  for (let i = 0; i < points.length; ++i) {
-    const point = points[i];
-    await waitForScreen(page, point, glyphs);
-    if (point.kind !== 'key') continue;
-    const same = i > 0 && sameScreen(points[i - 1], point);
-    await new Promise((resolve) => setTimeout(resolve, same ? kSameScreenWaitMs : kSettleMs));
-    await typeKey(page, keys[next++]);
-  }
-  if (next !== keys.length) fail(`typed ${next} of ${keys.length} keys`);
 }
 
 async function refusals(browser, url) {
@@ -165,9 +122,7 @@ async function main() {
   try {
     const installer = startServer('korvanta-installer', dist, webPrefix);
     const url = await installer.url;
-    const font = await fetch(url.replace('/?t=', '/font.bin?t=')).then((response) => response.arrayBuffer());
-    const glyphs = Array.from(new Uint8Array(font));
-    if (glyphs.length !== 4096) fail(`glyph atlas of ${glyphs.length} bytes`);
+    const glyphs = await servedGlyphs(url);
     await refusals(browser, url);
 
     let page = await openPage(browser, url, kViewport);

@@ -1,6 +1,7 @@
 // The kit's screen, keyboard and speaker in a page. The server sends what
 // changed on the machine (records, see screen_updates.h); this draws it as
-// the window frontend does, pixel for pixel at scale 1, and sends the keys.
+// the window frontend does, pixel for pixel, scales it to the window and
+// sends the keys.
 'use strict';
 (() => {
   const token = new URLSearchParams(location.search).get('t') || '';
@@ -12,11 +13,13 @@
   const kColumns = 80, kRows = 25, kCells = kColumns * kRows;
   const kGlyphWidth = 8, kGlyphHeight = 16, kUnderlineLine = 14;
   const kPlaneBytes = 80 * 480;
+  const kFrameWidth = 640, kFrameHeight = 480;
   const kBlinkFrameMs = 16.667, kCharacterBlinkFrames = 32, kCursorBlinkFrames = 16;
   const kPitHz = 1193182, kSoundLeadSeconds = 0.015, kSoundGain = 0.12, kRampSeconds = 0.0015;
 
   const state = {
-    connected: false, ended: false, refused: false, mode: -1, updates: 0, received: 0, keyAt: 0, paintedAt: 0, tones: 0, onPaint: null,
+    connected: false, ended: false, endStays: false, refused: false, attempts: 0,
+    mode: -1, updates: 0, received: 0, keyAt: 0, paintedAt: 0, tones: 0, onPaint: null,
     cells: new Uint8Array(kCells * 3), colours: new Uint8Array(48),
     cursor: { visible: false, row: 0, column: 0, first: 0, last: -1 },
     planes: [0, 1, 2, 3].map(() => new Uint8Array(kPlaneBytes)),
@@ -52,16 +55,22 @@
     fit();
   }
 
-  // Whole factors only, so every PC pixel stays a square of screen pixels.
+  // The 640x480 frame fills the window as far as its shape allows, at any
+  // scale, each PC pixel drawn as the nearest device pixels (the canvas is
+  // pixelated); the text screen's 400 lines sit in the middle of the same
+  // frame at the same scale, as a VGA monitor shows them, so the screen
+  // keeps its size when the pictures start. Edges fall on device pixels.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const scale = Math.max(1, Math.floor(Math.min(innerWidth * ratio / canvas.width,
-                                                  innerHeight * ratio / canvas.height)));
-    const width = canvas.width * scale / ratio, height = canvas.height * scale / ratio;
-    canvas.style.width = width + 'px';
-    canvas.style.height = height + 'px';
-    canvas.style.left = Math.floor((innerWidth - width) / 2) + 'px';
-    canvas.style.top = Math.floor((innerHeight - height) / 2) + 'px';
+    const scale = Math.min(innerWidth * ratio / kFrameWidth, innerHeight * ratio / kFrameHeight);
+    const frameHeight = Math.floor(kFrameHeight * scale);
+    const width = Math.floor(canvas.width * scale), height = Math.floor(canvas.height * scale);
+    const left = Math.floor((innerWidth * ratio - width) / 2);
+    const top = Math.floor((innerHeight * ratio - frameHeight) / 2) + Math.floor((frameHeight - height) / 2);
+    canvas.style.width = width / ratio + 'px';
+    canvas.style.height = height / ratio + 'px';
+    canvas.style.left = left / ratio + 'px';
+    canvas.style.top = top / ratio + 'px';
   }
   window.addEventListener('resize', fit);
 
@@ -150,9 +159,15 @@
         const duration = view.getUint32(at + 10, true);
         at += 14;
         playTone(divisor, start, duration);
+      } else if (record === 'H') {
+        const length = bytes[at];
+        document.title = new TextDecoder().decode(bytes.subarray(at + 1, at + 1 + length));
+        at += 1 + length;
       } else if (record === 'E') {
         state.ended = true;
-        say('The session has ended.');
+        state.endStays = bytes[at++] === 1;
+        say(state.endStays ? 'The session has ended; the next program started here will show in this page.'
+                           : 'The session has ended.');
       } else {
         throw new Error('unknown record');
       }
@@ -281,11 +296,19 @@
   window.addEventListener('blur', sendFocus);
   document.addEventListener('visibilitychange', sendFocus);
 
+  // The session's listener lives as long as the session, through every
+  // hand-over: a connection that is never taken means the session has
+  // ended, and the page asks no more (whoever took the port next would get
+  // the token). Only an end that says the address stays served (make demo
+  // runs its programs on one listener) is followed by another connection.
+  const plainTitle = document.title;
   function connect() {
     const url = `ws://${location.host}/ws?t=${encodeURIComponent(token)}`;
+    let opened = false;
+    state.attempts++;
     socket = new WebSocket(url);
     socket.binaryType = 'arraybuffer';
-    socket.onopen = () => { };
+    socket.onopen = () => { opened = true; };
     socket.onmessage = (event) => {
       if (typeof event.data === 'string') {
         if (event.data === 'refused') {
@@ -297,6 +320,7 @@
       if (!state.connected) {
         state.connected = true;
         state.ended = false;
+        state.endStays = false;
         state.refused = false;
         say('');
         sendFocus.force = true;
@@ -314,13 +338,20 @@
       const was = state.connected;
       state.connected = false;
       focused = false;
+      document.title = plainTitle;
+      if (!opened || (state.ended && !state.endStays)) {
+        state.ended = true;
+        state.endStays = false;
+        say('The session has ended.');
+        return;
+      }
       if (!state.ended && !state.refused) {
         say(was ? 'The connection is lost; waiting for the session to come back\u2026'
                 : 'Waiting for the session\u2026');
       }
-      // A hand-over restarts the server at the same place; a new session
-      // with the same address and token is picked up too.
-      setTimeout(connect, state.ended || state.refused ? 1000 : 200);
+      // A hand-over's new image serves on the same listener; a refused page
+      // asks again now and then.
+      setTimeout(connect, state.refused ? 1000 : 200);
     };
   }
 
