@@ -1,7 +1,7 @@
 # Header views: how the build holds the layers. A view is an interface
 # target whose include folder, build/views/NAME, holds symbolic links to the
 # headers a layer may use and nothing else, so code keeps naming headers
-# from the project root ("platform/machine.h") and an include the layer may
+# from the project root ("platform/machine/machine.h") and an include the layer may
 # not use is not found. A view of single headers also holds every header
 # they include, in whatever folder, as a user of them needs those to
 # compile, as long as they lie WITHIN the folders the layer may use: an
@@ -74,9 +74,14 @@ function(korvanta_header_view name)
   target_include_directories(${name} INTERFACE ${view})
 endfunction()
 
-# korvanta_folder_headers(OUT folder): the headers directly in a folder of
-# the project, relative to its root; a detail/ folder below stays private.
-function(korvanta_folder_headers out folder)
-  file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+# korvanta_folder_headers(OUT folder...): the headers directly in the
+# folders of the project, relative to its root; a detail/ folder below
+# stays private.
+function(korvanta_folder_headers out)
+  set(headers)
+  foreach(folder IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+    list(APPEND headers ${found})
+  endforeach()
   set(${out} ${headers} PARENT_SCOPE)
 endfunction()

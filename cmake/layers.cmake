@@ -11,7 +11,7 @@ foreach(folder platform console starter installer frontends tools)
 endforeach()
 
 # platform/: its public headers; detail/ stays its own.
-korvanta_folder_headers(platform_public platform)
+korvanta_folder_headers(platform_public platform platform/machine platform/bios platform/dos)
 korvanta_header_view(platform_headers HEADERS ${platform_public} WITHIN platform)
 
 # console/: the programs' door, with the machine's types its calls name.
@@ -26,8 +26,8 @@ korvanta_header_view(platform_names HEADERS platform/pc_constants.h platform/fun
 # write the VGA ports 3C4h-3C9h and segment A000h and read their files
 # through DOS handles. (Vectors and interrupt calls go through the console's
 # dos_vector_calls.h and interrupt_calls.h.)
-korvanta_header_view(platform_program_exceptions HEADERS platform/vga.h platform/screen_write.h
-                                                         platform/dos_files.h platform/dos_codes.h
+korvanta_header_view(platform_program_exceptions HEADERS platform/bios/vga.h platform/bios/screen_write.h
+                                                         platform/dos/dos_files.h platform/dos/dos_codes.h
                      WITHIN platform)
 
 # The launcher's one function, for a program's main.cpp; the join for a

@@ -5,14 +5,14 @@
 #include <optional>
 
 #include "console/error.h"
-#include "platform/dos_codes.h"
-#include "platform/dos_critical.h"
-#include "platform/dos_environment.h"
-#include "platform/dos_exec.h"
-#include "platform/runtime_vectors.h"
-#include "platform/session_end.h"
-#include "platform/tone_queue.h"
-#include "platform/video.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_critical.h"
+#include "platform/dos/dos_environment.h"
+#include "platform/dos/dos_exec.h"
+#include "platform/bios/runtime_vectors.h"
+#include "platform/machine/session_end.h"
+#include "platform/bios/tone_queue.h"
+#include "platform/bios/video.h"
 
 namespace korvanta {
 namespace {

@@ -8,13 +8,13 @@
 
 #include "console/sound.h"
 #include "console/text_console.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 
 // How the interpreter ended: its exit status (0 when its command
 // succeeded; for a command that failed DOS's extended error code of what it
-// met, platform/dos_extended_error.h, or 1 when it met none; 128 + the
+// met, platform/dos/dos_extended_error.h, or 1 when it met none; 128 + the
 // signal for one a signal ended) and the signal that ended it, or 0.
 struct CommandEnd {
   int exit_status = 0;

@@ -1,6 +1,6 @@
 #include "console/console.h"
 
-#include "platform/runtime_vectors.h"
+#include "platform/bios/runtime_vectors.h"
 
 namespace korvanta {
 

@@ -18,8 +18,8 @@
 #include "console/program_data.h"
 #include "console/sound.h"
 #include "console/text_console.h"
-#include "platform/machine.h"
-#include "platform/process_context.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/process_context.h"
 
 namespace korvanta {
 

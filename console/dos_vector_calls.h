@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "console/interrupt_calls.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 

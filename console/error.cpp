@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/dos_extended_error.h"
+#include "platform/dos/dos_extended_error.h"
 
 namespace korvanta {
 

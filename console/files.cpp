@@ -6,10 +6,10 @@
 
 #include "console/error.h"
 #include "platform/ascii_case.h"
-#include "platform/dos_codes.h"
-#include "platform/dos_critical.h"
-#include "platform/dos_files.h"
-#include "platform/dos_folders.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_critical.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_folders.h"
 
 namespace korvanta {
 namespace {

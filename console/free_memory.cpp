@@ -1,6 +1,6 @@
 #include "console/free_memory.h"
 
-#include "platform/startup_check.h"
+#include "platform/machine/startup_check.h"
 
 namespace korvanta {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/carried_files.h"
-#include "platform/machine.h"
+#include "platform/dos/carried_files.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 

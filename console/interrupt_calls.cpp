@@ -1,8 +1,8 @@
 #include "console/interrupt_calls.h"
 
 #include "console/error.h"
-#include "platform/interrupts.h"
-#include "platform/registers.h"
+#include "platform/bios/interrupts.h"
+#include "platform/bios/registers.h"
 
 namespace korvanta {
 namespace {

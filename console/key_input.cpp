@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "platform/break_keys.h"
-#include "platform/frontend.h"
-#include "platform/session_end.h"
+#include "platform/bios/break_keys.h"
+#include "platform/machine/frontend.h"
+#include "platform/machine/session_end.h"
 
 namespace korvanta {
 namespace {

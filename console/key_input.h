@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "platform/bios/keyboard.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "console/error.h"
-#include "platform/clock.h"
-#include "platform/frontend.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/frontend.h"
 
 namespace korvanta {
 

@@ -5,8 +5,8 @@
 
 #include "console/number_text.h"
 #include "console/text_console.h"
-#include "platform/frontend.h"
-#include "platform/tone_queue.h"
+#include "platform/machine/frontend.h"
+#include "platform/bios/tone_queue.h"
 
 namespace korvanta {
 namespace {

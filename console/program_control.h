@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "console/error.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 

@@ -5,7 +5,7 @@
 
 #include "console/packed_image_format.h"
 #include "console/error.h"
-#include "platform/machine_state.h"
+#include "platform/machine/machine_state.h"
 
 namespace korvanta {
 namespace {

@@ -1,7 +1,7 @@
 #include "console/sound.h"
 
 #include "console/error.h"
-#include "platform/tone_queue.h"
+#include "platform/bios/tone_queue.h"
 
 namespace korvanta {
 

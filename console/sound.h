@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/tune_text.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 

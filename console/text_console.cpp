@@ -6,8 +6,8 @@
 
 #include "console/error.h"
 #include "console/number_text.h"
-#include "platform/screen_write.h"
-#include "platform/video.h"
+#include "platform/bios/screen_write.h"
+#include "platform/bios/video.h"
 
 namespace korvanta {
 namespace {

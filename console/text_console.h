@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/environment.h"
-#include "platform/machine.h"
+#include "platform/machine/environment.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "frontends/key_wait_hint.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/frontend.h"
+#include "platform/machine/frontend.h"
 
 namespace korvanta {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/dos_drive_settings.h"
+#include "platform/dos/dos_drive_settings.h"
 
 namespace korvanta {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/ascii_case.h"
-#include "platform/host_files.h"
+#include "platform/machine/host_files.h"
 
 namespace korvanta {
 namespace {

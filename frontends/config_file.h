@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_config.h"
+#include "platform/dos/dos_config.h"
 
 namespace korvanta {
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "frontends/launcher.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 

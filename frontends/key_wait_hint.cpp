@@ -1,7 +1,7 @@
 #include "frontends/key_wait_hint.h"
 
-#include "platform/machine_changes.h"
-#include "platform/video.h"
+#include "platform/machine/machine_changes.h"
+#include "platform/bios/video.h"
 
 namespace korvanta {
 namespace {

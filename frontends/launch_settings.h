@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine_settings.h"
+#include "platform/machine/machine_settings.h"
 
 namespace korvanta {
 

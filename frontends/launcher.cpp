@@ -24,10 +24,10 @@
 #include "frontends/modules/host_module.h"
 #include "frontends/modules/web_module.h"
 #include "frontends/modules/window_start.h"
-#include "platform/dos_drives.h"
-#include "platform/startup_check.h"
-#include "platform/tone_queue.h"
-#include "platform/tools_folder.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/machine/startup_check.h"
+#include "platform/bios/tone_queue.h"
+#include "platform/dos/tools_folder.h"
 
 namespace korvanta {
 namespace {

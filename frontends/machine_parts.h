@@ -16,8 +16,8 @@
 #include "frontends/headless/transcript.h"
 #include "frontends/headless/wav_recorder.h"
 #include "frontends/terminal/terminal_frontend.h"
-#include "platform/frontend.h"
-#include "platform/machine.h"
+#include "platform/machine/frontend.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 

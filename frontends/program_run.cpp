@@ -6,9 +6,9 @@
 #include <exception>
 
 #include "platform/cp437.h"
-#include "platform/host_report.h"
-#include "platform/session_end.h"
-#include "platform/startup_check.h"
+#include "platform/machine/host_report.h"
+#include "platform/machine/session_end.h"
+#include "platform/machine/startup_check.h"
 
 namespace korvanta {
 namespace {

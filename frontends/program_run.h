@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "frontends/launcher.h"
-#include "platform/frontend.h"
-#include "platform/machine.h"
+#include "platform/machine/frontend.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 

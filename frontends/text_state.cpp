@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/video.h"
+#include "platform/bios/video.h"
 
 namespace korvanta {
 

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/machine.h"
-#include "platform/screen_snapshot.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/screen_snapshot.h"
 
 namespace korvanta {
 

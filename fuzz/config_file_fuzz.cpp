@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "frontends/config_file.h"
-#include "platform/dos_drives.h"
-#include "platform/dos_state.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_state.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/detail/dos_host_walk.h"
-#include "platform/dos_drives.h"
-#include "platform/dos_files.h"
-#include "platform/dos_folders.h"
-#include "platform/dos_path.h"
+#include "platform/dos/detail/dos_host_walk.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_folders.h"
+#include "platform/dos/dos_path.h"
 
 namespace {
 

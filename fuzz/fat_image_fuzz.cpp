@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fat_image.h"
+#include "platform/dos/fat_image.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "console/key_input.h"
-#include "platform/dos_drives.h"
-#include "platform/frontend.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/session_end.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/machine/frontend.h"
+#include "platform/bios/keyboard.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/session_end.h"
 #include "tools/command/command_line.h"
 #include "tools/command/interpreter.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "frontends/terminal/byte_source.h"
-#include "frontends/terminal/key_decoder.h"
+#include "frontends/keys/byte_source.h"
+#include "frontends/keys/key_decoder.h"
 
 namespace {
 

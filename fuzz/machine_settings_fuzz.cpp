@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine_settings.h"
+#include "platform/machine/machine_settings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "console/interrupt_calls.h"
 #include "console/program_data.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "starter/starter_state.h"
 
 namespace korvanta {

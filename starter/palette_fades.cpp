@@ -1,7 +1,7 @@
 #include "starter/palette_fades.h"
 
 #include "console/error.h"
-#include "platform/vga.h"
+#include "platform/bios/vga.h"
 
 namespace korvanta {
 namespace {

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "starter/palette_fades.h"
 
 namespace korvanta {

@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "console/error.h"
-#include "platform/dos_codes.h"
-#include "platform/dos_files.h"
-#include "platform/screen_write.h"
-#include "platform/vga.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_files.h"
+#include "platform/bios/screen_write.h"
+#include "platform/bios/vga.h"
 
 namespace korvanta {
 namespace {

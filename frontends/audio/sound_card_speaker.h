@@ -11,7 +11,7 @@
 
 #include "frontends/audio/speaker_schedule.h"
 #include "frontends/window/sdl_use.h"
-#include "platform/speaker.h"
+#include "platform/bios/speaker.h"
 
 namespace korvanta {
 

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "platform/keyboard.h"
-#include "platform/session_end.h"
+#include "platform/bios/keyboard.h"
+#include "platform/machine/session_end.h"
 
 namespace korvanta {
 

@@ -10,7 +10,7 @@
 #include "frontends/headless/key_names.h"
 #include "frontends/headless/key_reader.h"
 #include "frontends/headless/transcript.h"
-#include "platform/frontend.h"
+#include "platform/machine/frontend.h"
 
 namespace korvanta {
 

@@ -4,7 +4,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/pc_constants.h"
-#include "platform/scan_codes.h"
+#include "platform/bios/scan_codes.h"
 
 namespace korvanta {
 namespace {

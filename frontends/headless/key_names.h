@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/bios/keyboard.h"
 
 namespace korvanta {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "frontends/modules/png_module.h"
-#include "platform/vga.h"
+#include "platform/bios/vga.h"
 
 namespace korvanta {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
-#include "platform/host_files.h"
+#include "platform/machine/host_files.h"
 
 namespace korvanta {
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/speaker.h"
+#include "platform/bios/speaker.h"
 
 namespace korvanta {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "korvanta_version.h"
-#include "platform/dos_config.h"
+#include "platform/dos/dos_config.h"
 
 namespace korvanta {
 namespace {

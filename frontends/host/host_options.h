@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/environment.h"
+#include "platform/machine/environment.h"
 
 namespace korvanta {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/frontend.h"
-#include "platform/machine.h"
-#include "platform/machine_state.h"
-#include "platform/speaker.h"
+#include "platform/machine/frontend.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/machine_state.h"
+#include "platform/bios/speaker.h"
 
 namespace korvanta {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/frontend.h"
-#include "platform/machine.h"
-#include "platform/speaker.h"
+#include "platform/machine/frontend.h"
+#include "platform/machine/machine.h"
+#include "platform/bios/speaker.h"
 
 namespace korvanta {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/host_files.h"
+#include "platform/machine/host_files.h"
 
 namespace korvanta {
 namespace {

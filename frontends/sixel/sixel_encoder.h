@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vga_palette.h"
+#include "platform/bios/vga_palette.h"
 
 namespace korvanta {
 

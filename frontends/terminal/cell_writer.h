@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontends/terminal/colour_sgr.h"
+#include "frontends/screen/colour_sgr.h"
 
 namespace korvanta {
 

@@ -1,6 +1,6 @@
 #include "frontends/terminal/last_screen.h"
 
-#include "frontends/terminal/text_screen.h"
+#include "frontends/screen/text_screen.h"
 
 namespace korvanta {
 namespace {

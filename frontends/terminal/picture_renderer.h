@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "frontends/terminal/colour_sgr.h"
-#include "frontends/terminal/graphics_frame.h"
+#include "frontends/screen/colour_sgr.h"
+#include "frontends/screen/graphics_frame.h"
 #include "frontends/terminal/text_renderer.h"
 
 namespace korvanta {

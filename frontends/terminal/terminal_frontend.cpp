@@ -11,9 +11,9 @@
 
 #include "frontends/terminal/last_screen.h"
 #include "frontends/terminal/terminal_restore.h"
-#include "platform/machine_changes.h"
-#include "platform/session_end.h"
-#include "platform/video.h"
+#include "platform/machine/machine_changes.h"
+#include "platform/machine/session_end.h"
+#include "platform/bios/video.h"
 
 namespace korvanta {
 namespace {

@@ -19,15 +19,15 @@
 
 #include "frontends/key_wait_hint.h"
 #include "frontends/text_state.h"
-#include "frontends/terminal/graphics_frame.h"
-#include "frontends/terminal/key_delivery.h"
+#include "frontends/screen/graphics_frame.h"
+#include "frontends/keys/key_delivery.h"
 #include "frontends/terminal/notice_way_out.h"
 #include "frontends/terminal/picture_renderer.h"
 #include "frontends/terminal/terminal_session.h"
 #include "frontends/terminal/terminal_stats.h"
 #include "frontends/terminal/text_renderer.h"
-#include "platform/frontend.h"
-#include "platform/screen_snapshot.h"
+#include "platform/machine/frontend.h"
+#include "platform/machine/screen_snapshot.h"
 
 namespace korvanta {
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "frontends/terminal/colour_sgr.h"
+#include "frontends/screen/colour_sgr.h"
 #include "frontends/terminal/picture_renderer.h"
 
 namespace korvanta {

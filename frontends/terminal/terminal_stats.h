@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "frontends/terminal/colour_sgr.h"
+#include "frontends/screen/colour_sgr.h"
 #include "frontends/terminal/text_renderer.h"
-#include "frontends/terminal/text_screen.h"
+#include "frontends/screen/text_screen.h"
 
 namespace korvanta {
 

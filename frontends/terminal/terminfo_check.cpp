@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_files.h"
+#include "platform/machine/host_files.h"
 
 namespace korvanta {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frontends/terminal/cell_writer.h"
-#include "frontends/terminal/text_screen.h"
+#include "frontends/screen/text_screen.h"
 
 namespace korvanta {
 

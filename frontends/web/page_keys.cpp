@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "frontends/terminal/detail/character_keys.h"
+#include "frontends/keys/character_keys.h"
 #include "platform/pc_constants.h"
 
 namespace korvanta {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontends/terminal/key_decoder.h"
+#include "frontends/keys/key_decoder.h"
 #include "frontends/web/page_message.h"
 
 namespace korvanta {

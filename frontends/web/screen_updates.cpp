@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frontends/terminal/colour_sgr.h"
-#include "platform/vga.h"
-#include "platform/video.h"
+#include "frontends/screen/colour_sgr.h"
+#include "platform/bios/vga.h"
+#include "platform/bios/video.h"
 
 namespace korvanta {
 namespace {

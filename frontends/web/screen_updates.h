@@ -24,10 +24,10 @@
 #include <string_view>
 #include <vector>
 
-#include "frontends/terminal/text_screen.h"
-#include "frontends/window/screen_painter.h"
-#include "platform/machine.h"
-#include "platform/screen_snapshot.h"
+#include "frontends/screen/text_screen.h"
+#include "frontends/glyphs/screen_painter.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/screen_snapshot.h"
 
 namespace korvanta {
 

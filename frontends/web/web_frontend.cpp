@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frontends/terminal/key_delivery.h"
+#include "frontends/keys/key_delivery.h"
 #include "frontends/web/access_token.h"
 #include "frontends/web/page_assets.h"
-#include "platform/keyboard.h"
-#include "platform/machine_changes.h"
-#include "platform/monotonic_clock.h"
+#include "platform/bios/keyboard.h"
+#include "platform/machine/machine_changes.h"
+#include "platform/machine/monotonic_clock.h"
 #include "platform/pc_constants.h"
-#include "platform/video.h"
+#include "platform/bios/video.h"
 
 namespace korvanta {
 namespace {

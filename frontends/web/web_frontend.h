@@ -9,7 +9,7 @@
 //
 // Without a page, or while it has no focus, no key reaches the program;
 // the keys of a page wait on the host side while the BIOS buffer is full
-// (platform/keyboard.h). A page that goes away leaves the session waiting; the
+// (platform/bios/keyboard.h). A page that goes away leaves the session waiting; the
 // same address and token bring it back. The end of the leading program
 // ends the session and the page says so. While a picture waits for a key,
 // the page's title says so, as the window's does.
@@ -28,9 +28,9 @@
 #include "frontends/web/screen_updates.h"
 #include "frontends/web/web_listener.h"
 #include "frontends/web/web_server.h"
-#include "frontends/window/code_page_font.h"
-#include "platform/frontend.h"
-#include "platform/speaker.h"
+#include "frontends/glyphs/code_page_font.h"
+#include "platform/machine/frontend.h"
+#include "platform/bios/speaker.h"
 
 namespace korvanta {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/video.h"
+#include "platform/bios/video.h"
 
 namespace korvanta {
 namespace {

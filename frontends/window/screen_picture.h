@@ -8,11 +8,11 @@
 #include <memory>
 #include <optional>
 
-#include "frontends/terminal/graphics_frame.h"
-#include "frontends/window/code_page_font.h"
-#include "frontends/window/screen_painter.h"
+#include "frontends/screen/graphics_frame.h"
+#include "frontends/glyphs/code_page_font.h"
+#include "frontends/glyphs/screen_painter.h"
 #include "frontends/window/text_damage.h"
-#include "platform/screen_snapshot.h"
+#include "platform/machine/screen_snapshot.h"
 
 namespace korvanta {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frontends/window/screen_fit.h"
-#include "frontends/window/screen_painter.h"
+#include "frontends/glyphs/screen_painter.h"
 #include "frontends/window/text_damage.h"
 
 namespace korvanta {

@@ -7,8 +7,8 @@
 #include <array>
 #include <vector>
 
-#include "frontends/window/screen_painter.h"
-#include "platform/screen_snapshot.h"
+#include "frontends/glyphs/screen_painter.h"
+#include "platform/machine/screen_snapshot.h"
 
 namespace korvanta {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
-#include "frontends/terminal/key_delivery.h"
+#include "frontends/keys/key_delivery.h"
 #include "frontends/window/quiet_stderr.h"
 #include "frontends/window/surface_blit.h"
-#include "platform/session_end.h"
-#include "platform/video.h"
+#include "platform/machine/session_end.h"
+#include "platform/bios/video.h"
 
 namespace korvanta {
 namespace {

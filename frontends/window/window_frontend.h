@@ -18,7 +18,7 @@
 // part of the window's surface to the display.
 //
 // Keys the BIOS buffer cannot take yet wait on the host side
-// (platform/keyboard.h) and go in as the program takes keys out.
+// (platform/bios/keyboard.h) and go in as the program takes keys out.
 //
 // Closing the window ends the session: the window goes at once, the
 // program runs on to its next key wait or pause (a file being copied is
@@ -39,13 +39,13 @@
 
 #include "frontends/key_wait_hint.h"
 #include "frontends/text_state.h"
-#include "frontends/window/code_page_font.h"
+#include "frontends/glyphs/code_page_font.h"
 #include "frontends/window/screen_fit.h"
 #include "frontends/window/screen_picture.h"
 #include "frontends/window/sdl_use.h"
 #include "frontends/window/window_keys.h"
 #include "frontends/window/window_waker.h"
-#include "platform/frontend.h"
+#include "platform/machine/frontend.h"
 
 namespace korvanta {
 

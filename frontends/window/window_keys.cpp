@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "frontends/terminal/detail/character_keys.h"
+#include "frontends/keys/character_keys.h"
 #include "platform/pc_constants.h"
 
 namespace korvanta {

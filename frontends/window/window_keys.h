@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontends/terminal/key_decoder.h"
+#include "frontends/keys/key_decoder.h"
 
 namespace korvanta {
 

@@ -1,6 +1,6 @@
 #include "frontends/window/window_waker.h"
 
-#include "platform/machine_changes.h"
+#include "platform/machine/machine_changes.h"
 
 namespace korvanta {
 namespace {

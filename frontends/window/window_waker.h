@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_layout.h"
-#include "platform/frontend.h"
+#include "platform/bios/bios_layout.h"
+#include "platform/machine/frontend.h"
 #include "platform/function_numbers.h"
-#include "platform/keyboard.h"
-#include "platform/runtime_vectors.h"
+#include "platform/bios/keyboard.h"
+#include "platform/bios/runtime_vectors.h"
 #include "tests/platform/dos_test_drive.h"
 #include "tests/support/scripted_frontend.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/error.h"
-#include "platform/dos_folders.h"
+#include "platform/dos/dos_folders.h"
 #include "tests/platform/dos_test_drive.h"
 #include "tests/support/expect_error.h"
 

@@ -8,7 +8,7 @@
 #include "console/error.h"
 #include "console/program_data.h"
 #include "platform/function_numbers.h"
-#include "platform/process_context.h"
+#include "platform/machine/process_context.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/test_machine.h"
 

@@ -5,10 +5,10 @@
 #include <deque>
 
 #include "console/sound.h"
-#include "platform/clock.h"
-#include "platform/frontend.h"
-#include "platform/session_end.h"
-#include "platform/tone_queue.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/frontend.h"
+#include "platform/machine/session_end.h"
+#include "platform/bios/tone_queue.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/scripted_frontend.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/text_console.h"
-#include "platform/frontend.h"
-#include "platform/tone_queue.h"
+#include "platform/machine/frontend.h"
+#include "platform/bios/tone_queue.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/scripted_frontend.h"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "console/error.h"
-#include "platform/clock.h"
-#include "platform/speaker.h"
-#include "platform/tone_queue.h"
+#include "platform/machine/clock.h"
+#include "platform/bios/speaker.h"
+#include "platform/bios/tone_queue.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/expect_error.h"
 

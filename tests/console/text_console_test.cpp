@@ -5,8 +5,8 @@
 #include <map>
 
 #include "console/error.h"
-#include "platform/vga_palette.h"
-#include "platform/video.h"
+#include "platform/bios/vga_palette.h"
+#include "platform/bios/video.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/screen_reader.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_layout.h"
-#include "platform/dos_drives.h"
-#include "platform/kit_programs.h"
-#include "platform/machine.h"
+#include "platform/bios/bios_layout.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/machine/kit_programs.h"
+#include "platform/machine/machine.h"
 #include "tests/e2e/program_run.h"
 #include "tests/support/test_machine.h"
 

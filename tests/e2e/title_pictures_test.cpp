@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vga_palette.h"
+#include "platform/bios/vga_palette.h"
 #include "tests/e2e/program_run.h"
 #include "tools/picture/colour_picture.h"
 #include "tools/picture/title_art.h"

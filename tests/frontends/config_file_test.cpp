@@ -10,8 +10,8 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/dos_drives.h"
-#include "platform/dos_state.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace korvanta {

@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "platform/keyboard.h"
-#include "platform/session_end.h"
+#include "platform/bios/keyboard.h"
+#include "platform/machine/session_end.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/screen_reader.h"
 

@@ -1,4 +1,4 @@
-#include "frontends/terminal/key_decoder.h"
+#include "frontends/keys/key_decoder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontends/terminal/byte_source.h"
+#include "frontends/keys/byte_source.h"
 #include "platform/pc_constants.h"
 
 namespace korvanta {

@@ -12,11 +12,11 @@
 
 #include "frontends/headless/wav_recorder.h"
 #include "frontends/launch_settings.h"
-#include "platform/dos_state.h"
-#include "platform/frontend.h"
-#include "platform/machine.h"
-#include "platform/tone_queue.h"
-#include "platform/session_end.h"
+#include "platform/dos/dos_state.h"
+#include "platform/machine/frontend.h"
+#include "platform/machine/machine.h"
+#include "platform/bios/tone_queue.h"
+#include "platform/machine/session_end.h"
 #include "tests/support/child_program.h"
 #include "tests/support/temp_folder.h"
 

@@ -10,7 +10,7 @@
 #include "frontends/launcher.h"
 #include "frontends/modules/png_module.h"
 #include "frontends/terminal/sixel_renderer.h"
-#include "platform/video.h"
+#include "platform/bios/video.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/child_program.h"
 #include "tests/support/temp_folder.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "frontends/headless/transcript.h"
-#include "platform/video.h"
+#include "platform/bios/video.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/temp_folder.h"
 

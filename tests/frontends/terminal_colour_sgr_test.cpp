@@ -1,4 +1,4 @@
-#include "frontends/terminal/colour_sgr.h"
+#include "frontends/screen/colour_sgr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frontends/terminal/key_delivery.h"
+#include "frontends/keys/key_delivery.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -10,8 +10,8 @@
 #include "frontends/terminal/kitty_renderer.h"
 #include "frontends/sixel/sixel_encoder.h"
 #include "frontends/terminal/sixel_renderer.h"
-#include "platform/vga.h"
-#include "platform/video.h"
+#include "platform/bios/vga.h"
+#include "platform/bios/video.h"
 #include "tests/frontends/terminal_vterm.h"
 #include "tests/support/test_machine.h"
 

@@ -23,8 +23,8 @@
 #include "console/text_console.h"
 #include "frontends/launcher.h"
 #include "frontends/terminal/terminal_session.h"
-#include "platform/kit_programs.h"
-#include "platform/vga.h"
+#include "platform/machine/kit_programs.h"
+#include "platform/bios/vga.h"
 #include "tests/support/temp_folder.h"
 
 namespace korvanta {

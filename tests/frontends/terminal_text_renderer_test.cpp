@@ -10,7 +10,7 @@
 
 #include "console/text_console.h"
 #include "platform/cp437.h"
-#include "platform/video.h"
+#include "platform/bios/video.h"
 #include "tests/frontends/terminal_vterm.h"
 #include "tests/support/test_machine.h"
 

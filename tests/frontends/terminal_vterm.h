@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/vga_palette.h"
+#include "platform/bios/vga_palette.h"
 
 namespace korvanta::testing {
 

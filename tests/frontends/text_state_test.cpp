@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "platform/pc_constants.h"
-#include "platform/screen_snapshot.h"
-#include "platform/video.h"
+#include "platform/machine/screen_snapshot.h"
+#include "platform/bios/video.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/test_machine.h"
 

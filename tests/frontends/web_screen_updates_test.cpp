@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/screen_write.h"
-#include "platform/vga.h"
-#include "platform/video.h"
+#include "platform/bios/screen_write.h"
+#include "platform/bios/vga.h"
+#include "platform/bios/video.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {

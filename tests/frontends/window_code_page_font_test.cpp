@@ -1,4 +1,4 @@
-#include "frontends/window/code_page_font.h"
+#include "frontends/glyphs/code_page_font.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "frontends/attached_frontend.h"
-#include "platform/keyboard.h"
+#include "platform/bios/keyboard.h"
 #include "platform/pc_constants.h"
-#include "platform/session_end.h"
-#include "platform/vga.h"
-#include "platform/video.h"
+#include "platform/machine/session_end.h"
+#include "platform/bios/vga.h"
+#include "platform/bios/video.h"
 #include "tests/frontends/window_display_suite.h"
 #include "tests/support/test_machine.h"
 // Last: Xlib's macros (None, Bool, Status) would change the names above.

@@ -8,7 +8,7 @@
 #include "frontends/audio/speaker_schedule.h"
 #include "frontends/headless/wav_recorder.h"
 #include "frontends/launcher.h"
-#include "platform/tone_queue.h"
+#include "platform/bios/tone_queue.h"
 #include "tests/frontends/window_test_display.h"
 #include "tests/support/child_program.h"
 #include "tests/support/temp_folder.h"

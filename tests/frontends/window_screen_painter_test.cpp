@@ -1,8 +1,8 @@
-#include "frontends/window/screen_painter.h"
+#include "frontends/glyphs/screen_painter.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/video.h"
+#include "platform/bios/video.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {

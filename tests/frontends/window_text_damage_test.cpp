@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/screen_snapshot.h"
-#include "platform/vga.h"
-#include "platform/video.h"
+#include "platform/machine/screen_snapshot.h"
+#include "platform/bios/vga.h"
+#include "platform/bios/video.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {

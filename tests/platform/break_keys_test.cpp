@@ -1,16 +1,16 @@
-#include "platform/break_keys.h"
+#include "platform/bios/break_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "platform/bios_layout.h"
+#include "platform/bios/bios_layout.h"
 #include "platform/function_numbers.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
-#include "platform/process_context.h"
-#include "platform/session_end.h"
+#include "platform/bios/interrupts.h"
+#include "platform/bios/keyboard.h"
+#include "platform/machine/process_context.h"
+#include "platform/machine/session_end.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {

@@ -1,6 +1,6 @@
 // Where the kit keeps its data (drive C:) and its configuration file: the
 // XDG base folders, KORVANTA_PREFIX over both.
-#include "platform/dos_config.h"
+#include "platform/dos/dos_config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/dos_exec.h"
+#include "platform/dos/dos_exec.h"
 
 #include <signal.h>
 #include <sys/mman.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/dos_codes.h"
+#include "platform/dos/dos_codes.h"
 #include "tests/platform/dos_test_drive.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/child_program.h"

@@ -1,12 +1,12 @@
-#include "platform/detail/dos_faults.h"
+#include "platform/dos/detail/dos_faults.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <memory>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_critical.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_critical.h"
 
 namespace korvanta {
 namespace {

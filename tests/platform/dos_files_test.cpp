@@ -1,4 +1,4 @@
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_critical.h"
-#include "platform/dos_drive_settings.h"
-#include "platform/dos_folders.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_critical.h"
+#include "platform/dos/dos_drive_settings.h"
+#include "platform/dos/dos_folders.h"
 #include "tests/platform/dos_test_drive.h"
 #include "tests/support/byte_files.h"
 

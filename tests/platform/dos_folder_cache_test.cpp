@@ -1,4 +1,4 @@
-#include "platform/detail/dos_folder_cache.h"
+#include "platform/dos/detail/dos_folder_cache.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_files.h"
-#include "platform/dos_folders.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_folders.h"
 #include "tests/platform/dos_test_drive.h"
 
 namespace korvanta {

@@ -1,12 +1,12 @@
-#include "platform/dos_folders.h"
+#include "platform/dos/dos_folders.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_files.h"
 #include "tests/platform/dos_test_drive.h"
 
 namespace korvanta {

@@ -20,11 +20,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_critical.h"
-#include "platform/dos_files.h"
-#include "platform/dos_folders.h"
-#include "platform/dos_replacements.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_critical.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_folders.h"
+#include "platform/dos/dos_replacements.h"
 #include "tests/platform/dos_test_drive.h"
 #include "tests/platform/namespace_child.h"
 #include "tests/support/byte_files.h"

@@ -1,7 +1,7 @@
 // Drives that are FAT images made by mkfs.fat and mtools, through the DOS
 // calls the programs make: the answers of a folder drive, read from the
 // image, and write protection for every change.
-#include "platform/detail/dos_image_drive.h"
+#include "platform/dos/detail/dos_image_drive.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_critical.h"
-#include "platform/dos_files.h"
-#include "platform/dos_folders.h"
-#include "platform/dos_rename.h"
-#include "platform/dos_space.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_critical.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_folders.h"
+#include "platform/dos/dos_rename.h"
+#include "platform/dos/dos_space.h"
 #include "tests/platform/dos_test_drive.h"
 #include "tests/support/byte_files.h"
 #include "tests/support/disk_images.h"

@@ -1,11 +1,11 @@
-#include "platform/dos_path.h"
+#include "platform/dos/dos_path.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "platform/dos_codes.h"
+#include "platform/dos/dos_codes.h"
 #include "tests/platform/dos_test_drive.h"
 
 namespace korvanta {

@@ -1,15 +1,15 @@
-#include "platform/dos_rename.h"
+#include "platform/dos/dos_rename.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_critical.h"
-#include "platform/dos_drive_settings.h"
-#include "platform/dos_drives.h"
-#include "platform/dos_folders.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_critical.h"
+#include "platform/dos/dos_drive_settings.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_folders.h"
 #include "tests/platform/dos_test_drive.h"
 
 namespace korvanta {

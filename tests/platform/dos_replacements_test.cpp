@@ -1,7 +1,7 @@
 // Copies written beside their targets (dos_create_replacement) belong to
 // the program that writes them: its process context keeps them, puts each
 // in place or gives it up, and gives up whatever is left when it ends.
-#include "platform/dos_replacements.h"
+#include "platform/dos/dos_replacements.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_files.h"
-#include "platform/process_context.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_files.h"
+#include "platform/machine/process_context.h"
 #include "tests/platform/dos_test_drive.h"
 #include "tests/platform/namespace_child.h"
 #include "tests/support/byte_files.h"

@@ -1,10 +1,10 @@
-#include "platform/dos_space.h"
+#include "platform/dos/dos_space.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_drive_settings.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_drive_settings.h"
+#include "platform/dos/dos_files.h"
 #include "tests/platform/dos_test_drive.h"
 #include "tests/support/byte_files.h"
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dos_drives.h"
-#include "platform/machine.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/machine/machine.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_machine.h"
 

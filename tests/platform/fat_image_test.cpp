@@ -1,4 +1,4 @@
-#include "platform/fat_image.h"
+#include "platform/dos/fat_image.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

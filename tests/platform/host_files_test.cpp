@@ -1,4 +1,4 @@
-#include "platform/host_files.h"
+#include "platform/machine/host_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,16 +1,16 @@
-#include "platform/interrupts.h"
+#include "platform/bios/interrupts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/bios_layout.h"
-#include "platform/clock.h"
-#include "platform/dos_critical.h"
+#include "platform/bios/bios_layout.h"
+#include "platform/machine/clock.h"
+#include "platform/dos/dos_critical.h"
 #include "platform/function_numbers.h"
-#include "platform/keyboard.h"
-#include "platform/process_context.h"
-#include "platform/video.h"
+#include "platform/bios/keyboard.h"
+#include "platform/machine/process_context.h"
+#include "platform/bios/video.h"
 #include "tests/platform/dos_test_drive.h"
 #include "tests/support/test_machine.h"
 

@@ -1,4 +1,4 @@
-#include "platform/keyboard.h"
+#include "platform/bios/keyboard.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/monotonic_clock.h"
+#include "platform/machine/monotonic_clock.h"
 #include "platform/pc_constants.h"
 #include "tests/support/test_machine.h"
 

@@ -1,4 +1,4 @@
-#include "platform/kit_programs.h"
+#include "platform/machine/kit_programs.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,11 +1,11 @@
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/bios_layout.h"
-#include "platform/keyboard.h"
+#include "platform/bios/bios_layout.h"
+#include "platform/bios/keyboard.h"
 
 namespace korvanta {
 namespace {

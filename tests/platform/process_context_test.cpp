@@ -1,4 +1,4 @@
-#include "platform/process_context.h"
+#include "platform/machine/process_context.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "platform/function_numbers.h"
-#include "platform/interrupts.h"
-#include "platform/keyboard.h"
+#include "platform/bios/interrupts.h"
+#include "platform/bios/keyboard.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {

@@ -1,11 +1,11 @@
-#include "platform/runtime_vectors.h"
+#include "platform/bios/runtime_vectors.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/bios_layout.h"
-#include "platform/interrupts.h"
+#include "platform/bios/bios_layout.h"
+#include "platform/bios/interrupts.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {

@@ -1,4 +1,4 @@
-#include "platform/screen_snapshot.h"
+#include "platform/machine/screen_snapshot.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,10 +10,10 @@
 #include <utility>
 #include <thread>
 
-#include "platform/machine_changes.h"
-#include "platform/monotonic_clock.h"
-#include "platform/screen_write.h"
-#include "platform/vga.h"
+#include "platform/machine/machine_changes.h"
+#include "platform/machine/monotonic_clock.h"
+#include "platform/bios/screen_write.h"
+#include "platform/bios/vga.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {

@@ -1,17 +1,17 @@
-#include "platform/screen_write.h"
+#include "platform/bios/screen_write.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/dos_string_output.h"
-#include "platform/interrupts.h"
-#include "platform/machine_changes.h"
-#include "platform/tone_queue.h"
-#include "platform/vga.h"
-#include "platform/video.h"
+#include "platform/machine/clock.h"
+#include "platform/dos/dos_string_output.h"
+#include "platform/bios/interrupts.h"
+#include "platform/machine/machine_changes.h"
+#include "platform/bios/tone_queue.h"
+#include "platform/bios/vga.h"
+#include "platform/bios/video.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {

@@ -1,4 +1,4 @@
-#include "platform/shared_lock.h"
+#include "platform/machine/shared_lock.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/shared_signal.h"
+#include "platform/machine/shared_signal.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <new>
 #include <thread>
 
-#include "platform/monotonic_clock.h"
+#include "platform/machine/monotonic_clock.h"
 
 namespace korvanta {
 namespace {

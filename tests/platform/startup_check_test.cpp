@@ -1,4 +1,4 @@
-#include "platform/startup_check.h"
+#include "platform/machine/startup_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/tone_queue.h"
+#include "platform/bios/tone_queue.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/speaker.h"
+#include "platform/machine/clock.h"
+#include "platform/bios/speaker.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {

@@ -1,6 +1,6 @@
 // Drive Z: and the interpreter: beside the program first, then the installed
 // bin folder; without either, DOS has no COMSPEC and one line says why.
-#include "platform/tools_folder.h"
+#include "platform/dos/tools_folder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/dos_drives.h"
-#include "platform/dos_environment.h"
-#include "platform/machine.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/dos/dos_environment.h"
+#include "platform/machine/machine.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_machine.h"
 

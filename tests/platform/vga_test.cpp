@@ -1,4 +1,4 @@
-#include "platform/vga.h"
+#include "platform/bios/vga.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/video.h"
+#include "platform/bios/video.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/vga_palette.h"
+#include "platform/bios/vga_palette.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/error.h"
-#include "platform/keyboard.h"
+#include "platform/bios/keyboard.h"
 #include "platform/pc_constants.h"
 #include "tests/starter/starter_test_machine.h"
 #include "tests/support/expect_error.h"

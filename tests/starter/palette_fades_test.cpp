@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/error.h"
-#include "platform/clock.h"
-#include "platform/video.h"
+#include "platform/machine/clock.h"
+#include "platform/bios/video.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/expect_error.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "console/error.h"
-#include "platform/startup_check.h"
+#include "platform/machine/startup_check.h"
 #include "tests/starter/starter_test_machine.h"
 #include "tests/support/expect_error.h"
 

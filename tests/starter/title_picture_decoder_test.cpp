@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "console/manifest.h"
-#include "platform/clock.h"
-#include "platform/dos_drives.h"
-#include "platform/machine.h"
+#include "platform/machine/clock.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/machine/machine.h"
 #include "platform/pc_constants.h"
-#include "platform/video.h"
+#include "platform/bios/video.h"
 #include "tests/support/reference_title_picture_decoder.h"
 #include "tools/picture/picture_encoder.h"
 #include "tools/picture/title_art.h"

@@ -10,11 +10,11 @@
 #include <span>
 #include <string_view>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_files.h"
-#include "platform/machine.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_files.h"
+#include "platform/machine/machine.h"
 #include "platform/pc_constants.h"
-#include "platform/vga.h"
+#include "platform/bios/vga.h"
 #include "starter/title_picture_decoder.h"
 
 namespace korvanta::reference {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/frontend.h"
-#include "platform/keyboard.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/frontend.h"
+#include "platform/bios/keyboard.h"
 #include "platform/pc_constants.h"
 #include "tests/support/screen_reader.h"
 

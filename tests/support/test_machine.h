@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/dos_drives.h"
-#include "platform/machine.h"
+#include "platform/dos/dos_drives.h"
+#include "platform/machine/machine.h"
 #include "tests/support/temp_folder.h"
 
 namespace korvanta {

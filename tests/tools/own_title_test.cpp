@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/vga_palette.h"
+#include "platform/bios/vga_palette.h"
 #include "tests/support/test_pictures.h"
 #include "tools/picture/picture_encoder.h"
 #include "tests/support/temp_folder.h"

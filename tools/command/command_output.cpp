@@ -2,10 +2,10 @@
 
 #include <span>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_files.h"
-#include "platform/dos_string_output.h"
-#include "platform/video.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_string_output.h"
+#include "platform/bios/video.h"
 
 namespace korvanta {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_state.h"
-#include "platform/machine.h"
+#include "platform/dos/dos_state.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 

@@ -1,8 +1,8 @@
 #include "tools/command/command_status.h"
 
-#include "platform/dos_codes.h"
-#include "platform/dos_critical.h"
-#include "platform/dos_extended_error.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_critical.h"
+#include "platform/dos/dos_extended_error.h"
 
 namespace korvanta {
 

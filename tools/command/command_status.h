@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/dos_state.h"
+#include "platform/dos/dos_state.h"
 
 namespace korvanta {
 

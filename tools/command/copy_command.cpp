@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_files.h"
-#include "platform/dos_folders.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_folders.h"
+#include "platform/dos/dos_path.h"
 #include "tools/command/command_line.h"
 #include "tools/command/console_text.h"
 #include "tools/command/dos_messages.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "console/key_input.h"
-#include "platform/dos_replacements.h"
-#include "platform/dos_state.h"
+#include "platform/dos/dos_replacements.h"
+#include "platform/dos/dos_state.h"
 #include "tools/command/command_output.h"
 #include "tools/command/command_status.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_folders.h"
-#include "platform/dos_path.h"
-#include "platform/dos_space.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_folders.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/dos_space.h"
 #include "platform/pc_constants.h"
 #include "tools/command/command_line.h"
 #include "tools/command/dos_messages.h"

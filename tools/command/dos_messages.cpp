@@ -1,8 +1,8 @@
 #include "tools/command/dos_messages.h"
 
 #include "platform/ascii_case.h"
-#include "platform/dos_codes.h"
-#include "platform/dos_critical.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_critical.h"
 #include "tools/command/messages.h"
 
 namespace korvanta {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_state.h"
+#include "platform/dos/dos_state.h"
 #include "tools/command/command_output.h"
 #include "tools/command/command_status.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_folders.h"
-#include "platform/dos_path.h"
-#include "platform/dos_rename.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_folders.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/dos_rename.h"
 #include "tools/command/command_line.h"
 #include "tools/command/dos_messages.h"
 #include "tools/command/line_editor.h"

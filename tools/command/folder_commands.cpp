@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_files.h"
-#include "platform/dos_folders.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_folders.h"
 #include "tools/command/command_line.h"
 #include "tools/command/dos_messages.h"
 #include "tools/command/messages.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_state.h"
+#include "platform/dos/dos_state.h"
 #include "tools/command/command_output.h"
 #include "tools/command/command_status.h"
 

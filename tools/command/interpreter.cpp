@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_environment.h"
-#include "platform/dos_exec.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_environment.h"
+#include "platform/dos/dos_exec.h"
 #include "platform/cp437.h"
-#include "platform/dos_files.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "platform/dos/dos_files.h"
+#include "platform/bios/keyboard.h"
+#include "platform/bios/video.h"
 #include "tools/command/batch_text.h"
 #include "tools/command/copy_command.h"
 #include "tools/command/dos_messages.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/key_input.h"
-#include "platform/machine.h"
-#include "platform/process_context.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/process_context.h"
 #include "tools/command/command_line.h"
 #include "tools/command/command_output.h"
 #include "tools/command/command_status.h"

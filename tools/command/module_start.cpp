@@ -6,8 +6,8 @@
 #include "console/error.h"
 #include "console/hand_over.h"
 #include "console/program_module.h"
-#include "platform/dos_codes.h"
-#include "platform/dos_exec.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_exec.h"
 
 namespace korvanta {
 namespace {

@@ -7,9 +7,9 @@
 #include <array>
 #include <cstring>
 
-#include "platform/dos_codes.h"
-#include "platform/dos_files.h"
-#include "platform/dos_folders.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/dos_folders.h"
 #include "tools/command/command_line.h"
 
 namespace korvanta {

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "platform/session_end.h"
+#include "platform/machine/session_end.h"
 
 namespace korvanta {
 namespace {

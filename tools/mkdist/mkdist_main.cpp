@@ -15,7 +15,7 @@
 
 #include "console/manifest.h"
 #include "frontends/host/host_options.h"
-#include "platform/host_files.h"
+#include "platform/machine/host_files.h"
 #include "tools/mkdist/diskette_image.h"
 #include "tools/mkdist/dist_set.h"
 #include "tools/mkdist/own_titles.h"

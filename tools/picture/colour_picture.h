@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/vga.h"
+#include "platform/bios/vga.h"
 
 namespace korvanta {
 

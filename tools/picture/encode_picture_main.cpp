@@ -12,8 +12,8 @@
 
 #include "console/manifest.h"
 #include "frontends/png/png_writer.h"
-#include "platform/vga.h"
-#include "platform/vga_palette.h"
+#include "platform/bios/vga.h"
+#include "platform/bios/vga_palette.h"
 #include "tools/picture/picture_decoder.h"
 #include "tools/picture/picture_encoder.h"
 #include "tools/picture/title_art.h"

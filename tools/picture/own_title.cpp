@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/host_files.h"
-#include "platform/vga_palette.h"
+#include "platform/machine/host_files.h"
+#include "platform/bios/vga_palette.h"
 #include "tools/picture/picture_decoder.h"
 #include "tools/picture/picture_encoder.h"
 

@@ -1,6 +1,6 @@
 #include "tools/picture/picture_decoder.h"
 
-#include "platform/vga.h"
+#include "platform/bios/vga.h"
 #include "tools/picture/picture_codes.h"
 
 namespace korvanta {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/machine_state.h"
+#include "platform/machine/machine_state.h"
 #include "tools/picture/colour_picture.h"
 
 namespace korvanta {

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/clock.h"
+#include "platform/machine/clock.h"
 #include "platform/pc_constants.h"
 #include "tests/support/child_program.h"
 #include "tests/support/expect_error.h"
