@@ -162,6 +162,19 @@ uint16_t check_create(DosState& state, const FileStart& start) {
   return dos_code::kOk;
 }
 
+// The steps both creates take before they touch the host: an image drive's
+// own answer, the parsed path with its free handle, a device's handle, the
+// create checks. A result means the call is answered with it.
+std::optional<uint16_t> begin_create(DosState& state, std::string_view path, FileStart& start, uint16_t& handle) {
+  if (const auto* image = detail::image_drive_for(state, path)) {
+    return image->open(state, path, DosAccess::read_write, true, handle);
+  }
+  if (uint16_t code = start_file(state, path, DosAccess::read_write, start); code != dos_code::kOk) return code;
+  if (start.entry.device != DosDevice::none) return take_slot(state, start.slot, start.entry, handle);
+  if (uint16_t code = check_create(state, start); code != dos_code::kOk) return code;
+  return std::nullopt;
+}
+
 }  // namespace
 
 uint16_t dos_open(DosState& state, std::string_view path, DosAccess access, uint16_t& handle) {
@@ -208,16 +221,9 @@ uint16_t dos_open(DosState& state, std::string_view path, DosAccess access, uint
 }
 
 uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint16_t& handle) {
-  if (const auto* image = detail::image_drive_for(state, path)) {
-    return image->open(state, path, DosAccess::read_write, true, handle);
-  }
   FileStart start;
-  if (uint16_t code = start_file(state, path, DosAccess::read_write, start); code != dos_code::kOk) {
-    return code;
-  }
+  if (std::optional<uint16_t> answered = begin_create(state, path, start, handle)) return *answered;
   HandleEntry& entry = start.entry;
-  if (entry.device != DosDevice::none) return take_slot(state, start.slot, entry, handle);
-  if (uint16_t code = check_create(state, start); code != dos_code::kOk) return code;
   const detail::HostPlace& place = start.place;
   const int folder = place.folder.get();
   const uint64_t old_size = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
@@ -254,16 +260,9 @@ uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint
 
 uint16_t dos_create_replacement(DosState& state, DosReplacements& replacements, std::string_view path,
                                 uint16_t& handle) {
-  if (const auto* image = detail::image_drive_for(state, path)) {
-    return image->open(state, path, DosAccess::read_write, true, handle);
-  }
   FileStart start;
-  if (uint16_t code = start_file(state, path, DosAccess::read_write, start); code != dos_code::kOk) {
-    return code;
-  }
+  if (std::optional<uint16_t> answered = begin_create(state, path, start, handle)) return *answered;
   HandleEntry& entry = start.entry;
-  if (entry.device != DosDevice::none) return take_slot(state, start.slot, entry, handle);
-  if (uint16_t code = check_create(state, start); code != dos_code::kOk) return code;
   detail::HostPlace& place = start.place;
   // The folder stays with the pending copy past this call.
   detail::HostFd folder = std::move(place.folder);
