@@ -94,3 +94,21 @@ export async function pageRows(page) {
     return rows;
   });
 }
+
+// Ends the test with `message`: the exit status says it failed.
+export function fail(message) {
+  process.exitCode = 1;
+  throw new Error(message);
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Looks every 50 ms until `test` holds; fails with `what` after `timeoutMs`.
+export async function waitUntil(what, test, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    if (await test()) return;
+    await sleep(50);
+  }
+  fail(`${what}: not within ${timeoutMs} ms`);
+}

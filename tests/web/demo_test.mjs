@@ -8,7 +8,7 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { launchBrowser, openPage, pageRows, startBindLoop } from './browser.mjs';
+import { fail, launchBrowser, openPage, pageRows, sleep, startBindLoop, waitUntil } from './browser.mjs';
 import { headlessPoints, servedGlyphs, walk } from './screen_walk.mjs';
 
 const build = path.resolve(process.argv[2] || 'build');
@@ -19,22 +19,6 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'korvanta-web-demo-'));
 const installerKeys = ['c', 'Enter', 'x'];
 // What the demo's prompt says first (scripts/demo.sh).
 const kPromptHint = 'Type KORVANTA to start the kit, EXIT to leave.';
-
-function fail(message) {
-  process.exitCode = 1;
-  throw new Error(message);
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitUntil(what, test, timeoutMs) {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    if (await test()) return;
-    await sleep(50);
-  }
-  fail(`${what}: not within ${timeoutMs} ms`);
-}
 
 async function main() {
   const headless = path.join(work, 'headless');

@@ -9,7 +9,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { launchBrowser, openPage, startBindLoop, startWeb } from './browser.mjs';
+import { fail, launchBrowser, openPage, sleep, startBindLoop, startWeb, waitUntil } from './browser.mjs';
 import { headlessPoints } from './screen_walk.mjs';
 
 const build = path.resolve(process.argv[2] || 'build');
@@ -25,22 +25,6 @@ const kViewports = [
   { width: 1280, height: 900 }, { width: 1366, height: 650 }, { width: 700, height: 520 },
   { width: 480, height: 360 }, { width: 1000, height: 700, deviceScaleFactor: 2 },
 ];
-
-function fail(message) {
-  process.exitCode = 1;
-  throw new Error(message);
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitUntil(what, test, timeoutMs) {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    if (await test()) return;
-    await sleep(50);
-  }
-  fail(`${what}: not within ${timeoutMs} ms`);
-}
 
 // Where the canvas lies in device pixels at `viewport`.
 async function canvasAt(page, viewport) {

@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { launchBrowser, pageRows, startWeb } from './browser.mjs';
+import { fail, launchBrowser, pageRows, sleep, startWeb, waitUntil } from './browser.mjs';
 
 const build = path.resolve(process.argv[2] || 'build');
 const bin = path.join(build, 'bin');
@@ -18,22 +18,6 @@ const kIdle = 50;
 const kSlow = 50;
 const kLoadLimitMs = 1000;
 const kTypedChars = 500;
-
-function fail(message) {
-  process.exitCode = 1;
-  throw new Error(message);
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitUntil(what, test, timeoutMs) {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    if (await test()) return;
-    await sleep(50);
-  }
-  fail(`${what}: not within ${timeoutMs} ms`);
-}
 
 // Connections to `port` that stay open: each either sends nothing or sends
 // a request one byte every `gapMs`, and is opened again when the server
