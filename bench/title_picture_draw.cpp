@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios/video.h"
 #include "platform/dos/dos_codes.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_files.h"
 #include "platform/machine/machine.h"
-#include "platform/bios/video.h"
 #include "starter/title_picture_decoder.h"
 
 int main(int argc, char** argv) {

@@ -5,14 +5,14 @@
 #include <optional>
 
 #include "console/error.h"
+#include "platform/bios/runtime_vectors.h"
+#include "platform/bios/tone_queue.h"
+#include "platform/bios/video.h"
 #include "platform/dos/dos_codes.h"
 #include "platform/dos/dos_critical.h"
 #include "platform/dos/dos_environment.h"
 #include "platform/dos/dos_exec.h"
-#include "platform/bios/runtime_vectors.h"
 #include "platform/machine/session_end.h"
-#include "platform/bios/tone_queue.h"
-#include "platform/bios/video.h"
 
 namespace korvanta {
 namespace {
@@ -26,9 +26,7 @@ constexpr uint16_t kCursorHiddenBit = 0x2000;
 // out while it waited for one.
 constexpr int kExitSessionBadInput = 2;
 
-bool ends_session(int exit_status) {
-  return exit_status == kExitSessionBadInput || exit_status == kExitInputEnded;
-}
+bool ends_session(int exit_status) { return exit_status == kExitSessionBadInput || exit_status == kExitInputEnded; }
 
 std::string_view without_leading_blanks(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
@@ -52,8 +50,8 @@ std::string interpreter_tail(std::string_view command_line) {
 }
 
 void CommandRunner::show_cursor_at_console() {
-  set_cursor_position(machine_, {static_cast<uint8_t>(console_.row() - 1),
-                                 static_cast<uint8_t>(console_.column() - 1)});
+  set_cursor_position(machine_,
+                      {static_cast<uint8_t>(console_.row() - 1), static_cast<uint8_t>(console_.column() - 1)});
 }
 
 CommandEnd CommandRunner::run_command(std::string_view command_line) {
@@ -69,8 +67,8 @@ CommandEnd CommandRunner::run_command(std::string_view command_line) {
   give_back_runtime_vectors(machine_, true);
   show_cursor_at_console();
   if ((cursor_shape(machine_) & kCursorHiddenBit) != 0) {
-    set_cursor_shape(machine_, current_video_mode(machine_) == kVideoModeTextMono ? kCursorShapeMono
-                                                                                  : kCursorShapeColour);
+    set_cursor_shape(machine_,
+                     current_video_mode(machine_) == kVideoModeTextMono ? kCursorShapeMono : kCursorShapeColour);
   }
 
   DosState& dos = machine_.state().dos;

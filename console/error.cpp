@@ -7,14 +7,14 @@
 namespace korvanta {
 
 uint16_t error_from_dos_code(uint16_t dos_code) {
-  static constexpr std::array<uint16_t, 19> kByDosCode = {
-      51, 51, 53, 76, 67, 75, 51, 51, 7, 51, 51, 51, 51, 51, 51, 53, 75, 74, 53};
+  static constexpr std::array<uint16_t, 19> kByDosCode = {51, 51, 53, 76, 67, 75, 51, 51, 7, 51,
+                                                          51, 51, 51, 51, 51, 53, 75, 74, 53};
   return dos_code < kByDosCode.size() ? kByDosCode[dos_code] : error::kInternal;
 }
 
 uint16_t error_from_critical_code(uint16_t critical_code) {
-  static constexpr std::array<uint16_t, 16> kByCriticalCode = {
-      70, 57, 71, 51, 72, 51, 72, 72, 72, 27, 72, 72, 57, 51, 51, 51};
+  static constexpr std::array<uint16_t, 16> kByCriticalCode = {70, 57, 71, 51, 72, 51, 72, 72,
+                                                               72, 27, 72, 72, 57, 51, 51, 51};
   return critical_code < kByCriticalCode.size() ? kByCriticalCode[critical_code] : error::kInternal;
 }
 

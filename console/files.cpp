@@ -21,9 +21,7 @@ bool known_mode(FileMode mode) { return mode == FileMode::input || mode == FileM
 
 }  // namespace
 
-std::string dos_file_name(std::string_view name) {
-  return to_upper_ascii(name.substr(0, kFileNameMostChars));
-}
+std::string dos_file_name(std::string_view name) { return to_upper_ascii(name.substr(0, kFileNameMostChars)); }
 
 void DosFiles::check(uint16_t code) {
   if (std::optional<uint8_t> critical = remembered_critical_error(machine_.state().dos)) {
@@ -149,8 +147,8 @@ std::vector<CarriedFile> DosFiles::carried_files() const {
 void DosFiles::adopt_carried_files(std::span<const CarriedFile> files) {
   for (const CarriedFile& entry : files) {
     const auto mode = static_cast<FileMode>(entry.mode);
-    if (entry.number < 1 || entry.number > kFileNumberMost || files_.contains(entry.number) ||
-        !known_mode(mode) || entry.read_ahead_bytes > kReadAheadBytes) {
+    if (entry.number < 1 || entry.number > kFileNumberMost || files_.contains(entry.number) || !known_mode(mode) ||
+        entry.read_ahead_bytes > kReadAheadBytes) {
       continue;
     }
     OpenFile file;

@@ -19,8 +19,8 @@
 namespace korvanta {
 
 enum class FileMode : uint8_t {
-  input,    // read-only; the file must exist
-  binary,   // read and write at byte positions; a missing file is created empty
+  input,   // read-only; the file must exist
+  binary,  // read and write at byte positions; a missing file is created empty
 };
 
 inline constexpr int kFileNumberMost = 255;

@@ -16,16 +16,16 @@
 #include "console/error.h"
 #include "console/files.h"
 #include "console/program_module.h"
+#include "platform/bios/tone_queue.h"
+#include "platform/cp437.h"
 #include "platform/dos/dos_codes.h"
 #include "platform/dos/dos_critical.h"
 #include "platform/dos/dos_exec.h"
-#include "platform/cp437.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path.h"
 #include "platform/machine/host_report.h"
 #include "platform/machine/kit_programs.h"
 #include "platform/machine/startup_check.h"
-#include "platform/bios/tone_queue.h"
 
 namespace korvanta {
 namespace {
@@ -96,8 +96,7 @@ class ModuleFile {
 }
 
 // The module's host program, read and checked; raises every refusal.
-std::vector<uint8_t> accepted_program(Machine& machine, std::string_view name,
-                                      bool coprocessor_present) {
+std::vector<uint8_t> accepted_program(Machine& machine, std::string_view name, bool coprocessor_present) {
   ModuleFile file(machine, name);
   const std::vector<uint8_t> header_bytes = file.read(0, kModuleHeaderBytes);
   const ModuleHost host{coprocessor_present, free_memory_bytes(machine), module_runtime_id()};
@@ -108,8 +107,8 @@ std::vector<uint8_t> accepted_program(Machine& machine, std::string_view name,
   const ModuleHeader header = read_module_header(std::span(header_bytes).first<kModuleHeaderBytes>());
   const std::vector<uint8_t> stored = file.read(kModuleHeaderBytes, header.image_bytes);
   if (stored.size() != header.image_bytes) {
-    refuse(machine, name, error::kNotAModule, "its program image ends before the " +
-                                                  std::to_string(header.image_bytes) + " bytes its header gives");
+    refuse(machine, name, error::kNotAModule,
+           "its program image ends before the " + std::to_string(header.image_bytes) + " bytes its header gives");
   }
   std::optional<std::vector<uint8_t>> program = module_host_program(header, stored, machine.image_unpacker());
   if (!program) refuse(machine, name, error::kNotAModule, "its program image is damaged");

@@ -16,8 +16,7 @@ constexpr uint8_t kExtendedKeyMarker = 0xE0;
 }  // namespace
 
 std::string key_text(KeyStroke key) {
-  bool no_character = key.character == 0 ||
-                      (key.character == kExtendedKeyMarker && key.scan_code != 0);
+  bool no_character = key.character == 0 || (key.character == kExtendedKeyMarker && key.scan_code != 0);
   if (no_character) return std::string{'\0', static_cast<char>(key.scan_code)};
   return std::string(1, static_cast<char>(key.character));
 }
@@ -30,8 +29,7 @@ std::string KeyInput::read_key() {
   if (!key) {
     if (Frontend* frontend = machine_.frontend()) {
       if (!frontend->on_empty_poll(machine_)) {
-        throw SessionEnded{kExitInputEnded,
-                           "the key input ended while the program was waiting for a key"};
+        throw SessionEnded{kExitInputEnded, "the key input ended while the program was waiting for a key"};
       }
       key = keyboard.pop();
     }

@@ -13,17 +13,17 @@ namespace korvanta {
 enum class Destination : uint8_t { installation_directory, root_directory };
 
 struct ContentCheck {
-  std::string_view text;    // "KOR1" or the file's own name
-  uint32_t offset_bytes;    // 0 or 7
+  std::string_view text;  // "KOR1" or the file's own name
+  uint32_t offset_bytes;  // 0 or 7
 };
 
 struct ManifestEntry {
   std::string_view name;
   uint32_t size_bytes;
   std::optional<ContentCheck> check;
-  int copy_order;           // 1-17, the installer's copy steps
+  int copy_order;  // 1-17, the installer's copy steps
   Destination destination;
-  int starter_order;        // 1-10, or 0 where the starter does not check it
+  int starter_order;  // 1-10, or 0 where the starter does not check it
 };
 
 inline constexpr int kManifestFiles = 17;

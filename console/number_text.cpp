@@ -14,16 +14,16 @@ namespace {
 constexpr int kMaxDigits = 16;
 
 struct Decimal {
-  std::string digits;   // significant digits, no trailing zeros
-  int exponent;         // value = d.ddd x 10^exponent
+  std::string digits;  // significant digits, no trailing zeros
+  int exponent;        // value = d.ddd x 10^exponent
 };
 
 Decimal scientific_digits(double magnitude, int precision) {
   char buffer[64];
   std::to_chars_result result =
-      precision < 0 ? std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific)
-                    : std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
-                                    precision);
+      precision < 0
+          ? std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific)
+          : std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, precision);
   std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
   size_t e = text.find('e');
   Decimal decimal{{}, 0};

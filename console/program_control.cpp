@@ -5,8 +5,8 @@
 
 #include "console/number_text.h"
 #include "console/text_console.h"
-#include "platform/machine/frontend.h"
 #include "platform/bios/tone_queue.h"
+#include "platform/machine/frontend.h"
 
 namespace korvanta {
 namespace {
@@ -14,8 +14,8 @@ namespace {
 constexpr size_t kCommandTextLimit = 127;
 constexpr char kCommandTailEnd = '\r';
 
-constexpr uint8_t kFatalAttributeText = 0x07;       // 7 on 0
-constexpr uint8_t kFatalAttributeGraphics = 0x0F;   // the brightest colour on 0
+constexpr uint8_t kFatalAttributeText = 0x07;      // 7 on 0
+constexpr uint8_t kFatalAttributeGraphics = 0x0F;  // the brightest colour on 0
 
 // A number as write_number writes it: its text form and one blank.
 std::string number_item(uint16_t number) { return number_text(number) + " "; }

@@ -17,9 +17,7 @@ uint16_t ProgramData::program_data_offset(uint16_t bytes) {
   return offset;
 }
 
-uint8_t ProgramData::read_byte(uint16_t offset) const {
-  return machine_.read8(Machine::linear(segment(), offset));
-}
+uint8_t ProgramData::read_byte(uint16_t offset) const { return machine_.read8(Machine::linear(segment(), offset)); }
 
 void ProgramData::write_byte(uint16_t offset, uint8_t value) {
   machine_.write8(Machine::linear(segment(), offset), value);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "console/packed_image_format.h"
 #include "console/error.h"
+#include "console/packed_image_format.h"
 #include "platform/machine/machine_state.h"
 
 namespace korvanta {
@@ -89,8 +89,7 @@ ModuleHeader read_module_header(std::span<const uint8_t, kModuleHeaderBytes> byt
   return header;
 }
 
-uint16_t module_refusal(std::span<const uint8_t> header_bytes, uint64_t file_bytes,
-                        const ModuleHost& host) {
+uint16_t module_refusal(std::span<const uint8_t> header_bytes, uint64_t file_bytes, const ModuleHost& host) {
   if (header_bytes.size() < kModuleHeaderBytes || file_bytes < kModuleHeaderBytes ||
       !std::equal(kModuleMagic.begin(), kModuleMagic.end(), header_bytes.begin())) {
     return error::kNotAModule;
@@ -99,8 +98,7 @@ uint16_t module_refusal(std::span<const uint8_t> header_bytes, uint64_t file_byt
   if (header.format_version != kModuleFormatVersion) return error::kModuleOtherVersion;
   if (header.needs_coprocessor() && !host.coprocessor_present) return error::kModuleNeedsCoprocessor;
   if (header.runtime_id != host.runtime_id) return error::kModuleHeaderMismatch;
-  if (!known_encoding(header.encoding) || header.image_bytes == 0 ||
-      header.image_bytes > kUnpackedImageMostBytes ||
+  if (!known_encoding(header.encoding) || header.image_bytes == 0 || header.image_bytes > kUnpackedImageMostBytes ||
       header.image_bytes > file_bytes - kModuleHeaderBytes) {
     return error::kNotAModule;
   }
@@ -123,8 +121,8 @@ std::string module_refusal_reason(uint16_t refusal, std::span<const uint8_t> hea
     case error::kModuleNeedsCoprocessor:
       return "it needs a numeric coprocessor, which the machine lacks";
     case error::kModuleHeaderMismatch:
-      return "it was built for another build of the kit (runtime " + std::to_string(header.runtime_id) +
-             ", this one " + std::to_string(host.runtime_id) + ")";
+      return "it was built for another build of the kit (runtime " + std::to_string(header.runtime_id) + ", this one " +
+             std::to_string(host.runtime_id) + ")";
     case error::kModuleTooBig:
       return "it needs " + std::to_string(header.memory_bytes) + " bytes of memory; " +
              std::to_string(host.free_memory_bytes) + " are free";
@@ -141,8 +139,7 @@ std::string module_refusal_reason(uint16_t refusal, std::span<const uint8_t> hea
 }
 
 std::optional<std::vector<uint8_t>> module_host_program(const ModuleHeader& header,
-                                                        std::span<const uint8_t> stored_image,
-                                                        ImageUnpacker unpack) {
+                                                        std::span<const uint8_t> stored_image, ImageUnpacker unpack) {
   std::optional<std::vector<uint8_t>> program;
   if (header.encoding == static_cast<uint8_t>(ImageEncoding::packed)) {
     if (unpack != nullptr) program = unpack(stored_image);

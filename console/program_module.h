@@ -47,7 +47,7 @@ struct ModuleHeader {
   uint32_t memory_bytes = 0;
   uint32_t data_bytes = 0;
   uint32_t image_bytes = 0;
-  uint8_t encoding = 0;   // an ImageEncoding; kept raw, since a file may hold any byte
+  uint8_t encoding = 0;  // an ImageEncoding; kept raw, since a file may hold any byte
 
   bool needs_coprocessor() const { return (flags & kModuleFlagNeedsCoprocessor) != 0; }
 };
@@ -72,8 +72,7 @@ struct ModuleHost {
 // the file does not hold whole, larger than any image may be, or of an
 // unknown encoding, 258 more memory than is free, 7 a data segment that
 // cannot be placed.
-uint16_t module_refusal(std::span<const uint8_t> header_bytes, uint64_t file_bytes,
-                        const ModuleHost& host);
+uint16_t module_refusal(std::span<const uint8_t> header_bytes, uint64_t file_bytes, const ModuleHost& host);
 
 // What module_refusal found wrong, for the person at the host: "it is not a
 // program module (...)", "it needs a numeric coprocessor, ...". `refusal`
@@ -85,7 +84,6 @@ std::string module_refusal_reason(uint16_t refusal, std::span<const uint8_t> hea
 // when the image is damaged or no host program (error 206). A packed image
 // goes through `unpack` (null: a packed image is refused).
 std::optional<std::vector<uint8_t>> module_host_program(const ModuleHeader& header,
-                                                        std::span<const uint8_t> stored_image,
-                                                        ImageUnpacker unpack);
+                                                        std::span<const uint8_t> stored_image, ImageUnpacker unpack);
 
 }  // namespace korvanta

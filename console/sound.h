@@ -12,8 +12,8 @@
 
 namespace korvanta {
 
-inline constexpr uint16_t kBeepDivisor = 1492;        // about 800 Hz
-inline constexpr uint32_t kBeepSoundTicks = 144;      // about 0.25 s
+inline constexpr uint16_t kBeepDivisor = 1492;    // about 800 Hz
+inline constexpr uint32_t kBeepSoundTicks = 144;  // about 0.25 s
 // A foreground tune returns once its last entry has this much left to play.
 inline constexpr uint32_t kForegroundTailSoundTicks = 10;
 

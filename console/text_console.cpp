@@ -34,25 +34,30 @@ constexpr uint8_t kForegroundBits = 0x0F;
 constexpr uint8_t kBackgroundBits = 0x70;
 
 // T or Y: yes; F or N: no; anything else leaves the detection standing.
-bool detected_or_overridden(const EnvironmentLookup& environment, std::string_view name,
-                            bool detected) {
+bool detected_or_overridden(const EnvironmentLookup& environment, std::string_view name, bool detected) {
   if (!environment) return detected;
   std::optional<std::string> value = environment(name);
   if (!value || value->empty()) return detected;
   switch ((*value)[0]) {
-    case 'T': case 't': case 'Y': case 'y': return true;
-    case 'F': case 'f': case 'N': case 'n': return false;
-    default: return detected;
+    case 'T':
+    case 't':
+    case 'Y':
+    case 'y':
+      return true;
+    case 'F':
+    case 'f':
+    case 'N':
+    case 'n':
+      return false;
+    default:
+      return detected;
   }
 }
 
 }  // namespace
 
-
 TextConsole::TextConsole(Machine& machine, const EnvironmentLookup& environment)
-    : machine_(machine),
-      start_mode_(current_video_mode(machine)),
-      start_cursor_shape_(cursor_shape(machine)) {
+    : machine_(machine), start_mode_(current_video_mode(machine)), start_cursor_shape_(cursor_shape(machine)) {
   CursorPosition cursor = cursor_position(machine);
   row_ = std::min<int>(cursor.row, kTextRows - 1) + 1;
   column_ = std::min<int>(cursor.column, kTextColumns - 1) + 1;
@@ -74,9 +79,8 @@ DisplayMode TextConsole::display_mode() const {
 
 void TextConsole::set_display_mode(DisplayMode mode) {
   const bool mono = adapter_is_monochrome(machine_.settings().adapter);
-  const uint8_t wanted = mode == DisplayMode::vga_graphics
-                             ? kVideoModeVga640x480
-                             : (mono ? kVideoModeTextMono : kVideoModeTextGrey80);
+  const uint8_t wanted =
+      mode == DisplayMode::vga_graphics ? kVideoModeVga640x480 : (mono ? kVideoModeTextMono : kVideoModeTextGrey80);
   if (current_video_mode(machine_) == wanted) return;
   ScreenWrite write(machine_);
   if (!set_video_mode(machine_, wanted)) raise_error(error::kInvalidArgument);
@@ -88,7 +92,7 @@ void TextConsole::set_display_mode(DisplayMode mode) {
 }
 
 void TextConsole::clear_screen() {
-  ScreenWrite write(machine_);   // one change for the whole operation
+  ScreenWrite write(machine_);  // one change for the whole operation
   blank_screen();
   row_ = 1;
   column_ = 1;
@@ -97,8 +101,7 @@ void TextConsole::clear_screen() {
 }
 
 void TextConsole::set_colour(std::optional<int> foreground, std::optional<int> background) {
-  if ((foreground && (*foreground < 0 || *foreground > 31)) ||
-      (background && (*background < 0 || *background > 15))) {
+  if ((foreground && (*foreground < 0 || *foreground > 31)) || (background && (*background < 0 || *background > 15))) {
     raise_error(error::kInvalidArgument);
   }
   int attribute = attribute_;
@@ -153,10 +156,9 @@ void TextConsole::restore_at_end() {
 
 void TextConsole::write_item(std::string_view text, bool fit_item) {
   if (text.empty()) return;
-  ScreenWrite write(machine_);   // the whole item is one change of the screen
+  ScreenWrite write(machine_);  // the whole item is one change of the screen
   const int length = static_cast<int>(std::min<size_t>(text.size(), kLongestFittedItem + 1));
-  if (fit_item && !wrap_pending_ && length <= kLongestFittedItem &&
-      column_ + length - 1 > kTextColumns) {
+  if (fit_item && !wrap_pending_ && length <= kLongestFittedItem && column_ + length - 1 > kTextColumns) {
     newline();
   }
   for (size_t i = 0; i < text.size(); ++i) {
@@ -199,7 +201,7 @@ void TextConsole::put_character(uint8_t character, bool more_follow) {
 void TextConsole::store(uint8_t character, bool more_follow) {
   if (wrap_pending_) {
     scroll_window();
-    wrap_pending_ = false;   // row 24, column 1 already
+    wrap_pending_ = false;  // row 24, column 1 already
   }
   if (shows_text()) write_text_cell(machine_, row_ - 1, column_ - 1, {character, attribute_});
   if (column_ < kTextColumns) {
@@ -299,8 +301,7 @@ void TextConsole::blank_screen() {
   const int background = (attribute_ & kBackgroundBits) >> 4;
   VgaState& vga = machine_.state().vga;
   for (int plane = 0; plane < kPlaneCount; ++plane) {
-    std::memset(vga.planes[plane], (background >> plane) & 1 ? 0xFF : 0x00,
-                kGraphicsWidth * kGraphicsHeight / 8);
+    std::memset(vga.planes[plane], (background >> plane) & 1 ? 0xFF : 0x00, kGraphicsWidth * kGraphicsHeight / 8);
   }
 }
 

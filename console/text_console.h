@@ -15,10 +15,9 @@
 namespace korvanta {
 
 enum class DisplayMode : uint8_t {
-  text_mode,      // BIOS mode 2, or 7 on a monochrome adapter
-  vga_graphics,   // BIOS mode 12h, 640x480 in 16 colours
+  text_mode,     // BIOS mode 2, or 7 on a monochrome adapter
+  vga_graphics,  // BIOS mode 12h, 640x480 in 16 colours
 };
-
 
 // One per program. Does not own the machine, which must outlive it.
 // Every operation leaves the BIOS hardware cursor at the console's cursor.
@@ -79,10 +78,10 @@ class TextConsole {
 
   // What the console knows of the machine: detection, unless the
   // environment variable of the same meaning said yes or no.
-  bool coprocessor_present() const { return coprocessor_present_; }   // "87"
-  bool cga_snow_check() const { return cga_snow_check_; }             // "CGASNOWCHK"
-  bool hercules_adapter() const { return hercules_adapter_; }         // "HERC"
-  bool hercules_incolor() const { return hercules_incolor_; }         // "HINCOLOR"
+  bool coprocessor_present() const { return coprocessor_present_; }  // "87"
+  bool cga_snow_check() const { return cga_snow_check_; }            // "CGASNOWCHK"
+  bool hercules_adapter() const { return hercules_adapter_; }        // "HERC"
+  bool hercules_incolor() const { return hercules_incolor_; }        // "HINCOLOR"
 
  private:
   void write_item(std::string_view text, bool fit_item);

@@ -96,7 +96,13 @@ std::optional<ParsedTune> parse_tune_text(std::string_view text, const TuneSetti
         s.note_length = *length;
         break;
       }
-      case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
+      case 'A':
+      case 'B':
+      case 'C':
+      case 'D':
+      case 'E':
+      case 'F':
+      case 'G': {
         uint32_t note_ticks = kWholeNoteTicksAtOneBeat / s.tempo_beats_per_minute / s.note_length;
         uint32_t silence_ticks = note_ticks >> 3;
         tune.steps.push_back({note_divisor(command, s.octave), note_ticks - silence_ticks});

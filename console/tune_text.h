@@ -13,10 +13,10 @@ namespace korvanta {
 
 // What a tune text leaves behind for the next one of the same program.
 struct TuneSettings {
-  uint32_t tempo_beats_per_minute = 120;   // 32-255; a beat is a quarter note
-  uint32_t note_length = 4;                // 1-64: a note lasts 1/n of a whole one
+  uint32_t tempo_beats_per_minute = 120;  // 32-255; a beat is a quarter note
+  uint32_t note_length = 4;               // 1-64: a note lasts 1/n of a whole one
   uint32_t octave = 4;
-  bool background = false;                 // "MB": the call returns once queued
+  bool background = false;  // "MB": the call returns once queued
 };
 
 // One tone queue entry: a timer divisor (0 for a silence) and its length.
@@ -27,8 +27,8 @@ struct TuneStep {
 };
 
 struct ParsedTune {
-  std::vector<TuneStep> steps;   // a note gives its tone, then its silence
-  TuneSettings settings;         // in force after the text
+  std::vector<TuneStep> steps;  // a note gives its tone, then its silence
+  TuneSettings settings;        // in force after the text
 };
 
 inline constexpr uint32_t kTempoMin = 32;

@@ -7,8 +7,9 @@
 namespace korvanta {
 namespace {
 
-constexpr std::string_view kSections = "the sections are [drive_a] to [drive_z] (the machine itself is set "
-                                       "with KORVANTA_MACHINE)";
+constexpr std::string_view kSections =
+    "the sections are [drive_a] to [drive_z] (the machine itself is set "
+    "with KORVANTA_MACHINE)";
 constexpr std::string_view kKeys = "folder, free, format, fault";
 
 bool is_drive_section(std::string_view section) {
@@ -31,7 +32,7 @@ std::string bad_value_choices(std::string_view key, const std::string& value) {
                ? ""
                : "not_ready, media_error, write_protected or disk_full, optionally :N, :N-M or :N-; or none";
   }
-  return "";   // a folder: any host folder, or none
+  return "";  // a folder: any host folder, or none
 }
 
 }  // namespace

@@ -52,9 +52,9 @@ bool ConfigFile::load(const std::string& path, std::string& error) {
   // the file (a NUL byte, a line too long) or than any configuration holds:
   // what comes after it is never read.
   std::string text;
-  size_t unended = 0;   // where the line not ended yet begins
+  size_t unended = 0;  // where the line not ended yet begins
   int unended_line = 1;
-  std::string stop;     // why the line `unended_line` stopped the reading
+  std::string stop;  // why the line `unended_line` stopped the reading
   std::array<char, 4096> piece{};
   for (bool whole = false; !whole && stop.empty();) {
     const ssize_t got = read(descriptor, piece.data(), piece.size());
@@ -78,7 +78,7 @@ bool ConfigFile::load(const std::string& path, std::string& error) {
     if (whole) break;
     if (text.find('\0', unended) != std::string::npos) {
       stop = "holds a NUL byte";
-    } else if (text.size() - unended > kMaxLineChars + 1) {   // + 1: its '\r'
+    } else if (text.size() - unended > kMaxLineChars + 1) {  // + 1: its '\r'
       stop = "longer than " + std::to_string(kMaxLineChars) + " characters";
     } else if (text.size() > kMostFileBytes) {
       // Named by the line that holds the first byte too many.
@@ -104,7 +104,7 @@ bool ConfigFile::parse(std::string_view text, std::string_view name, std::string
   sections_.clear();
   dropped_.clear();
   name_ = std::string(name);
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);   // a UTF-8 byte order mark
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte order mark
   std::string section;
   int line_number = 0;
   while (!text.empty()) {
@@ -114,9 +114,9 @@ bool ConfigFile::parse(std::string_view text, std::string_view name, std::string
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.size() > kMaxLineChars) {
-      error = line_error(name, line_number,
-                         "longer than " + std::to_string(kMaxLineChars) + " characters (" +
-                             std::to_string(line.size()) + ")");
+      error = line_error(
+          name, line_number,
+          "longer than " + std::to_string(kMaxLineChars) + " characters (" + std::to_string(line.size()) + ")");
       return false;
     }
     if (line.find('\0') != std::string_view::npos) {
@@ -136,7 +136,8 @@ bool ConfigFile::parse(std::string_view text, std::string_view name, std::string
       continue;
     }
     const size_t equals = line.find_first_of("=:");
-    const std::string_view key = equals == std::string_view::npos ? std::string_view{} : trimmed(line.substr(0, equals));
+    const std::string_view key =
+        equals == std::string_view::npos ? std::string_view{} : trimmed(line.substr(0, equals));
     if (key.empty()) {
       error = line_error(name, line_number, "neither a [section] nor a key = value setting");
       return false;

@@ -26,14 +26,14 @@ class ConfigFile {
 
   // One setting as the file wrote it, with its 1-based line.
   struct Entry {
-    std::string section;   // lower case
-    std::string key;       // lower case
+    std::string section;  // lower case
+    std::string key;      // lower case
     std::string value;
     int line = 0;
   };
   // A "[section]" line.
   struct Section {
-    std::string name;      // lower case
+    std::string name;  // lower case
     int line = 0;
   };
 

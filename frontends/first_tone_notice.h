@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/machine/machine.h"
 #include "platform/bios/speaker.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 

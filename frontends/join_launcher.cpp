@@ -52,7 +52,7 @@ int join_program(int argc, char** argv, const ProgramImage& image, const std::fu
   HeadlessFrontend headless(STDIN_FILENO, transcript);
   AttachedFrontend attached;
   Frontend& frontend = machine->settings().frontend == FrontendKind::headless ? static_cast<Frontend&>(headless)
-                                                                             : static_cast<Frontend&>(attached);
+                                                                              : static_cast<Frontend&>(attached);
   machine->set_frontend(&frontend);
   store_command_tail(*machine, argc, argv);
 

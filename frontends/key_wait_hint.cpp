@@ -1,7 +1,7 @@
 #include "frontends/key_wait_hint.h"
 
-#include "platform/machine/machine_changes.h"
 #include "platform/bios/video.h"
+#include "platform/machine/machine_changes.h"
 
 namespace korvanta {
 namespace {
@@ -36,7 +36,7 @@ void TerminalTitleHint::update(bool waiting, std::string& out) {
   if (waiting == shown_) return;
   shown_ = waiting;
   if (waiting) {
-    out += "\x1b[22;0t\x1b]2;";   // save the title, then set it
+    out += "\x1b[22;0t\x1b]2;";  // save the title, then set it
     out += kKeyWaitTitle;
     out += '\a';
   } else {

@@ -9,7 +9,10 @@
 namespace korvanta {
 namespace {
 
-struct FrontendName { std::string_view name; FrontendKind kind; };
+struct FrontendName {
+  std::string_view name;
+  FrontendKind kind;
+};
 constexpr FrontendName kFrontends[] = {{"headless", FrontendKind::headless},
                                        {"terminal", FrontendKind::terminal},
                                        {"window", FrontendKind::window},
@@ -30,8 +33,8 @@ std::string_view value_of(const VariableLookup& lookup, const char* name) {
 std::string choose_frontend(std::string_view value, const VariableLookup& lookup, HostTerminal host,
                             LaunchSettings& settings) {
   const std::string_view term = value_of(lookup, "TERM");
-  FrontendKind kind = host.stdin_is_terminal && host.stdout_is_terminal ? FrontendKind::terminal
-                                                                        : FrontendKind::headless;
+  FrontendKind kind =
+      host.stdin_is_terminal && host.stdout_is_terminal ? FrontendKind::terminal : FrontendKind::headless;
   if (!value.empty()) {
     bool known = false;
     for (const auto& entry : kFrontends) {
@@ -50,13 +53,15 @@ std::string choose_frontend(std::string_view value, const VariableLookup& lookup
     kind = FrontendKind::headless;
   }
   if (kind == FrontendKind::terminal && !(host.stdin_is_terminal && host.stdout_is_terminal)) {
-    settings.notices.push_back("the terminal frontend needs a terminal on stdin and stdout; using the headless frontend");
+    settings.notices.push_back(
+        "the terminal frontend needs a terminal on stdin and stdout; using the headless frontend");
     kind = FrontendKind::headless;
   }
   // The terminal frontend draws the screen by cursor addressing.
   if (kind == FrontendKind::terminal && !terminal_has_cursor_addressing(term, lookup)) {
     const std::string named = term.empty() ? "TERM is not set" : "TERM=" + std::string(term);
-    settings.notices.push_back(named + ": a terminal without cursor addressing cannot show the terminal frontend; "
+    settings.notices.push_back(named +
+                               ": a terminal without cursor addressing cannot show the terminal frontend; "
                                "KORVANTA_FRONTEND=window (on a display) or headless (key names on stdin) can; "
                                "using the headless frontend");
     kind = FrontendKind::headless;
@@ -64,8 +69,9 @@ std::string choose_frontend(std::string_view value, const VariableLookup& lookup
   // A person at a terminal whose output goes elsewhere would wait for a
   // screen that never comes.
   if (kind == FrontendKind::headless && host.stdin_is_terminal && !host.stdout_is_terminal) {
-    settings.notices.push_back("stdout is no terminal: keys are read from stdin as key names such as "
-                               "'EXIT Enter' or 'F1' (a word that is no key name types its letters)");
+    settings.notices.push_back(
+        "stdout is no terminal: keys are read from stdin as key names such as "
+        "'EXIT Enter' or 'F1' (a word that is no key name types its letters)");
   }
   settings.machine.frontend = kind;
   return {};
@@ -73,8 +79,7 @@ std::string choose_frontend(std::string_view value, const VariableLookup& lookup
 
 std::string choose_clock(std::string_view value, LaunchSettings& settings) {
   // A person watches in real time; a test wants the same ticks every run.
-  ClockMode clock =
-      settings.machine.frontend == FrontendKind::headless ? ClockMode::virtual_time : ClockMode::real;
+  ClockMode clock = settings.machine.frontend == FrontendKind::headless ? ClockMode::virtual_time : ClockMode::real;
   if (value == "real") {
     clock = ClockMode::real;
   } else if (value == "virtual") {
@@ -94,8 +99,7 @@ bool frontend_available(FrontendKind kind) {
   return kind == FrontendKind::headless || kind == FrontendKind::terminal;
 }
 
-std::string read_launch_settings(const VariableLookup& lookup, HostTerminal host,
-                                 LaunchSettings& settings) {
+std::string read_launch_settings(const VariableLookup& lookup, HostTerminal host, LaunchSettings& settings) {
   std::string error = apply_machine_overrides(value_of(lookup, "KORVANTA_MACHINE"), settings.machine);
   if (!error.empty()) return "KORVANTA_MACHINE: " + error;
   error = choose_frontend(value_of(lookup, "KORVANTA_FRONTEND"), lookup, host, settings);

@@ -11,10 +11,10 @@
 namespace korvanta {
 
 struct LaunchSettings {
-  MachineSettings machine;            // with the frontend and clock chosen
-  std::string dump_folder;            // KORVANTA_DUMP; empty: no dump
-  std::string wav_path;               // KORVANTA_WAV; empty: no recording
-  std::vector<std::string> notices;   // lines for stderr, such as a fallback
+  MachineSettings machine;           // with the frontend and clock chosen
+  std::string dump_folder;           // KORVANTA_DUMP; empty: no dump
+  std::string wav_path;              // KORVANTA_WAV; empty: no recording
+  std::vector<std::string> notices;  // lines for stderr, such as a fallback
 };
 
 struct HostTerminal {
@@ -28,8 +28,7 @@ using VariableLookup = std::function<const char*(const char* name)>;
 // Reads KORVANTA_FRONTEND, KORVANTA_CLOCK, KORVANTA_MACHINE, KORVANTA_DUMP and
 // KORVANTA_WAV (an empty value counts as unset). Returns an empty string on
 // success, else one plain line that names the bad value.
-std::string read_launch_settings(const VariableLookup& lookup, HostTerminal host,
-                                 LaunchSettings& settings);
+std::string read_launch_settings(const VariableLookup& lookup, HostTerminal host, LaunchSettings& settings);
 
 // True for a frontend this build can show.
 bool frontend_available(FrontendKind kind);

@@ -13,21 +13,21 @@
 #include "frontends/config_file.h"
 #include "frontends/first_tone_notice.h"
 #include "frontends/headless/headless_frontend.h"
-#include "frontends/host/host_options.h"
 #include "frontends/headless/png_dump.h"
 #include "frontends/headless/wav_recorder.h"
+#include "frontends/host/host_options.h"
 #include "frontends/launch_settings.h"
 #include "frontends/machine_parts.h"
 #include "frontends/module_image/image_reader.h"
-#include "frontends/program_run.h"
-#include "frontends/terminal/terminal_frontend.h"
 #include "frontends/modules/host_module.h"
 #include "frontends/modules/web_module.h"
 #include "frontends/modules/window_start.h"
-#include "platform/dos/dos_drives.h"
-#include "platform/machine/startup_check.h"
+#include "frontends/program_run.h"
+#include "frontends/terminal/terminal_frontend.h"
 #include "platform/bios/tone_queue.h"
+#include "platform/dos/dos_drives.h"
 #include "platform/dos/tools_folder.h"
+#include "platform/machine/startup_check.h"
 
 namespace korvanta {
 namespace {
@@ -65,8 +65,7 @@ std::string make_dump_folder(const std::string& folder) {
 // they may play into, and the machine last.
 class LaunchSession {
  public:
-  LaunchSession(const ProgramImage& image, const char* source_drive)
-      : image_(image), source_drive_(source_drive) {}
+  LaunchSession(const ProgramImage& image, const char* source_drive) : image_(image), source_drive_(source_drive) {}
   LaunchSession(const LaunchSession&) = delete;
   LaunchSession& operator=(const LaunchSession&) = delete;
 
@@ -88,14 +87,14 @@ class LaunchSession {
   void end();
 
   const ProgramImage& image_;
-  const char* source_drive_;   // --from: drive A:, when given; else null
+  const char* source_drive_;  // --from: drive A:, when given; else null
   std::string error_;
   LaunchSettings settings_;
   std::unique_ptr<Machine> machine_;
   SpeakerChain speakers_;
   FrontendSet frontends_;
   bool plays_tones_ = false;
-  const WebParts* web_parts_ = nullptr;   // the web module's, where this process serves the page
+  const WebParts* web_parts_ = nullptr;  // the web module's, where this process serves the page
   std::optional<ToneDrainer> drainer_;
   ExecHookSet exec_hooks_;
 };
@@ -148,8 +147,8 @@ void LaunchSession::start_sound_card() {
   std::string why;
   std::unique_ptr<SpeakerSink> sound_card = open_sound_card(speakers_.recorder(), why);
   if (!sound_card && !why.empty()) {
-    sound_card = std::make_unique<FirstToneNotice>(*machine_, std::string(image_.name) + ": " + why,
-                                                   speakers_.recorder());
+    sound_card =
+        std::make_unique<FirstToneNotice>(*machine_, std::string(image_.name) + ": " + why, speakers_.recorder());
   }
   if (sound_card) speakers_.set_sound_card(*machine_, std::move(sound_card));
 }
@@ -255,8 +254,7 @@ int LaunchSession::run(int argc, char** argv, const std::function<int(Machine&)>
 
 }  // namespace
 
-int launch_program(int argc, char** argv, const ProgramImage& image,
-                   const std::function<int(Machine&)>& body) {
+int launch_program(int argc, char** argv, const ProgramImage& image, const std::function<int(Machine&)>& body) {
   if (std::optional<int> answered = answer_host_option(argc, argv, image.name)) return *answered;
   // The source drive is the host's business: DOS sees an empty command line.
   const char* source = image.takes_source ? source_drive_option(argc, argv) : nullptr;

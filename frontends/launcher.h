@@ -14,16 +14,16 @@
 namespace korvanta {
 
 struct ProgramImage {
-  std::string_view name;          // names the program in its stderr lines
-  uint32_t memory_bytes = 0;      // conventional memory the program needs to start
-  bool runs_commands = false;     // starts the command interpreter (run_command)
-  bool takes_source = false;      // takes --from IMAGE: its source drive A: (the installer)
+  std::string_view name;       // names the program in its stderr lines
+  uint32_t memory_bytes = 0;   // conventional memory the program needs to start
+  bool runs_commands = false;  // starts the command interpreter (run_command)
+  bool takes_source = false;   // takes --from IMAGE: its source drive A: (the installer)
 };
 
 // Exit statuses of the launcher itself (a program's own end gives 0, an
 // ended key input kExitInputEnded).
-inline constexpr int kExitFailure = 1;      // the host refused, or an unexpected failure
-inline constexpr int kExitBadSetting = 2;   // a bad KORVANTA_* value
+inline constexpr int kExitFailure = 1;     // the host refused, or an unexpected failure
+inline constexpr int kExitBadSetting = 2;  // a bad KORVANTA_* value
 
 // The command tail a program finds in its machine: argv[1..] joined by
 // single blanks, cut to 127 characters.
@@ -33,7 +33,6 @@ std::string command_tail(int argc, char** argv);
 // recording the environment asks for, and returns the exit status: the
 // body's, or that of a SessionEnded, or kExitFailure for any other
 // exception (one plain line on stderr).
-int launch_program(int argc, char** argv, const ProgramImage& image,
-                   const std::function<int(Machine&)>& body);
+int launch_program(int argc, char** argv, const ProgramImage& image, const std::function<int(Machine&)>& body);
 
 }  // namespace korvanta

@@ -18,8 +18,7 @@ constexpr std::size_t kCommandTailLimit = 127;
 // One line for a session that ends early. Every process of the session
 // meets an ended key input once it waits for a key; only the first says so.
 int report_session_end(const ProgramImage& image, Machine& machine, const SessionEnded& ended) {
-  const bool said_before = ended.exit_status == kExitInputEnded &&
-                           machine.state().session.input_ended.exchange(2) == 2;
+  const bool said_before = ended.exit_status == kExitInputEnded && machine.state().session.input_ended.exchange(2) == 2;
   if (!ended.reason.empty() && !said_before) report(image, ended.reason);
   return ended.exit_status;
 }

@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // substitution down, whose output grows with parameters times their uses.
   const std::string_view batch_line = line.substr(0, 256);
   const std::vector<std::string> parameters = korvanta::split_parameters(batch_line);
-  const std::string substituted = korvanta::substitute_parameters(
-      batch_line, parameters, [](std::string_view name) { return std::string(name); });
+  const std::string substituted =
+      korvanta::substitute_parameters(batch_line, parameters, [](std::string_view name) { return std::string(name); });
   korvanta::parse_command_line(substituted);
   return 0;
 }

@@ -87,7 +87,7 @@ struct Drive {
 
   void check_handle(const char* what, uint16_t handle) const {
     const HandleEntry& entry = dos->handles[handle - kFirstFileHandle];
-    if (entry.host_fd < 0) return;   // a device
+    if (entry.host_fd < 0) return;  // a device
     check_inside(what, "/proc/self/fd/" + std::to_string(entry.host_fd));
   }
 

@@ -6,11 +6,11 @@
 // short), and padded with zeros to the length its boot sector gives, so
 // that a short input stands for a whole disk and its FATs, folders and
 // chains are reached.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,7 +70,8 @@ void read_folder(const FatImage& image, const FatEntry* folder, int depth, Budge
   const FatResult listed = image.list(folder, entries);
   check_result(image, listed, "folder");
   if (listed != FatResult::ok) return;
-  if (entries.size() > kFatMostFolderEntries) failed("listed more entries than a folder holds", std::to_string(entries.size()));
+  if (entries.size() > kFatMostFolderEntries)
+    failed("listed more entries than a folder holds", std::to_string(entries.size()));
   for (const FatEntry& entry : entries) {
     if (entry.name.empty() || entry.name.size() > 12) failed("gave a name DOS has not", entry.name);
     if (entry.is_folder()) {

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "console/key_input.h"
+#include "platform/bios/keyboard.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/machine/frontend.h"
-#include "platform/bios/keyboard.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/session_end.h"
 #include "tools/command/command_line.h"
@@ -138,7 +138,8 @@ struct Site {
 
   void check() const {
     if (content_of(outside / "secret.txt") != "secret") broken("changed", (outside / "secret.txt").string());
-    if (content_of(outside / "hard.txt") != "hard") broken("wrote through a hard link to", (outside / "hard.txt").string());
+    if (content_of(outside / "hard.txt") != "hard")
+      broken("wrote through a hard link to", (outside / "hard.txt").string());
     size_t outside_entries = 0;
     for (const auto& entry : fs::directory_iterator(outside)) {
       (void)entry;

@@ -26,8 +26,7 @@ constexpr size_t kProgramMostBytes = 64 * 1024;
 constexpr size_t kSizeFieldBytes = korvanta::kPackedStreamOffset;
 
 uint32_t stated_size(std::span<const uint8_t> packed) {
-  return uint32_t{packed[0]} | (uint32_t{packed[1]} << 8) | (uint32_t{packed[2]} << 16) |
-         (uint32_t{packed[3]} << 24);
+  return uint32_t{packed[0]} | (uint32_t{packed[1]} << 8) | (uint32_t{packed[2]} << 16) | (uint32_t{packed[3]} << 24);
 }
 
 // Unpacks `packed`; a result must have the size the image states.

@@ -77,7 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto stored = file.subspan(kModuleHeaderBytes, header.image_bytes);
   const auto program = korvanta::module_host_program(header, stored, korvanta::unpack_module_image);
   if (!program) return 0;
-  require(program->size() >= 4 && std::equal(program->begin(), program->begin() + 4, "\x7F" "ELF"));
+  require(program->size() >= 4 && std::equal(program->begin(), program->begin() + 4,
+                                             "\x7F"
+                                             "ELF"));
   if (header.encoding == static_cast<uint8_t>(korvanta::ImageEncoding::host_program)) {
     require(std::equal(program->begin(), program->end(), stored.begin(), stored.end()));
   } else {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios/video.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/machine/machine.h"
-#include "platform/bios/video.h"
 #include "starter/title_picture_decoder.h"
 #include "tests/support/reference_title_picture_decoder.h"
 

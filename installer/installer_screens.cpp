@@ -25,11 +25,16 @@ std::string line_of(char edge_left, char fill, char edge_right) {
 
 std::string frame_line(FrameLine line) {
   switch (line) {
-    case FrameLine::top: return line_of('\xC9', '\xCD', '\xBB');         // ╔ ═ ╗
-    case FrameLine::side: return line_of('\xBA', ' ', '\xBA');           // ║   ║
-    case FrameLine::separator: return line_of('\xC7', '\xC4', '\xB6');   // ╟ ─ ╢
-    case FrameLine::bottom: return line_of('\xC8', '\xCD', '\xBC');      // ╚ ═ ╝
-    case FrameLine::junction: return line_of('\xCC', '\xCD', '\xB9');    // ╠ ═ ╣
+    case FrameLine::top:
+      return line_of('\xC9', '\xCD', '\xBB');  // ╔ ═ ╗
+    case FrameLine::side:
+      return line_of('\xBA', ' ', '\xBA');  // ║   ║
+    case FrameLine::separator:
+      return line_of('\xC7', '\xC4', '\xB6');  // ╟ ─ ╢
+    case FrameLine::bottom:
+      return line_of('\xC8', '\xCD', '\xBC');  // ╚ ═ ╝
+    case FrameLine::junction:
+      return line_of('\xCC', '\xCD', '\xB9');  // ╠ ═ ╣
   }
   return {};
 }
@@ -67,7 +72,8 @@ void draw_main_screen(Console& console) {
   write_row(console, 25, std::string(80, ' '));
 
   console.text.set_colour(kYellow, kBlue);
-  write_at(console, 2, 31, std::string(texts::kTitle) + std::string(kTitleGapColumns, ' ') + std::string(texts::kYearNotice));
+  write_at(console, 2, 31,
+           std::string(texts::kTitle) + std::string(kTitleGapColumns, ' ') + std::string(texts::kYearNotice));
   write_at(console, 3, 26, texts::kSubtitle);
   write_contact_line(console);
 }
@@ -108,10 +114,10 @@ void clear_work_area(Installer& installer) {
   }
 }
 
-void clear_message_row(Installer& installer) { write_at(installer.console, kMessageRow, 2, installer.state.blank_line); }
-
-void write_message(Console& console, std::string_view text) {
-  write_at(console, kMessageRow, kMessageColumn, text);
+void clear_message_row(Installer& installer) {
+  write_at(installer.console, kMessageRow, 2, installer.state.blank_line);
 }
+
+void write_message(Console& console, std::string_view text) { write_at(console, kMessageRow, kMessageColumn, text); }
 
 }  // namespace korvanta

@@ -30,8 +30,23 @@ struct CopyStepPlace {
   int row;
 };
 inline constexpr std::array<CopyStepPlace, kCopySteps> kCopyStepPlaces = {{
-    {275, 12}, {295, 13}, {315, 14}, {320, 15}, {335, 16}, {365, 17}, {440, 18}, {455, 19}, {500, 20},
-    {650, 13}, {700, 14}, {755, 15}, {785, 16}, {815, 17}, {818, 18}, {820, 19}, {830, 20},
+    {275, 12},
+    {295, 13},
+    {315, 14},
+    {320, 15},
+    {335, 16},
+    {365, 17},
+    {440, 18},
+    {455, 19},
+    {500, 20},
+    {650, 13},
+    {700, 14},
+    {755, 15},
+    {785, 16},
+    {815, 17},
+    {818, 18},
+    {820, 19},
+    {830, 20},
 }};
 // The copy step after which the work area is cleared for the second group.
 inline constexpr int kCopyStepClearingWorkArea = 10;

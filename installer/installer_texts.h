@@ -9,7 +9,7 @@ namespace korvanta::texts {
 
 // Title box, rows 2 to 4.
 inline constexpr std::string_view kTitle = "K O R V A N T A";
-inline constexpr std::string_view kYearNotice = "(c) 1994";   // 8 columns, 70-77
+inline constexpr std::string_view kYearNotice = "(c) 1994";  // 8 columns, 70-77
 inline constexpr std::string_view kSubtitle = "Festplatten - Installation";
 // 46 columns, 16-61.
 inline constexpr std::string_view kContactLine = "Korvanta Software, Postfach 1994, 10115 Berlin";
@@ -35,7 +35,8 @@ inline constexpr std::string_view kIntroductionRows[12] = {
     // "benötigt", "während"
     " Ihnen ben\x94tigt. Sollte w\x84hrend  des Kopierens  der KORVANTA Programmdateien ",
     // "darüber"
-    " ein Fehler auftreten, dann werden Sie vom Installationsprogramm dar\x81" "ber in- ",
+    " ein Fehler auftreten, dann werden Sie vom Installationsprogramm dar\x81"
+    "ber in- ",
     " formiert. Das Installationsprogramm richtet auf  der von Ihnen ausgew\x84hlten ",
     " Festplatte das  Unterverzeichnis  ",
     " dateien kopiert  werden. Weiterhin  wird im  Hauptverzeichnis ",
@@ -74,7 +75,7 @@ inline constexpr std::string_view kInvalidSourceDrive = "Laufwerksnummer ung\x81
 // Directory, copies and success.
 inline constexpr std::string_view kFolderMadeBefore = "Verzeichnis ";
 inline constexpr std::string_view kFolderMadeAfter = ":\\KORVANTA erstellt";
-inline constexpr std::string_view kProgressBefore = "\xBA  Datei ";   // ║
+inline constexpr std::string_view kProgressBefore = "\xBA  Datei ";  // ║
 inline constexpr std::string_view kProgressInFolder = " in Verzeichnis ";
 inline constexpr std::string_view kProgressIntoFolder = ":\\KORVANTA kopiert";
 inline constexpr std::string_view kProgressIntoRoot = ":\\         kopiert";
@@ -92,17 +93,22 @@ inline constexpr std::string_view kDiskFull =
     "Festplatte hat nicht gen\x81gend freien Speicherplatz. Programm abgebrochen !";
 // A COPY that met a write-protected target: "... schreibgeschützt ..."
 inline constexpr std::string_view kWriteProtected = "Festplatte ist schreibgesch\x81tzt. Programm abgebrochen !";
-inline constexpr std::string_view kDiskettePrompt =
-    "Diskette nicht eingelegt !              Zugriff wiederholen [j/n]";
+inline constexpr std::string_view kDiskettePrompt = "Diskette nicht eingelegt !              Zugriff wiederholen [j/n]";
 inline constexpr std::string_view kDriveNotReady = "Laufwerk ist nicht bereit !";
 inline constexpr std::string_view kFileBefore = "Datei ";
 inline constexpr std::string_view kFileNotFoundAfter = " nicht gefunden !";
 // "... beschädigt !"
-inline constexpr std::string_view kDisketteDamaged = "Diskette ist besch\x84" "digt !";
-inline constexpr std::string_view kFileDamagedAfter = " ist besch\x84" "digt !";
+inline constexpr std::string_view kDisketteDamaged =
+    "Diskette ist besch\x84"
+    "digt !";
+inline constexpr std::string_view kFileDamagedAfter =
+    " ist besch\x84"
+    "digt !";
 
 // The end screen's red band: "Drücken ... für ... Rückkehr".
 inline constexpr std::string_view kPressAnyKey =
-    "          Dr\x81" "cken Sie eine beliebige Taste f\x81r die R\x81" "ckkehr zum DOS !         ";
+    "          Dr\x81"
+    "cken Sie eine beliebige Taste f\x81r die R\x81"
+    "ckkehr zum DOS !         ";
 
 }  // namespace korvanta::texts

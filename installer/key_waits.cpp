@@ -24,7 +24,8 @@ char wait_for_key(Installer& installer, std::string_view accepted) {
 }
 
 void enter_esc_wait(Installer& installer) {
-  if (wait_for_key(installer, {"\r\x1B", 2}) == kKeyEscape) end_installation(installer, InstallationEnd::declined_by_user);
+  if (wait_for_key(installer, {"\r\x1B", 2}) == kKeyEscape)
+    end_installation(installer, InstallationEnd::declined_by_user);
 }
 
 void yes_no_wait(Installer& installer) {

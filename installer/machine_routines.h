@@ -32,8 +32,8 @@ bool diskette_drive_present(Console& console);
 void query_source_drive(Console& console, InstallerState& state);
 
 struct FreeSpace {
-  uint32_t sectors_per_cluster;   // 65535 for a drive DOS does not know
-  double free_bytes;              // available clusters x sectors x bytes
+  uint32_t sectors_per_cluster;  // 65535 for a drive DOS does not know
+  double free_bytes;             // available clusters x sectors x bytes
 };
 // DOS function 36h for drive number `drive_number` (0 current, 1 A:, ...).
 FreeSpace query_free_space(Console& console, int32_t drive_number);

@@ -17,5 +17,6 @@ int install(Machine& machine) {
 }  // namespace korvanta
 
 int main(int argc, char** argv) {
-  return korvanta::launch_program(argc, argv, {"korvanta-installer", korvanta::kInstallerProgramBytes, true, true}, korvanta::install);
+  return korvanta::launch_program(argc, argv, {"korvanta-installer", korvanta::kInstallerProgramBytes, true, true},
+                                  korvanta::install);
 }

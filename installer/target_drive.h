@@ -11,8 +11,8 @@ namespace korvanta {
 inline constexpr double kNeededFreeBytes = 850000;
 
 enum class DriveChoice {
-  chosen,    // letter, drive number and free bytes set; the status row shows them
-  restart,   // the drive was not found and the user asked to start again
+  chosen,   // letter, drive number and free bytes set; the status row shows them
+  restart,  // the drive was not found and the user asked to start again
 };
 
 // Asks for the drive and checks its room. ESC, ESC in the drive-not-found

@@ -8,8 +8,8 @@ namespace korvanta {
 
 // Clocks. Every timer of the machine divides the one PIT input clock.
 inline constexpr uint64_t kPitHz = 1193182;
-inline constexpr uint64_t kPitTicksPerBiosTick = 65536;   // 18.2065 Hz system tick
-inline constexpr uint64_t kPitTicksPerSoundTick = 2048;   // 582.6 Hz sound clock
+inline constexpr uint64_t kPitTicksPerBiosTick = 65536;  // 18.2065 Hz system tick
+inline constexpr uint64_t kPitTicksPerSoundTick = 2048;  // 582.6 Hz sound clock
 inline constexpr double kBiosTicksPerSecond = 18.20648193359375;
 
 // Interrupt vectors.
@@ -49,11 +49,11 @@ inline constexpr uint16_t kBdaKeyboardBufferStart = 0x1E;
 inline constexpr uint16_t kBdaKeyboardBufferEnd = 0x3E;
 inline constexpr uint16_t kBdaVideoMode = 0x49;
 inline constexpr uint16_t kBdaVideoColumns = 0x4A;
-inline constexpr uint16_t kBdaCursorPosition = 0x50;   // page 0: column, row (0-based)
-inline constexpr uint16_t kBdaCursorShape = 0x60;      // end line, start line
+inline constexpr uint16_t kBdaCursorPosition = 0x50;  // page 0: column, row (0-based)
+inline constexpr uint16_t kBdaCursorShape = 0x60;     // end line, start line
 inline constexpr uint16_t kBdaTickCount = 0x6C;
 inline constexpr uint16_t kBdaTickRollover = 0x70;
-inline constexpr uint16_t kBdaVideoRows = 0x84;        // rows minus one
+inline constexpr uint16_t kBdaVideoRows = 0x84;  // rows minus one
 
 // Shift flag bits at 0040:0017.
 inline constexpr uint8_t kShiftRight = 0x01;
@@ -108,6 +108,6 @@ inline constexpr uint8_t kScanDown = 80;
 inline constexpr uint8_t kScanPageDown = 81;
 inline constexpr uint8_t kScanInsert = 82;
 inline constexpr uint8_t kScanDelete = 83;
-inline constexpr uint8_t kScanCtrlBreak = 0;   // the BIOS stores Ctrl-Break as 0000h
+inline constexpr uint8_t kScanCtrlBreak = 0;  // the BIOS stores Ctrl-Break as 0000h
 
 }  // namespace korvanta

@@ -19,6 +19,8 @@ build_packages=(
 )
 test_packages=(
   clang libclang-rt-14-dev
+  # The house style of the C++ files (.clang-format), checked in make test.
+  clang-format
   # lld links the test builds of make test.
   lld
   libgtest-dev libgmock-dev libvterm-dev

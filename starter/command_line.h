@@ -19,9 +19,9 @@ inline constexpr int32_t kMNumberMax = 32767;
 struct CommandLineParts {
   size_t first_slash = 0;
   size_t second_slash = 0;
-  size_t colon = 0;           // the first ":" of the whole text
+  size_t colon = 0;  // the first ":" of the whole text
   bool skipVgaCheck = false;
-  size_t mStart = 0;          // first character after "/M"; 0: no usable M switch
+  size_t mStart = 0;                    // first character after "/M"; 0: no usable M switch
   std::string_view first_number_text;   // mStart to colon - 1
   std::string_view second_number_text;  // colon + 1 to the end
 };

@@ -19,7 +19,9 @@ constexpr std::string_view kPathNotFound = " Suchweg (Pfad) existiert nicht ! ";
 constexpr std::string_view kNoMouse = " Maustreiber nicht gefunden ! ";
 constexpr std::string_view kBadParameters = " Falsche Eingabeparameter ! ";
 // " ist beschädigt ! " (ä 84h)
-constexpr std::string_view kDamagedSuffix = " ist besch\x84" "digt ! ";
+constexpr std::string_view kDamagedSuffix =
+    " ist besch\x84"
+    "digt ! ";
 constexpr std::string_view kUnspecified = " Nicht weiter spezifizierter Fehler ! ";
 
 std::string file_message(std::string_view file, std::string_view suffix) {
@@ -35,19 +37,32 @@ std::string starter_error_message(uint16_t number, std::string_view current_file
   // One message per number the starter knows; every other number gets the
   // last one.
   switch (number) {
-    case error::kInvalidArgument: return std::string(kNoVga);
-    case error::kOutOfMemory: return std::string(kOutOfMemory);
-    case error::kBadFileNumber: return std::string(kBadFileNumber);
-    case error::kFileNotFound: return file_message(current_file, kNotFoundSuffix);
-    case error::kBadFileName: return std::string(kBadFileName);
-    case error::kDriveNotReady: return std::string(kDriveNotReady);
-    case error::kMediaError: return std::string(kMediaError);
-    case error::kPathNotFound: return std::string(kPathNotFound);
-    case error::kNoMouseDriver: return std::string(kNoMouse);
-    case error::kNoVgaAdapter: return std::string(kNoVga);
-    case error::kBadCommandLine: return std::string(kBadParameters);
-    case error::kDamagedFile: return file_message(current_file, kDamagedSuffix);
-    default: return std::string(kUnspecified);
+    case error::kInvalidArgument:
+      return std::string(kNoVga);
+    case error::kOutOfMemory:
+      return std::string(kOutOfMemory);
+    case error::kBadFileNumber:
+      return std::string(kBadFileNumber);
+    case error::kFileNotFound:
+      return file_message(current_file, kNotFoundSuffix);
+    case error::kBadFileName:
+      return std::string(kBadFileName);
+    case error::kDriveNotReady:
+      return std::string(kDriveNotReady);
+    case error::kMediaError:
+      return std::string(kMediaError);
+    case error::kPathNotFound:
+      return std::string(kPathNotFound);
+    case error::kNoMouseDriver:
+      return std::string(kNoMouse);
+    case error::kNoVgaAdapter:
+      return std::string(kNoVga);
+    case error::kBadCommandLine:
+      return std::string(kBadParameters);
+    case error::kDamagedFile:
+      return file_message(current_file, kDamagedSuffix);
+    default:
+      return std::string(kUnspecified);
   }
 }
 

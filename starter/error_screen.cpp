@@ -12,7 +12,10 @@ namespace korvanta {
 
 // "Drücken Sie eine beliebige Taste für die Rückkehr zum DOS !" (ü 81h)
 const std::string_view kErrorScreenPrompt =
-    "Dr\x81" "cken Sie eine beliebige Taste f\x81" "r die R\x81" "ckkehr zum DOS !";
+    "Dr\x81"
+    "cken Sie eine beliebige Taste f\x81"
+    "r die R\x81"
+    "ckkehr zum DOS !";
 
 namespace {
 
@@ -24,18 +27,16 @@ constexpr int kPromptColumn = 12;
 constexpr int kCursorRowAtEnd = 23;
 
 // Single-line box characters, code page 437.
-constexpr char kBoxTopLeft = '\xDA';       // ┌
-constexpr char kBoxTopRight = '\xBF';      // ┐
-constexpr char kBoxHorizontal = '\xC4';    // ─
-constexpr char kBoxVertical = '\xB3';      // │
-constexpr char kBoxTeeLeft = '\xC3';       // ├
-constexpr char kBoxTeeRight = '\xB4';      // ┤
-constexpr char kBoxBottomLeft = '\xC0';    // └
-constexpr char kBoxBottomRight = '\xD9';   // ┘
+constexpr char kBoxTopLeft = '\xDA';      // ┌
+constexpr char kBoxTopRight = '\xBF';     // ┐
+constexpr char kBoxHorizontal = '\xC4';   // ─
+constexpr char kBoxVertical = '\xB3';     // │
+constexpr char kBoxTeeLeft = '\xC3';      // ├
+constexpr char kBoxTeeRight = '\xB4';     // ┤
+constexpr char kBoxBottomLeft = '\xC0';   // └
+constexpr char kBoxBottomRight = '\xD9';  // ┘
 
-std::string box_line(char left, char fill, char right) {
-  return left + std::string(kBoxInnerColumns, fill) + right;
-}
+std::string box_line(char left, char fill, char right) { return left + std::string(kBoxInnerColumns, fill) + right; }
 
 // Each line fills its 80 columns, so the five land on rows 11 to 15
 // without a line end between them.

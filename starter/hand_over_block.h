@@ -18,9 +18,9 @@ struct HandOverBlock {
   int16_t mGiven = 0;      // 1 with an M switch
   int16_t mDefaulted = 0;  // 1 without one
   // The old vectors, each 16-bit half sign-extended: segment F000h is -4096.
-  int32_t oldCtrlCSegment = 0;        // interrupt 23h
+  int32_t oldCtrlCSegment = 0;  // interrupt 23h
   int32_t oldCtrlCOffset = 0;
-  int32_t oldCtrlBreakSegment = 0;    // interrupt 1Bh
+  int32_t oldCtrlBreakSegment = 0;  // interrupt 1Bh
   int32_t oldCtrlBreakOffset = 0;
   int32_t oldPrintScreenSegment = 0;  // interrupt 05h
   int32_t oldPrintScreenOffset = 0;

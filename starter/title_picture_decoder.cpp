@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "console/error.h"
-#include "platform/dos/dos_codes.h"
-#include "platform/dos/dos_files.h"
 #include "platform/bios/screen_write.h"
 #include "platform/bios/vga.h"
+#include "platform/dos/dos_codes.h"
+#include "platform/dos/dos_files.h"
 
 namespace korvanta {
 namespace {
@@ -94,7 +94,8 @@ class PlaneLines {
 
   // The start of the plane line the data ended in.
   void finish() {
-    if (used_ > 0) vga_memory_write_line(machine_, offset_, std::span<const uint8_t>(line_, static_cast<size_t>(used_)));
+    if (used_ > 0)
+      vga_memory_write_line(machine_, offset_, std::span<const uint8_t>(line_, static_cast<size_t>(used_)));
   }
 
  private:
@@ -109,9 +110,9 @@ class PlaneLines {
 
   Machine& machine_;
   uint8_t line_[kPlaneLineBytes];
-  int used_ = 0;            // bytes of the plane line so far
-  uint16_t offset_ = 0;     // where the plane line starts
-  int plane_state_ = 0;     // 0-3 for the plane states 1-4
+  int used_ = 0;         // bytes of the plane line so far
+  uint16_t offset_ = 0;  // where the plane line starts
+  int plane_state_ = 0;  // 0-3 for the plane states 1-4
 };
 
 // Block by block; a run code that ends a block takes its byte from the

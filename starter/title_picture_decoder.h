@@ -19,8 +19,8 @@ inline constexpr uint32_t kPictureHeaderBytes = 12;
 
 // How a picture's data (the file less its header) splits into blocks.
 struct PictureBlocks {
-  uint16_t full_blocks;        // data length / 64000, rounded down
-  uint16_t last_block_bytes;   // the rest, 0-63999
+  uint16_t full_blocks;       // data length / 64000, rounded down
+  uint16_t last_block_bytes;  // the rest, 0-63999
 };
 
 // The blocks of a file of `file_bytes`. A file shorter than its header has

@@ -26,8 +26,7 @@ class SoundCardSpeaker : public SpeakerSink {
   // Opens the sound device; `also` (not owned, may be null) hears every
   // entry too (the WAV recording). Null with `error` set when there is no
   // device; whatever the audio libraries print meanwhile is kept off stderr.
-  static std::unique_ptr<SoundCardSpeaker> open(SpeakerSink* also, const Options& options,
-                                                std::string& error);
+  static std::unique_ptr<SoundCardSpeaker> open(SpeakerSink* also, const Options& options, std::string& error);
   // Lets the last entry play out (at most half a second), then closes.
   ~SoundCardSpeaker() override;
   SoundCardSpeaker(const SoundCardSpeaker&) = delete;
@@ -40,7 +39,7 @@ class SoundCardSpeaker : public SpeakerSink {
   SoundCardSpeaker(SpeakerSink* also) : also_(also) {}
   static void fill(void* self, Uint8* stream, int bytes);
 
-  SdlUse audio_;   // let go last
+  SdlUse audio_;  // let go last
   SpeakerSink* also_;
   SpeakerSchedule schedule_;
   SDL_AudioDeviceID device_ = 0;

@@ -34,8 +34,7 @@ double ramp_gain(uint64_t samples_in) {
 
 }  // namespace
 
-double SpeakerSchedule::tone_sample(uint16_t divisor, uint64_t since_start, uint64_t since_heard,
-                                    uint64_t until_end) {
+double SpeakerSchedule::tone_sample(uint16_t divisor, uint64_t since_start, uint64_t since_heard, uint64_t until_end) {
   if (divisor == 0 || until_end == 0) return 0.0;
   // Cycles of the wave per sample; a tone at or above half the sample rate
   // cannot be represented (and no ear hears it).
@@ -104,8 +103,8 @@ void SpeakerSchedule::render(std::span<int16_t> out) {
     }
     value = 0;
     if (playing_ && sample >= current_.start_sample) {
-      const double level = tone_sample(current_.divisor, sample - current_.start_sample,
-                                       sample - ramp_from_sample_, current_.end_sample - sample);
+      const double level = tone_sample(current_.divisor, sample - current_.start_sample, sample - ramp_from_sample_,
+                                       current_.end_sample - sample);
       value = static_cast<int16_t>(std::lround(level * kSoundAmplitude));
     }
     ++sample;

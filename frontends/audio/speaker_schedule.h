@@ -19,12 +19,12 @@
 namespace korvanta {
 
 inline constexpr uint32_t kSoundSampleRateHz = 48000;
-inline constexpr int kSoundBlockSamples = 512;          // 10.7 ms
+inline constexpr int kSoundBlockSamples = 512;  // 10.7 ms
 inline constexpr int16_t kSoundAmplitude = 8000;
-inline constexpr int kSoundRampSamples = 72;            // 1.5 ms
+inline constexpr int kSoundRampSamples = 72;  // 1.5 ms
 // Covers one block the device may already hold beyond the samples counted
 // as rendered, and a late wake-up of the tone queue's thread.
-inline constexpr int kSoundLeadSamples = 720;           // 15 ms
+inline constexpr int kSoundLeadSamples = 720;  // 15 ms
 // An entry further ahead than this (a virtual clock that runs ahead of the
 // sound) is not played.
 inline constexpr uint64_t kSoundMaxAheadSamples = 2 * kSoundSampleRateHz;
@@ -33,7 +33,7 @@ inline constexpr uint64_t kSoundMaxAheadSamples = 2 * kSoundSampleRateHz;
 struct ScheduledTone {
   uint64_t start_sample = 0;
   uint64_t end_sample = 0;
-  uint16_t divisor = 0;   // 0: silence
+  uint16_t divisor = 0;  // 0: silence
 };
 
 class SpeakerSchedule {
@@ -54,8 +54,7 @@ class SpeakerSchedule {
   // The value, in [-1, 1], of a tone's sample `since_start` samples after
   // its start, `since_heard` after the first sample that was rendered of it
   // (the same unless it came late) and `until_end` before its end.
-  static double tone_sample(uint16_t divisor, uint64_t since_start, uint64_t since_heard,
-                            uint64_t until_end);
+  static double tone_sample(uint16_t divisor, uint64_t since_start, uint64_t since_heard, uint64_t until_end);
 
  private:
   bool push(const ScheduledTone& tone);
@@ -64,8 +63,8 @@ class SpeakerSchedule {
 
   static constexpr uint32_t kCapacity = 64;
   std::array<ScheduledTone, kCapacity> ring_{};
-  std::atomic<uint32_t> head_{0};   // next to pop; written by the consumer
-  std::atomic<uint32_t> tail_{0};   // next to push; written by the producer
+  std::atomic<uint32_t> head_{0};  // next to pop; written by the consumer
+  std::atomic<uint32_t> tail_{0};  // next to push; written by the producer
   std::atomic<uint64_t> rendered_{0};
 
   // Producer state.
@@ -77,7 +76,7 @@ class SpeakerSchedule {
   // Consumer state.
   bool playing_ = false;
   ScheduledTone current_;
-  uint64_t ramp_from_sample_ = 0;   // where the current tone began to be heard
+  uint64_t ramp_from_sample_ = 0;  // where the current tone began to be heard
 };
 
 }  // namespace korvanta

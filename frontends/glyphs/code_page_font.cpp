@@ -97,8 +97,7 @@ std::optional<CodePageFont> load_psf_font(const std::string& path, std::string& 
     return std::nullopt;
   }
   if (width != kGlyphWidth || height != kGlyphHeight || glyph_bytes != kGlyphHeight) {
-    error = "the font " + path + " is " + std::to_string(width) + "x" + std::to_string(height) +
-            ", not 8x16";
+    error = "the font " + path + " is " + std::to_string(width) + "x" + std::to_string(height) + ", not 8x16";
     return std::nullopt;
   }
   if (glyph_count < 256 || header > bytes->size() || (bytes->size() - header) / glyph_bytes < 256) {

@@ -25,9 +25,7 @@ struct CodePageFont {
   // Row by row from the top; bit 7 of a row byte is the leftmost pixel.
   std::array<std::array<uint8_t, kGlyphHeight>, 256> glyphs{};
 
-  bool pixel(uint8_t character, int x, int y) const {
-    return ((glyphs[character][y] << x) & 0x80) != 0;
-  }
+  bool pixel(uint8_t character, int x, int y) const { return ((glyphs[character][y] << x) & 0x80) != 0; }
 };
 
 // Reads the first 256 glyphs of an 8x16 PSF font; nullopt with `error` set

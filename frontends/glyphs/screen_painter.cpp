@@ -66,14 +66,14 @@ void paint_text_cell(const TextFrame& frame, const CodePageFont& font, BlinkPhas
   const uint32_t background = pixel_of(screen.colours[cell.background]);
   const bool hidden = cell.blink && !phase.characters_shown;
   const uint32_t foreground = hidden ? background : pixel_of(screen.colours[cell.foreground]);
-  const bool cursor_here = screen.cursor_visible && phase.cursor_shown && screen.cursor_row == row &&
-                           screen.cursor_column == column;
+  const bool cursor_here =
+      screen.cursor_visible && phase.cursor_shown && screen.cursor_row == row && screen.cursor_column == column;
   for (int line = 0; line < kGlyphHeight; ++line) {
     uint8_t bits = font.glyphs[cell.character][line];
     if (cell.underline && line == kUnderlineLine) bits = 0xFF;
     if (hidden) bits = 0;
-    uint32_t* out = &image.pixels[static_cast<std::size_t>(row * kGlyphHeight + line) * kTextScreenWidth +
-                                  column * kGlyphWidth];
+    uint32_t* out =
+        &image.pixels[static_cast<std::size_t>(row * kGlyphHeight + line) * kTextScreenWidth + column * kGlyphWidth];
     if (cursor_here && line >= frame.cursor.first && line <= frame.cursor.last) {
       // The cursor takes the colour the character's foreground has,
       // blinking character or not.

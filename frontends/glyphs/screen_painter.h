@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontends/screen/text_screen.h"
 #include "frontends/glyphs/code_page_font.h"
+#include "frontends/screen/text_screen.h"
 #include "platform/machine/machine.h"
 
 namespace korvanta {
 
-inline constexpr int kTextScreenWidth = kTextColumns * kGlyphWidth;     // 640
-inline constexpr int kTextScreenHeight = kTextRows * kGlyphHeight;      // 400
+inline constexpr int kTextScreenWidth = kTextColumns * kGlyphWidth;  // 640
+inline constexpr int kTextScreenHeight = kTextRows * kGlyphHeight;   // 400
 
 // Pixels row by row, each 0x00RRGGBB.
 struct ScreenImage {
@@ -40,7 +40,7 @@ inline constexpr int kCharacterBlinkFrames = 32;
 inline constexpr int kCursorBlinkFrames = 16;
 
 struct BlinkPhase {
-  bool characters_shown = true;   // blinking characters show their foreground
+  bool characters_shown = true;  // blinking characters show their foreground
   bool cursor_shown = true;
   bool operator==(const BlinkPhase&) const = default;
 };
@@ -64,9 +64,7 @@ CursorLines cursor_lines(uint16_t shape, bool monochrome);
 struct TextFrame {
   TextScreen screen;
   CursorLines cursor;
-  bool operator==(const TextFrame& other) const {
-    return cursor == other.cursor && same_screen(screen, other.screen);
-  }
+  bool operator==(const TextFrame& other) const { return cursor == other.cursor && same_screen(screen, other.screen); }
 };
 TextFrame capture_text_frame(const Machine& machine);
 // The same from a copy of the screen a frontend thread took.

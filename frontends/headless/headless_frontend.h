@@ -22,8 +22,7 @@ class HeadlessFrontend : public Frontend {
  public:
   // Reads the key script from `key_descriptor` (not owned); keeps a
   // reference to `transcript`, which must outlive it.
-  HeadlessFrontend(int key_descriptor, Transcript& transcript)
-      : keys_(key_descriptor), transcript_(transcript) {}
+  HeadlessFrontend(int key_descriptor, Transcript& transcript) : keys_(key_descriptor), transcript_(transcript) {}
 
   // Hands over the next key: the next character of a word being typed, or
   // the key the next word names. At the end of the script marks the

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "platform/ascii_case.h"
-#include "platform/pc_constants.h"
 #include "platform/bios/scan_codes.h"
+#include "platform/pc_constants.h"
 
 namespace korvanta {
 namespace {
@@ -24,23 +24,19 @@ struct NamedKey {
 // Keys with a character code give it; the cursor block gives character 0
 // and its scan code, as the BIOS reports it to a program.
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", {13, kScanEnter}},     {"Escape", {27, kScanEscape}},
-    {"Tab", {9, kScanTab}},          {"Space", {' ', kScanSpace}},
-    {"BSpace", {8, kScanBackspace}}, {"Up", {0, kScanUp}},
-    {"Down", {0, kScanDown}},        {"Left", {0, kScanLeft}},
-    {"Right", {0, kScanRight}},      {"Home", {0, kScanHome}},
-    {"End", {0, kScanEnd}},          {"PageUp", {0, kScanPageUp}},
-    {"PPage", {0, kScanPageUp}},     {"PageDown", {0, kScanPageDown}},
-    {"NPage", {0, kScanPageDown}},   {"Insert", {0, kScanInsert}},
-    {"IC", {0, kScanInsert}},        {"Delete", {0, kScanDelete}},
+    {"Enter", {13, kScanEnter}},  {"Escape", {27, kScanEscape}},    {"Tab", {9, kScanTab}},
+    {"Space", {' ', kScanSpace}}, {"BSpace", {8, kScanBackspace}},  {"Up", {0, kScanUp}},
+    {"Down", {0, kScanDown}},     {"Left", {0, kScanLeft}},         {"Right", {0, kScanRight}},
+    {"Home", {0, kScanHome}},     {"End", {0, kScanEnd}},           {"PageUp", {0, kScanPageUp}},
+    {"PPage", {0, kScanPageUp}},  {"PageDown", {0, kScanPageDown}}, {"NPage", {0, kScanPageDown}},
+    {"Insert", {0, kScanInsert}}, {"IC", {0, kScanInsert}},         {"Delete", {0, kScanDelete}},
     {"DC", {0, kScanDelete}},
 };
 
 std::optional<ScriptKey> function_key(std::string_view digits) {
   int number = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (digits.empty() || digits[0] == '0' || error != std::errc{} ||
-      end != digits.data() + digits.size()) {
+  if (digits.empty() || digits[0] == '0' || error != std::errc{} || end != digits.data() + digits.size()) {
     return std::nullopt;
   }
   auto stroke = function_keystroke(number);

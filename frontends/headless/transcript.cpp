@@ -11,14 +11,11 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 uint32_t text_cell_address(const Machine& machine, int row, int column) {
-  uint16_t segment =
-      machine.bda8(kBdaVideoMode) == kVideoModeTextMono ? kSegmentTextMono : kSegmentTextColour;
+  uint16_t segment = machine.bda8(kBdaVideoMode) == kVideoModeTextMono ? kSegmentTextMono : kSegmentTextColour;
   return Machine::linear(segment, static_cast<uint16_t>((row * kTextColumns + column) * 2));
 }
 
-std::string two_hex_digits(unsigned value) {
-  return {kHexDigits[value >> 4 & 0xF], kHexDigits[value & 0xF]};
-}
+std::string two_hex_digits(unsigned value) { return {kHexDigits[value >> 4 & 0xF], kHexDigits[value & 0xF]}; }
 
 std::string graphics_line(const Machine& machine) {
   unsigned mode = machine.bda8(kBdaVideoMode);
@@ -44,9 +41,12 @@ std::string joined_lines(const std::array<std::string, kTextRows>& rows) {
 
 std::string_view point_kind_name(PointKind kind) {
   switch (kind) {
-    case PointKind::key: return "key";
-    case PointKind::pause: return "pause";
-    case PointKind::end: return "end";
+    case PointKind::key:
+      return "key";
+    case PointKind::pause:
+      return "pause";
+    case PointKind::end:
+      return "end";
   }
   return "?";
 }
@@ -76,8 +76,7 @@ std::array<std::string, kTextRows> attribute_rows(const Machine& machine) {
   return rows;
 }
 
-Transcript::Transcript(std::FILE* out, std::string dump_folder)
-    : out_(out), dump_folder_(std::move(dump_folder)) {}
+Transcript::Transcript(std::FILE* out, std::string dump_folder) : out_(out), dump_folder_(std::move(dump_folder)) {}
 
 void Transcript::write_point(Machine& machine, PointKind kind) {
   uint32_t number = machine.state().session.transcript_points.fetch_add(1) + 1;

@@ -38,13 +38,13 @@ std::array<uint8_t, kWavHeaderBytes> make_header(uint64_t data_bytes) {
   std::memcpy(&h[0], "RIFF", 4);
   put32(&h[4], static_cast<uint32_t>(data_bytes + kWavHeaderBytes - 8));
   std::memcpy(&h[8], "WAVEfmt ", 8);
-  put32(&h[16], 16);                       // format chunk bytes
-  put16(&h[20], 1);                        // PCM
-  put16(&h[22], 1);                        // mono
+  put32(&h[16], 16);  // format chunk bytes
+  put16(&h[20], 1);   // PCM
+  put16(&h[22], 1);   // mono
   put32(&h[24], kWavSampleRateHz);
-  put32(&h[28], kWavSampleRateHz * 2);     // bytes per second
-  put16(&h[32], 2);                        // bytes per sample frame
-  put16(&h[34], 16);                       // bits per sample
+  put32(&h[28], kWavSampleRateHz * 2);  // bytes per second
+  put16(&h[32], 2);                     // bytes per sample frame
+  put16(&h[34], 16);                    // bits per sample
   std::memcpy(&h[36], "data", 4);
   put32(&h[40], static_cast<uint32_t>(data_bytes));
   return h;
@@ -79,8 +79,7 @@ uint64_t wav_sample_for_pit(uint64_t pit) {
   return pit / kPitHz * kWavSampleRateHz + pit % kPitHz * kWavSampleRateHz / kPitHz;
 }
 
-std::unique_ptr<WavRecorder> WavRecorder::open(const std::string& path, bool start_new,
-                                               std::string& error) {
+std::unique_ptr<WavRecorder> WavRecorder::open(const std::string& path, bool start_new, std::string& error) {
   // The session's first program makes the file new: a link or a fifo at the
   // name is replaced, never written through. The later ones append to a
   // regular file only and follow no link either.
@@ -122,19 +121,16 @@ void WavRecorder::play(uint16_t divisor, uint64_t start_pit, uint64_t duration_p
   if (failed_) return;
   if (!record(divisor, start_pit, duration_pit)) {
     failed_ = true;
-    std::fprintf(stderr, "the speaker recording into %s stopped: %s\n", path_.c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "the speaker recording into %s stopped: %s\n", path_.c_str(), std::strerror(errno));
   }
 }
 
 bool WavRecorder::record(uint16_t divisor, uint64_t start_pit, uint64_t duration_pit) {
   // The file itself says how far the session has recorded: another process
   // may have appended since this one last wrote.
-  struct stat info{};
+  struct stat info {};
   if (fstat(descriptor_, &info) != 0) return false;
-  uint64_t recorded = info.st_size > kWavHeaderBytes
-                          ? (static_cast<uint64_t>(info.st_size) - kWavHeaderBytes) / 2
-                          : 0;
+  uint64_t recorded = info.st_size > kWavHeaderBytes ? (static_cast<uint64_t>(info.st_size) - kWavHeaderBytes) / 2 : 0;
   uint64_t first = std::min(wav_sample_for_pit(start_pit), kMaxSamples);
   uint64_t end = std::min(wav_sample_for_pit(start_pit + duration_pit), kMaxSamples);
   if (end <= recorded) return true;
@@ -149,8 +145,7 @@ bool WavRecorder::record(uint16_t divisor, uint64_t start_pit, uint64_t duration
   return write_header(end * 2);
 }
 
-bool WavRecorder::write_square_wave(uint16_t divisor, uint64_t first_sample, uint64_t from,
-                                    uint64_t end) {
+bool WavRecorder::write_square_wave(uint16_t divisor, uint64_t first_sample, uint64_t from, uint64_t end) {
   // The wave starts high at the entry's first sample; it changes level
   // every half period, 1193182 / (2 * divisor) times a second.
   std::vector<uint8_t> chunk;

@@ -28,8 +28,7 @@ class WavRecorder : public SpeakerSink {
   // session recorded, and a file without a header of this recorder's form
   // is started anew. Returns null and fills `error` when the file cannot be
   // opened.
-  static std::unique_ptr<WavRecorder> open(const std::string& path, bool start_new,
-                                           std::string& error);
+  static std::unique_ptr<WavRecorder> open(const std::string& path, bool start_new, std::string& error);
   ~WavRecorder() override;
   WavRecorder(const WavRecorder&) = delete;
   WavRecorder& operator=(const WavRecorder&) = delete;

@@ -96,8 +96,8 @@ const char* source_drive_option(int argc, char** argv) {
 void write_host_answer(std::FILE* out, std::string_view program, HostOption option,
                        const EnvironmentLookup& environment) {
   if (option == HostOption::version) {
-    std::fprintf(out, "%.*s (KORVANTA delivery kit) %s\n", static_cast<int>(program.size()),
-                 program.data(), kKorvantaVersion);
+    std::fprintf(out, "%.*s (KORVANTA delivery kit) %s\n", static_cast<int>(program.size()), program.data(),
+                 kKorvantaVersion);
     return;
   }
   const ProgramHelp* help = find_program(program);

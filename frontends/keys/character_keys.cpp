@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "frontends/keys/detail/cp437.h"
-#include "platform/pc_constants.h"
 #include "platform/bios/scan_codes.h"
+#include "platform/pc_constants.h"
 
 namespace korvanta::terminal_detail {
 namespace {
@@ -22,10 +22,10 @@ struct ScanFor {
 // reports them); other characters outside ASCII carry scan code 0, as
 // when typed with Alt and the keypad.
 constexpr ScanFor kGermanKeys[] = {
-    {U'\u00E4', 0x28}, {U'\u00C4', 0x28},   // ä Ä
-    {U'\u00F6', 0x27}, {U'\u00D6', 0x27},   // ö Ö
-    {U'\u00FC', 0x1A}, {U'\u00DC', 0x1A},   // ü Ü
-    {U'\u00DF', 0x0C},                      // ß
+    {U'\u00E4', 0x28}, {U'\u00C4', 0x28},  // ä Ä
+    {U'\u00F6', 0x27}, {U'\u00D6', 0x27},  // ö Ö
+    {U'\u00FC', 0x1A}, {U'\u00DC', 0x1A},  // ü Ü
+    {U'\u00DF', 0x0C},                     // ß
 };
 
 // Ctrl with a key that is not a letter.
@@ -34,12 +34,11 @@ struct CtrlWord {
   BiosKey key;
 };
 constexpr CtrlWord kCtrlWords[] = {
-    {U'2', {{0x00, 0x03}, 0}}, {U'@', {{0x00, 0x03}, 0}},
-    {U'6', {{0x1E, 0x07}, 0}}, {U'^', {{0x1E, 0x07}, 0}},
-    {U'-', {{0x1F, 0x0C}, 0}}, {U'_', {{0x1F, 0x0C}, 0}},
-    {U'[', {{0x1B, 0x1A}, 0}}, {U']', {{0x1D, 0x1B}, 0}},
-    {U' ', {{0x20, kScanSpace}, 0}},
-    {U'\\', {{0, kScanCtrlBreak}, kVectorCtrlBreak}},
+    {U'2', {{0x00, 0x03}, 0}},       {U'@', {{0x00, 0x03}, 0}},
+    {U'6', {{0x1E, 0x07}, 0}},       {U'^', {{0x1E, 0x07}, 0}},
+    {U'-', {{0x1F, 0x0C}, 0}},       {U'_', {{0x1F, 0x0C}, 0}},
+    {U'[', {{0x1B, 0x1A}, 0}},       {U']', {{0x1D, 0x1B}, 0}},
+    {U' ', {{0x20, kScanSpace}, 0}}, {U'\\', {{0, kScanCtrlBreak}, kVectorCtrlBreak}},
 };
 
 bool is_latin1_lower(char32_t c) { return c >= 0xE0 && c <= 0xFE && c != 0xF7; }

@@ -133,8 +133,7 @@ std::optional<DecodedKey> KeyDecoder::decode_introduced(char introducer, bool al
   return std::nullopt;
 }
 
-std::optional<DecodedKey> KeyDecoder::decode_sequence(const ControlSequence& sequence,
-                                                      bool alt_prefix) {
+std::optional<DecodedKey> KeyDecoder::decode_sequence(const ControlSequence& sequence, bool alt_prefix) {
   SequenceParameters parameters(sequence.parameters);
   if (!parameters.valid() || sequence.unusable) return std::nullopt;
   if (sequence.private_marker != 0) {
@@ -159,15 +158,12 @@ std::optional<DecodedKey> KeyDecoder::decode_sequence(const ControlSequence& seq
   } else if (sequence.introducer == '[' && final_byte == 'u') {
     auto code = parameters.get(0);
     if (!code) return std::nullopt;
-    return decode_key_code(*code, parameters.get(0, 1), parameters.get(2),
-                           merged(modifiers, prefix), kind);
-  } else if (sequence.introducer == '[' && final_byte == '~' && parameters.get(0) == 27u &&
-             parameters.get(2)) {
+    return decode_key_code(*code, parameters.get(0, 1), parameters.get(2), merged(modifiers, prefix), kind);
+  } else if (sequence.introducer == '[' && final_byte == '~' && parameters.get(0) == 27u && parameters.get(2)) {
     // xterm's modifyOtherKeys: CSI 27 ; modifiers ; character ~
-    return decode_key_code(*parameters.get(2), std::nullopt, std::nullopt,
-                           merged(modifiers, prefix), KeyEventKind::kPress);
-  } else if (auto suffix = rxvt_suffix_modifiers(final_byte);
-             suffix && sequence.introducer == '[') {
+    return decode_key_code(*parameters.get(2), std::nullopt, std::nullopt, merged(modifiers, prefix),
+                           KeyEventKind::kPress);
+  } else if (auto suffix = rxvt_suffix_modifiers(final_byte); suffix && sequence.introducer == '[') {
     auto number = parameters.get(0);
     if (!number) return std::nullopt;
     normal_form += std::to_string(*number);
@@ -191,8 +187,8 @@ std::optional<DecodedKey> KeyDecoder::decode_sequence(const ControlSequence& seq
 // A key by its number, as the kitty protocol and modifyOtherKeys send it:
 // a key of the kitty table, or the Unicode character of a text key.
 std::optional<DecodedKey> KeyDecoder::decode_key_code(uint32_t code, std::optional<uint32_t> shifted,
-                                                      std::optional<uint32_t> text,
-                                                      KeyModifiers modifiers, KeyEventKind kind) {
+                                                      std::optional<uint32_t> text, KeyModifiers modifiers,
+                                                      KeyEventKind kind) {
   if (auto entry = find_kitty_key(code)) {
     if (entry->modifier != ModifierKey::kNone) return modifier_key_event(entry->modifier, modifiers, kind);
     reconcile_held(modifiers);
@@ -209,7 +205,7 @@ std::optional<DecodedKey> KeyDecoder::decode_key_code(uint32_t code, std::option
   } else {
     if (modifiers.shift) {
       typed = shifted && *shifted <= kLastCodePoint ? static_cast<char32_t>(*shifted)
-                                                     : terminal_detail::shifted_character(base);
+                                                    : terminal_detail::shifted_character(base);
     }
     if (modifiers.caps_lock) typed = with_caps_lock(typed);
   }
@@ -220,8 +216,7 @@ std::optional<DecodedKey> KeyDecoder::decode_key_code(uint32_t code, std::option
 
 // The modifier key itself is tracked from its own press and release; the
 // other modifiers follow the event's modifier field.
-DecodedKey KeyDecoder::modifier_key_event(ModifierKey modifier, KeyModifiers modifiers,
-                                          KeyEventKind kind) {
+DecodedKey KeyDecoder::modifier_key_event(ModifierKey modifier, KeyModifiers modifiers, KeyEventKind kind) {
   bool down = kind != KeyEventKind::kRelease;
   bool shift_key = modifier == ModifierKey::kLeftShift || modifier == ModifierKey::kRightShift;
   bool ctrl_key = modifier == ModifierKey::kLeftCtrl || modifier == ModifierKey::kRightCtrl;
@@ -232,17 +227,29 @@ DecodedKey KeyDecoder::modifier_key_event(ModifierKey modifier, KeyModifiers mod
   if (alt_key) others.alt = left_alt_ || right_alt_;
   reconcile_held(others);
   switch (modifier) {
-    case ModifierKey::kLeftShift: left_shift_ = down; break;
-    case ModifierKey::kRightShift: right_shift_ = down; break;
-    case ModifierKey::kLeftCtrl: left_ctrl_ = down; break;
-    case ModifierKey::kRightCtrl: right_ctrl_ = down; break;
-    case ModifierKey::kLeftAlt: left_alt_ = down; break;
-    case ModifierKey::kRightAlt: right_alt_ = down; break;
-    case ModifierKey::kNone: break;
+    case ModifierKey::kLeftShift:
+      left_shift_ = down;
+      break;
+    case ModifierKey::kRightShift:
+      right_shift_ = down;
+      break;
+    case ModifierKey::kLeftCtrl:
+      left_ctrl_ = down;
+      break;
+    case ModifierKey::kRightCtrl:
+      right_ctrl_ = down;
+      break;
+    case ModifierKey::kLeftAlt:
+      left_alt_ = down;
+      break;
+    case ModifierKey::kRightAlt:
+      right_alt_ = down;
+      break;
+    case ModifierKey::kNone:
+      break;
   }
-  KeyModifiers held{.shift = left_shift_ || right_shift_,
-                    .alt = left_alt_ || right_alt_,
-                    .ctrl = left_ctrl_ || right_ctrl_};
+  KeyModifiers held{
+      .shift = left_shift_ || right_shift_, .alt = left_alt_ || right_alt_, .ctrl = left_ctrl_ || right_ctrl_};
   DecodedKey event = make_key(BiosKey{}, held, kind);
   event.modifier_only = true;
   return event;
@@ -288,9 +295,8 @@ uint8_t KeyDecoder::shift_flags_for(KeyModifiers modifiers) const {
 }
 
 uint8_t KeyDecoder::held_shift_flags() const {
-  return shift_flags_for(KeyModifiers{.shift = left_shift_ || right_shift_,
-                                      .alt = left_alt_ || right_alt_,
-                                      .ctrl = left_ctrl_ || right_ctrl_});
+  return shift_flags_for(KeyModifiers{
+      .shift = left_shift_ || right_shift_, .alt = left_alt_ || right_alt_, .ctrl = left_ctrl_ || right_ctrl_});
 }
 
 DecodedKey key_event_with_flags(const BiosKey& key, KeyEventKind kind, uint8_t shift_flags) {

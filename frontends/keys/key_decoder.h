@@ -88,11 +88,9 @@ class KeyDecoder {
   DecodedKey escape_key() const;
   std::optional<DecodedKey> decode_single(uint8_t byte, KeyModifiers held);
   std::optional<DecodedKey> decode_introduced(char introducer, bool alt_prefix);
-  std::optional<DecodedKey> decode_sequence(const terminal_detail::ControlSequence& sequence,
-                                            bool alt_prefix);
+  std::optional<DecodedKey> decode_sequence(const terminal_detail::ControlSequence& sequence, bool alt_prefix);
   std::optional<DecodedKey> decode_key_code(uint32_t code, std::optional<uint32_t> shifted,
-                                            std::optional<uint32_t> text, KeyModifiers modifiers,
-                                            KeyEventKind kind);
+                                            std::optional<uint32_t> text, KeyModifiers modifiers, KeyEventKind kind);
   DecodedKey modifier_key_event(ModifierKey modifier, KeyModifiers modifiers, KeyEventKind kind);
 
   DecodedKey make_key(BiosKey key, KeyModifiers modifiers, KeyEventKind kind) const;

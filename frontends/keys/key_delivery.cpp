@@ -13,8 +13,8 @@ void deliver_key(Keyboard& keyboard, const DecodedKey& key, ModifierSource sourc
   HostKeyEvent event;
   if (source != ModifierSource::kLinuxConsole) event.held_flags = key.shift_flags & kHeldShiftFlags;
   // Ctrl-Break stores 0000h; a key without a BIOS word is never decoded.
-  const bool stores = !key.modifier_only && key.kind != KeyEventKind::kRelease &&
-                      (key.key.word() != 0 || key.break_vector != 0);
+  const bool stores =
+      !key.modifier_only && key.kind != KeyEventKind::kRelease && (key.key.word() != 0 || key.break_vector != 0);
   if (stores) {
     event.key = key.key;
     event.break_vector = key.break_vector;

@@ -13,46 +13,80 @@ constexpr KeyModifiers kCtrlShift{.shift = true, .ctrl = true};
 // Sequences of xterm, VT220, the Linux console and rxvt, in normal form.
 constexpr SequenceKey kSequences[] = {
     // CSI with a final letter (xterm; parameters carry the modifiers).
-    {"[A", PcKey::kUp, kPlain}, {"[B", PcKey::kDown, kPlain},
-    {"[C", PcKey::kRight, kPlain}, {"[D", PcKey::kLeft, kPlain},
-    {"[H", PcKey::kHome, kPlain}, {"[F", PcKey::kEnd, kPlain},
-    {"[P", PcKey::kF1, kPlain}, {"[Q", PcKey::kF2, kPlain},
-    {"[R", PcKey::kF3, kPlain}, {"[S", PcKey::kF4, kPlain},
-    {"[Z", PcKey::kTab, kShift},   // back tab
+    {"[A", PcKey::kUp, kPlain},
+    {"[B", PcKey::kDown, kPlain},
+    {"[C", PcKey::kRight, kPlain},
+    {"[D", PcKey::kLeft, kPlain},
+    {"[H", PcKey::kHome, kPlain},
+    {"[F", PcKey::kEnd, kPlain},
+    {"[P", PcKey::kF1, kPlain},
+    {"[Q", PcKey::kF2, kPlain},
+    {"[R", PcKey::kF3, kPlain},
+    {"[S", PcKey::kF4, kPlain},
+    {"[Z", PcKey::kTab, kShift},  // back tab
     // SS3 (xterm's cursor keys in application mode, F1-F4, the keypad).
-    {"OA", PcKey::kUp, kPlain}, {"OB", PcKey::kDown, kPlain},
-    {"OC", PcKey::kRight, kPlain}, {"OD", PcKey::kLeft, kPlain},
-    {"OH", PcKey::kHome, kPlain}, {"OF", PcKey::kEnd, kPlain},
-    {"OP", PcKey::kF1, kPlain}, {"OQ", PcKey::kF2, kPlain},
-    {"OR", PcKey::kF3, kPlain}, {"OS", PcKey::kF4, kPlain},
+    {"OA", PcKey::kUp, kPlain},
+    {"OB", PcKey::kDown, kPlain},
+    {"OC", PcKey::kRight, kPlain},
+    {"OD", PcKey::kLeft, kPlain},
+    {"OH", PcKey::kHome, kPlain},
+    {"OF", PcKey::kEnd, kPlain},
+    {"OP", PcKey::kF1, kPlain},
+    {"OQ", PcKey::kF2, kPlain},
+    {"OR", PcKey::kF3, kPlain},
+    {"OS", PcKey::kF4, kPlain},
     {"OM", PcKey::kEnter, kPlain},
-    {"Oj", PcKey::kKeypadMultiply, kPlain}, {"Ok", PcKey::kKeypadAdd, kPlain},
-    {"Om", PcKey::kKeypadSubtract, kPlain}, {"On", PcKey::kKeypadDecimal, kPlain},
+    {"Oj", PcKey::kKeypadMultiply, kPlain},
+    {"Ok", PcKey::kKeypadAdd, kPlain},
+    {"Om", PcKey::kKeypadSubtract, kPlain},
+    {"On", PcKey::kKeypadDecimal, kPlain},
     {"Oo", PcKey::kKeypadDivide, kPlain},
-    {"Op", PcKey::kKeypad0, kPlain}, {"Oq", PcKey::kKeypad1, kPlain},
-    {"Or", PcKey::kKeypad2, kPlain}, {"Os", PcKey::kKeypad3, kPlain},
-    {"Ot", PcKey::kKeypad4, kPlain}, {"Ou", PcKey::kKeypad5, kPlain},
-    {"Ov", PcKey::kKeypad6, kPlain}, {"Ow", PcKey::kKeypad7, kPlain},
-    {"Ox", PcKey::kKeypad8, kPlain}, {"Oy", PcKey::kKeypad9, kPlain},
+    {"Op", PcKey::kKeypad0, kPlain},
+    {"Oq", PcKey::kKeypad1, kPlain},
+    {"Or", PcKey::kKeypad2, kPlain},
+    {"Os", PcKey::kKeypad3, kPlain},
+    {"Ot", PcKey::kKeypad4, kPlain},
+    {"Ou", PcKey::kKeypad5, kPlain},
+    {"Ov", PcKey::kKeypad6, kPlain},
+    {"Ow", PcKey::kKeypad7, kPlain},
+    {"Ox", PcKey::kKeypad8, kPlain},
+    {"Oy", PcKey::kKeypad9, kPlain},
     // rxvt: Shift with the cursor keys as CSI a-d, Ctrl as SS3 a-d.
-    {"[a", PcKey::kUp, kShift}, {"[b", PcKey::kDown, kShift},
-    {"[c", PcKey::kRight, kShift}, {"[d", PcKey::kLeft, kShift},
-    {"Oa", PcKey::kUp, kCtrl}, {"Ob", PcKey::kDown, kCtrl},
-    {"Oc", PcKey::kRight, kCtrl}, {"Od", PcKey::kLeft, kCtrl},
+    {"[a", PcKey::kUp, kShift},
+    {"[b", PcKey::kDown, kShift},
+    {"[c", PcKey::kRight, kShift},
+    {"[d", PcKey::kLeft, kShift},
+    {"Oa", PcKey::kUp, kCtrl},
+    {"Ob", PcKey::kDown, kCtrl},
+    {"Oc", PcKey::kRight, kCtrl},
+    {"Od", PcKey::kLeft, kCtrl},
     // The Linux console's F1-F5.
-    {"[[A", PcKey::kF1, kPlain}, {"[[B", PcKey::kF2, kPlain}, {"[[C", PcKey::kF3, kPlain},
-    {"[[D", PcKey::kF4, kPlain}, {"[[E", PcKey::kF5, kPlain},
+    {"[[A", PcKey::kF1, kPlain},
+    {"[[B", PcKey::kF2, kPlain},
+    {"[[C", PcKey::kF3, kPlain},
+    {"[[D", PcKey::kF4, kPlain},
+    {"[[E", PcKey::kF5, kPlain},
     // Numbered keys (VT220, xterm, the Linux console, rxvt, kitty).
-    {"[1~", PcKey::kHome, kPlain}, {"[2~", PcKey::kInsert, kPlain},
-    {"[3~", PcKey::kDelete, kPlain}, {"[4~", PcKey::kEnd, kPlain},
-    {"[5~", PcKey::kPageUp, kPlain}, {"[6~", PcKey::kPageDown, kPlain},
-    {"[7~", PcKey::kHome, kPlain}, {"[8~", PcKey::kEnd, kPlain},
-    {"[11~", PcKey::kF1, kPlain}, {"[12~", PcKey::kF2, kPlain},
-    {"[13~", PcKey::kF3, kPlain}, {"[14~", PcKey::kF4, kPlain},
-    {"[15~", PcKey::kF5, kPlain}, {"[17~", PcKey::kF6, kPlain},
-    {"[18~", PcKey::kF7, kPlain}, {"[19~", PcKey::kF8, kPlain},
-    {"[20~", PcKey::kF9, kPlain}, {"[21~", PcKey::kF10, kPlain},
-    {"[23~", PcKey::kF11, kPlain}, {"[24~", PcKey::kF12, kPlain},
+    {"[1~", PcKey::kHome, kPlain},
+    {"[2~", PcKey::kInsert, kPlain},
+    {"[3~", PcKey::kDelete, kPlain},
+    {"[4~", PcKey::kEnd, kPlain},
+    {"[5~", PcKey::kPageUp, kPlain},
+    {"[6~", PcKey::kPageDown, kPlain},
+    {"[7~", PcKey::kHome, kPlain},
+    {"[8~", PcKey::kEnd, kPlain},
+    {"[11~", PcKey::kF1, kPlain},
+    {"[12~", PcKey::kF2, kPlain},
+    {"[13~", PcKey::kF3, kPlain},
+    {"[14~", PcKey::kF4, kPlain},
+    {"[15~", PcKey::kF5, kPlain},
+    {"[17~", PcKey::kF6, kPlain},
+    {"[18~", PcKey::kF7, kPlain},
+    {"[19~", PcKey::kF8, kPlain},
+    {"[20~", PcKey::kF9, kPlain},
+    {"[21~", PcKey::kF10, kPlain},
+    {"[23~", PcKey::kF11, kPlain},
+    {"[24~", PcKey::kF12, kPlain},
 };
 
 struct RxvtSuffix {
@@ -60,7 +94,10 @@ struct RxvtSuffix {
   KeyModifiers modifiers;
 };
 constexpr RxvtSuffix kRxvtSuffixes[] = {
-    {'~', kPlain}, {'$', kShift}, {'^', kCtrl}, {'@', kCtrlShift},
+    {'~', kPlain},
+    {'$', kShift},
+    {'^', kCtrl},
+    {'@', kCtrlShift},
 };
 
 constexpr KittyKey kKittyKeys[] = {
@@ -71,22 +108,32 @@ constexpr KittyKey kKittyKeys[] = {
     {8, PcKey::kBackspace, ModifierKey::kNone},
     {57359, PcKey::kScrollLock, ModifierKey::kNone},
     {57362, PcKey::kPause, ModifierKey::kNone},
-    {57399, PcKey::kKeypad0, ModifierKey::kNone}, {57400, PcKey::kKeypad1, ModifierKey::kNone},
-    {57401, PcKey::kKeypad2, ModifierKey::kNone}, {57402, PcKey::kKeypad3, ModifierKey::kNone},
-    {57403, PcKey::kKeypad4, ModifierKey::kNone}, {57404, PcKey::kKeypad5, ModifierKey::kNone},
-    {57405, PcKey::kKeypad6, ModifierKey::kNone}, {57406, PcKey::kKeypad7, ModifierKey::kNone},
-    {57407, PcKey::kKeypad8, ModifierKey::kNone}, {57408, PcKey::kKeypad9, ModifierKey::kNone},
+    {57399, PcKey::kKeypad0, ModifierKey::kNone},
+    {57400, PcKey::kKeypad1, ModifierKey::kNone},
+    {57401, PcKey::kKeypad2, ModifierKey::kNone},
+    {57402, PcKey::kKeypad3, ModifierKey::kNone},
+    {57403, PcKey::kKeypad4, ModifierKey::kNone},
+    {57404, PcKey::kKeypad5, ModifierKey::kNone},
+    {57405, PcKey::kKeypad6, ModifierKey::kNone},
+    {57406, PcKey::kKeypad7, ModifierKey::kNone},
+    {57407, PcKey::kKeypad8, ModifierKey::kNone},
+    {57408, PcKey::kKeypad9, ModifierKey::kNone},
     {57409, PcKey::kKeypadDecimal, ModifierKey::kNone},
     {57410, PcKey::kKeypadDivide, ModifierKey::kNone},
     {57411, PcKey::kKeypadMultiply, ModifierKey::kNone},
     {57412, PcKey::kKeypadSubtract, ModifierKey::kNone},
     {57413, PcKey::kKeypadAdd, ModifierKey::kNone},
-    {57414, PcKey::kEnter, ModifierKey::kNone},   // keypad Enter
-    {57417, PcKey::kLeft, ModifierKey::kNone}, {57418, PcKey::kRight, ModifierKey::kNone},
-    {57419, PcKey::kUp, ModifierKey::kNone}, {57420, PcKey::kDown, ModifierKey::kNone},
-    {57421, PcKey::kPageUp, ModifierKey::kNone}, {57422, PcKey::kPageDown, ModifierKey::kNone},
-    {57423, PcKey::kHome, ModifierKey::kNone}, {57424, PcKey::kEnd, ModifierKey::kNone},
-    {57425, PcKey::kInsert, ModifierKey::kNone}, {57426, PcKey::kDelete, ModifierKey::kNone},
+    {57414, PcKey::kEnter, ModifierKey::kNone},  // keypad Enter
+    {57417, PcKey::kLeft, ModifierKey::kNone},
+    {57418, PcKey::kRight, ModifierKey::kNone},
+    {57419, PcKey::kUp, ModifierKey::kNone},
+    {57420, PcKey::kDown, ModifierKey::kNone},
+    {57421, PcKey::kPageUp, ModifierKey::kNone},
+    {57422, PcKey::kPageDown, ModifierKey::kNone},
+    {57423, PcKey::kHome, ModifierKey::kNone},
+    {57424, PcKey::kEnd, ModifierKey::kNone},
+    {57425, PcKey::kInsert, ModifierKey::kNone},
+    {57426, PcKey::kDelete, ModifierKey::kNone},
     {57441, std::nullopt, ModifierKey::kLeftShift},
     {57442, std::nullopt, ModifierKey::kLeftCtrl},
     {57443, std::nullopt, ModifierKey::kLeftAlt},
@@ -96,12 +143,10 @@ constexpr KittyKey kKittyKeys[] = {
 };
 
 constexpr ControlByte kControlBytes[] = {
-    {0x00, std::nullopt, '2'},   // Ctrl+Space and Ctrl+@ send NUL
-    {0x08, PcKey::kBackspace, 0}, {0x09, PcKey::kTab, 0},
-    {0x0A, PcKey::kEnter, 0}, {0x0D, PcKey::kEnter, 0},
-    {0x1C, std::nullopt, '\\'}, {0x1D, std::nullopt, ']'},
-    {0x1E, std::nullopt, '6'}, {0x1F, std::nullopt, '-'},
-    {0x7F, PcKey::kBackspace, 0},
+    {0x00, std::nullopt, '2'},  // Ctrl+Space and Ctrl+@ send NUL
+    {0x08, PcKey::kBackspace, 0}, {0x09, PcKey::kTab, 0},     {0x0A, PcKey::kEnter, 0},
+    {0x0D, PcKey::kEnter, 0},     {0x1C, std::nullopt, '\\'}, {0x1D, std::nullopt, ']'},
+    {0x1E, std::nullopt, '6'},    {0x1F, std::nullopt, '-'},  {0x7F, PcKey::kBackspace, 0},
 };
 
 constexpr KeyStroke extended(int scan_code) { return KeyStroke{0, static_cast<uint8_t>(scan_code)}; }
@@ -139,8 +184,7 @@ constexpr PcKeyWords kPcKeyWords[] = {
     {PcKey::kDelete, extended(kScanDelete), extended(kScanDelete), extended(0x93), extended(0xA3)},
     {PcKey::kEnter, {13, kScanEnter}, {13, kScanEnter}, {10, kScanEnter}, extended(kScanEnter)},
     {PcKey::kTab, {9, kScanTab}, extended(kScanTab), extended(0x94), extended(0xA5)},
-    {PcKey::kBackspace, {8, kScanBackspace}, {8, kScanBackspace}, {0x7F, kScanBackspace},
-     extended(kScanBackspace)},
+    {PcKey::kBackspace, {8, kScanBackspace}, {8, kScanBackspace}, {0x7F, kScanBackspace}, extended(kScanBackspace)},
     {PcKey::kEscape, {27, kScanEscape}, {27, kScanEscape}, {27, kScanEscape}, extended(kScanEscape)},
     // The keypad with Num Lock on, as a terminal sends it: the digit with
     // the scan code of the cursor key it shares.
@@ -170,10 +214,8 @@ bool is_no_key(KeyStroke stroke) { return stroke.character == 0 && stroke.scan_c
 
 KeyModifiers modifiers_from_parameter(uint32_t value) {
   uint32_t bits = value > 0 ? value - 1 : 0;
-  return KeyModifiers{.shift = (bits & 1) != 0,
-                      .alt = (bits & 2) != 0,
-                      .ctrl = (bits & 4) != 0,
-                      .caps_lock = (bits & 64) != 0};
+  return KeyModifiers{
+      .shift = (bits & 1) != 0, .alt = (bits & 2) != 0, .ctrl = (bits & 4) != 0, .caps_lock = (bits & 64) != 0};
 }
 
 std::optional<SequenceKey> find_sequence_key(std::string_view normal_form) {
@@ -213,8 +255,8 @@ std::optional<BiosKey> bios_key(PcKey key, KeyModifiers modifiers) {
   }
   for (const PcKeyWords& row : kPcKeyWords) {
     if (row.key != key) continue;
-    KeyStroke stroke = modifiers.alt    ? row.with_alt
-                       : modifiers.ctrl ? row.with_ctrl
+    KeyStroke stroke = modifiers.alt     ? row.with_alt
+                       : modifiers.ctrl  ? row.with_ctrl
                        : modifiers.shift ? row.shifted
                                          : row.plain;
     if (is_no_key(stroke)) return std::nullopt;

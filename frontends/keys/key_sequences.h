@@ -13,13 +13,49 @@ namespace korvanta {
 
 // The keys whose BIOS words do not follow from a character of their own.
 enum class PcKey : uint8_t {
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete,
-  kEnter, kTab, kBackspace, kEscape,
-  kKeypad0, kKeypad1, kKeypad2, kKeypad3, kKeypad4,
-  kKeypad5, kKeypad6, kKeypad7, kKeypad8, kKeypad9,
-  kKeypadDecimal, kKeypadDivide, kKeypadMultiply, kKeypadSubtract, kKeypadAdd,
-  kPause, kScrollLock,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kInsert,
+  kDelete,
+  kEnter,
+  kTab,
+  kBackspace,
+  kEscape,
+  kKeypad0,
+  kKeypad1,
+  kKeypad2,
+  kKeypad3,
+  kKeypad4,
+  kKeypad5,
+  kKeypad6,
+  kKeypad7,
+  kKeypad8,
+  kKeypad9,
+  kKeypadDecimal,
+  kKeypadDivide,
+  kKeypadMultiply,
+  kKeypadSubtract,
+  kKeypadAdd,
+  kPause,
+  kScrollLock,
 };
 
 struct KeyModifiers {
@@ -54,7 +90,7 @@ std::optional<KeyModifiers> rxvt_suffix_modifiers(char final_byte);
 enum class ModifierKey : uint8_t { kNone, kLeftShift, kRightShift, kLeftCtrl, kRightCtrl, kLeftAlt, kRightAlt };
 struct KittyKey {
   uint32_t code;
-  std::optional<PcKey> key;   // nullopt for a modifier key
+  std::optional<PcKey> key;  // nullopt for a modifier key
   ModifierKey modifier;
 };
 std::optional<KittyKey> find_kitty_key(uint32_t code);
@@ -64,7 +100,7 @@ std::optional<KittyKey> find_kitty_key(uint32_t code);
 struct ControlByte {
   uint8_t byte;
   std::optional<PcKey> key;
-  char ctrl_character;   // used when `key` is empty
+  char ctrl_character;  // used when `key` is empty
 };
 std::optional<ControlByte> find_control_byte(uint8_t byte);
 

@@ -15,8 +15,7 @@ namespace {
 constexpr size_t kGrowBytes = 64 * 1024;
 
 uint32_t little_endian32(std::span<const uint8_t> bytes) {
-  return uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) |
-         (uint32_t{bytes[3]} << 24);
+  return uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
 }
 
 class Decoder {
@@ -38,8 +37,8 @@ std::optional<std::vector<uint8_t>> unpack_module_image(std::span<const uint8_t>
 
   lzma_options_lzma* options = nullptr;
   lzma_filter lzma2{LZMA_FILTER_LZMA2, nullptr};
-  if (lzma_properties_decode(&lzma2, nullptr, packed.data() + kPackedSizeFieldBytes,
-                             kPackedDictionaryFieldBytes) != LZMA_OK) {
+  if (lzma_properties_decode(&lzma2, nullptr, packed.data() + kPackedSizeFieldBytes, kPackedDictionaryFieldBytes) !=
+      LZMA_OK) {
     return std::nullopt;
   }
   options = static_cast<lzma_options_lzma*>(lzma2.options);
@@ -48,8 +47,7 @@ std::optional<std::vector<uint8_t>> unpack_module_image(std::span<const uint8_t>
   std::free(options);
   if (!dictionary_fits) return std::nullopt;
 
-  const lzma_filter filters[] = {{LZMA_FILTER_X86, nullptr}, {LZMA_FILTER_LZMA2, &kept},
-                                 {LZMA_VLI_UNKNOWN, nullptr}};
+  const lzma_filter filters[] = {{LZMA_FILTER_X86, nullptr}, {LZMA_FILTER_LZMA2, &kept}, {LZMA_VLI_UNKNOWN, nullptr}};
   Decoder decoder;
   if (lzma_raw_decoder(decoder.get(), filters) != LZMA_OK) return std::nullopt;
   const std::span<const uint8_t> coded = packed.subspan(kPackedStreamOffset);

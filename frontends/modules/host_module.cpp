@@ -18,7 +18,7 @@ constexpr std::string_view kKnownModules[] = {"korvanta-window.so", "korvanta-si
                                               "korvanta-web.so"};
 
 bool is_file(const std::string& path) {
-  struct stat status{};
+  struct stat status {};
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
@@ -77,8 +77,7 @@ const void* load_module_parts(std::string_view file_name, uint32_t interface_ver
     LoadedModule module;
     const std::string path = find_module(file_name);
     if (path.empty()) {
-      module.error = std::string(file_name) + " is not installed beside the programs (see " +
-                     kModuleDirVariable + ")";
+      module.error = std::string(file_name) + " is not installed beside the programs (see " + kModuleDirVariable + ")";
     } else if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); handle == nullptr) {
       module.error = "cannot load " + path + ": " + dlerror();
     } else if (auto entry = reinterpret_cast<ModuleEntry>(dlsym(handle, kModuleEntrySymbol)); entry == nullptr) {

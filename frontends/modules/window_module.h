@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/bios/speaker.h"
 #include "platform/machine/frontend.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_state.h"
-#include "platform/bios/speaker.h"
 
 namespace korvanta {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/bios/speaker.h"
 #include "platform/machine/frontend.h"
 #include "platform/machine/machine.h"
-#include "platform/bios/speaker.h"
 
 namespace korvanta {
 

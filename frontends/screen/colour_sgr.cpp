@@ -170,10 +170,13 @@ uint8_t nearest_palette_colour(Rgb colour) {
 Rgb shown_colour(Rgb colour, ColourDepth depth) {
   static const std::array<Rgb, 16> kColours = standard_text_colours();
   switch (depth) {
-    case ColourDepth::k256: return palette_colour(nearest_palette_colour(colour));
-    case ColourDepth::kAnsi16: return kColours[nearest_text_colour(colour)];
+    case ColourDepth::k256:
+      return palette_colour(nearest_palette_colour(colour));
+    case ColourDepth::kAnsi16:
+      return kColours[nearest_text_colour(colour)];
     case ColourDepth::kTrueColour:
-    case ColourDepth::kNoColour: break;
+    case ColourDepth::kNoColour:
+      break;
   }
   return colour;
 }

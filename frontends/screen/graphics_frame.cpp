@@ -44,8 +44,8 @@ GraphicsFrame capture_graphics_frame(const VgaState& vga) {
     const uint8_t p2 = vga.planes[2][offset], p3 = vga.planes[3][offset];
     uint8_t* pixel = &frame.colour_numbers[offset * 8];
     for (int bit = 7; bit >= 0; --bit) {
-      *pixel++ = static_cast<uint8_t>(((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) |
-                                      (((p2 >> bit) & 1) << 2) | (((p3 >> bit) & 1) << 3));
+      *pixel++ = static_cast<uint8_t>(((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) | (((p2 >> bit) & 1) << 2) |
+                                      (((p3 >> bit) & 1) << 3));
     }
   }
   return frame;

@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/machine/machine.h"
 #include "platform/bios/vga_palette.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 
 inline constexpr int kGraphicsPixels = kGraphicsWidth * kGraphicsHeight;
 
 struct GraphicsFrame {
-  std::vector<uint8_t> colour_numbers = std::vector<uint8_t>(kGraphicsPixels);   // row by row
+  std::vector<uint8_t> colour_numbers = std::vector<uint8_t>(kGraphicsPixels);  // row by row
   std::array<Rgb, 16> colours{};
 
   Rgb pixel(int x, int y) const { return colours[colour_numbers[y * kGraphicsWidth + x]]; }

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "frontends/screen/colour_sgr.h"
-#include "platform/cp437.h"
 #include "platform/bios/video.h"
+#include "platform/cp437.h"
 
 namespace korvanta {
 namespace {
@@ -33,8 +33,8 @@ ShownCell mono_cell(uint8_t character, uint8_t attribute) {
 }  // namespace
 
 bool same_screen(const TextScreen& a, const TextScreen& b) {
-  if (a.cursor_visible != b.cursor_visible || a.cursor_row != b.cursor_row ||
-      a.cursor_column != b.cursor_column || a.cells != b.cells) {
+  if (a.cursor_visible != b.cursor_visible || a.cursor_row != b.cursor_row || a.cursor_column != b.cursor_column ||
+      a.cells != b.cells) {
     return false;
   }
   for (size_t i = 0; i < a.colours.size(); ++i) {
@@ -73,8 +73,8 @@ TextScreen capture_text_screen(const ScreenSnapshot& snapshot) {
   const CursorPosition cursor = snapshot.cursor;
   screen.cursor_row = cursor.row;
   screen.cursor_column = cursor.column;
-  screen.cursor_visible = cursor_shape_visible(snapshot.cursor_shape) && cursor.row < kTextRows &&
-                          cursor.column < kTextColumns;
+  screen.cursor_visible =
+      cursor_shape_visible(snapshot.cursor_shape) && cursor.row < kTextRows && cursor.column < kTextColumns;
   return screen;
 }
 
@@ -89,7 +89,7 @@ TextScreen capture_text_screen(const Machine& machine) {
 std::string last_screen_text(const Machine& machine) {
   if (!is_text_video_mode(current_video_mode(machine))) return {};
   std::string text;
-  size_t kept = 0;   // the text up to the last row that is not blank
+  size_t kept = 0;  // the text up to the last row that is not blank
   for (int row = 0; row < kTextRows; ++row) {
     std::string line;
     for (int column = 0; column < kTextColumns; ++column) {

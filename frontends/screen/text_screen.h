@@ -7,18 +7,18 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/bios/vga_palette.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/screen_snapshot.h"
-#include "platform/bios/vga_palette.h"
 
 namespace korvanta {
 
 struct ShownCell {
-  uint8_t character = ' ';   // code page 437
-  uint8_t foreground = 7;    // colour number 0-15
-  uint8_t background = 0;    // colour number 0-15
-  bool blink = false;        // attribute bit 7
-  bool underline = false;    // monochrome mode only
+  uint8_t character = ' ';  // code page 437
+  uint8_t foreground = 7;   // colour number 0-15
+  uint8_t background = 0;   // colour number 0-15
+  bool blink = false;       // attribute bit 7
+  bool underline = false;   // monochrome mode only
   bool operator==(const ShownCell&) const = default;
 };
 
@@ -30,7 +30,7 @@ struct TextScreen {
   // the colour table.
   std::array<Rgb, 16> colours{};
   bool cursor_visible = false;
-  uint8_t cursor_row = 0;      // 0-based
+  uint8_t cursor_row = 0;  // 0-based
   uint8_t cursor_column = 0;
 
   const ShownCell& cell(int row, int column) const { return cells[row * kTextColumns + column]; }

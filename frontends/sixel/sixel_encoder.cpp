@@ -27,7 +27,7 @@ std::string encode_sixel(const std::vector<uint8_t>& colour_numbers, int width, 
   sixel_dither_set_palette(dither, palette);
   sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
   if (SIXEL_SUCCEEDED(sixel_output_new(&output, append_to_string, &out, nullptr))) {
-    std::vector<uint8_t> pixels = colour_numbers;   // libsixel takes a non-const buffer
+    std::vector<uint8_t> pixels = colour_numbers;  // libsixel takes a non-const buffer
     if (SIXEL_FAILED(sixel_encode(pixels.data(), width, height, 0, dither, output))) out.clear();
     sixel_output_unref(output);
   }

@@ -10,8 +10,7 @@ void append_cursor_move(std::string& out, int row, int column) {
   out += 'H';
 }
 
-void CellWriter::put(std::string& out, int row, int column, const CellStyle& style,
-                     std::string_view glyph) {
+void CellWriter::put(std::string& out, int row, int column, const CellStyle& style, std::string_view glyph) {
   move_to(out, row, column);
   apply(out, style);
   // Without colours, text in its background's colour is shown as a blank.
@@ -46,7 +45,9 @@ void CellWriter::apply(std::string& out, const CellStyle& style) {
     const MonoLook look = mono_look(style.foreground, style.background);
     if (style_) {
       const MonoLook before = mono_look(style_->foreground, style_->background);
-      if (look.bold == before.bold && look.reverse == before.reverse && style.blink == style_->blink && style.underline == style_->underline) return;
+      if (look.bold == before.bold && look.reverse == before.reverse && style.blink == style_->blink &&
+          style.underline == style_->underline)
+        return;
     }
     parameters = "0";
     if (look.bold) parameters += ";1";

@@ -3,7 +3,7 @@
 namespace korvanta {
 namespace {
 
-constexpr std::string_view kUpperHalfBlock = "\xE2\x96\x80";   // U+2580
+constexpr std::string_view kUpperHalfBlock = "\xE2\x96\x80";  // U+2580
 
 }  // namespace
 

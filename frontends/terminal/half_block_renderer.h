@@ -23,7 +23,7 @@ class HalfBlockRenderer : public PictureRenderer {
   ColourDepth depth_;
   CellWriter writer_;
   TerminalGeometry geometry_{};
-  std::vector<HalfCell> shown_;   // empty: the terminal shows no picture
+  std::vector<HalfCell> shown_;  // empty: the terminal shows no picture
 };
 
 }  // namespace korvanta

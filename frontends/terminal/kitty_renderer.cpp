@@ -9,7 +9,7 @@
 namespace korvanta {
 namespace {
 
-constexpr size_t kChunkBytes = 4096;   // base64 bytes per command, as the protocol asks
+constexpr size_t kChunkBytes = 4096;  // base64 bytes per command, as the protocol asks
 
 std::string base64(const std::vector<uint8_t>& bytes, size_t length) {
   static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

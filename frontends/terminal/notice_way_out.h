@@ -15,7 +15,8 @@ inline constexpr std::chrono::milliseconds kWayOutWindow{1000};
 // the frontend ends the leading process itself (a program may be in a
 // pause that no key shortens).
 inline constexpr std::chrono::milliseconds kWayOutGrace{1000};
-inline constexpr const char* kWayOutLine = "ended by Ctrl-C, pressed three times at the notice that the terminal is too small";
+inline constexpr const char* kWayOutLine =
+    "ended by Ctrl-C, pressed three times at the notice that the terminal is too small";
 
 class NoticeWayOut {
  public:
@@ -24,7 +25,7 @@ class NoticeWayOut {
   bool press(Clock::time_point at) {
     presses_[next_] = at;
     next_ = (next_ + 1) % kWayOutPresses;
-    const Clock::time_point first = presses_[next_];   // the oldest of the last three
+    const Clock::time_point first = presses_[next_];  // the oldest of the last three
     return first != Clock::time_point{} && at - first <= kWayOutWindow;
   }
 

@@ -50,8 +50,8 @@ void SixelRenderer::render(const GraphicsFrame& frame, const TerminalGeometry& g
     return;
   }
   const PictureArea area = sixel_area(geometry);
-  std::string image = sixel->encode(scaled_colour_numbers(frame, area.pixel_width, area.pixel_height),
-                                   area.pixel_width, area.pixel_height, frame.colours);
+  std::string image = sixel->encode(scaled_colour_numbers(frame, area.pixel_width, area.pixel_height), area.pixel_width,
+                                    area.pixel_height, frame.colours);
   if (image.empty()) return;
   out += "\x1b[?25l";
   append_cursor_move(out, area.row, area.column);

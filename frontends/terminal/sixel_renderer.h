@@ -23,7 +23,7 @@ class SixelRenderer : public PictureRenderer {
 
  private:
   ColourDepth depth_;
-  std::unique_ptr<HalfBlockRenderer> fallback_;   // set once the sixel module failed to load
+  std::unique_ptr<HalfBlockRenderer> fallback_;  // set once the sixel module failed to load
 };
 
 // The area the sixel image takes: at most the picture's own 640x480 pixels,

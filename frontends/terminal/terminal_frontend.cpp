@@ -11,9 +11,9 @@
 
 #include "frontends/terminal/last_screen.h"
 #include "frontends/terminal/terminal_restore.h"
+#include "platform/bios/video.h"
 #include "platform/machine/machine_changes.h"
 #include "platform/machine/session_end.h"
-#include "platform/bios/video.h"
 
 namespace korvanta {
 namespace {
@@ -178,11 +178,11 @@ void TerminalFrontend::render_loop() {
         lock.unlock();
         // While the title says a picture waits for a key, a frame after the
         // polls have stopped for a while puts it back.
-        const int64_t deadline_ns =
-            title_waiting_.load()
-                ? std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      (std::chrono::steady_clock::now() + kKeyWaitLinger).time_since_epoch()).count()
-                : -1;
+        const int64_t deadline_ns = title_waiting_.load()
+                                        ? std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              (std::chrono::steady_clock::now() + kKeyWaitLinger).time_since_epoch())
+                                              .count()
+                                        : -1;
         if (!wait_for_machine_change(machine_, seen, deadline_ns) && deadline_ns >= 0) {
           std::lock_guard again(mutex_);
           frame_wanted_ = true;
@@ -243,7 +243,7 @@ bool TerminalFrontend::render_frame() {
   }
   std::optional<TextScreen> screen;
   if (!fits) {
-    text_.render(TextScreen{}, out);   // the notice, once
+    text_.render(TextScreen{}, out);  // the notice, once
   } else if (graphics) {
     render_picture(out);
   } else {
@@ -351,14 +351,21 @@ void TerminalFrontend::handle_events(Keyboard& keyboard) {
   while ((got = read(fd, events, sizeof events)) > 0) {
     for (ssize_t i = 0; i < got; ++i) {
       switch (events[i]) {
-        case kEventInterrupt: keyboard.post_break(kVectorCtrlC); break;
-        case kEventQuit: keyboard.post_break(kVectorCtrlBreak); break;
-        case kEventResize: resize_pending_.store(true); break;
+        case kEventInterrupt:
+          keyboard.post_break(kVectorCtrlC);
+          break;
+        case kEventQuit:
+          keyboard.post_break(kVectorCtrlBreak);
+          break;
+        case kEventResize:
+          resize_pending_.store(true);
+          break;
         case kEventResumed:
           resize_pending_.store(true);
           redraw_pending_.store(true);
           break;
-        default: break;
+        default:
+          break;
       }
     }
     request_frame();

@@ -18,20 +18,20 @@
 #include <thread>
 
 #include "frontends/key_wait_hint.h"
-#include "frontends/text_state.h"
-#include "frontends/screen/graphics_frame.h"
 #include "frontends/keys/key_delivery.h"
+#include "frontends/screen/graphics_frame.h"
 #include "frontends/terminal/notice_way_out.h"
 #include "frontends/terminal/picture_renderer.h"
 #include "frontends/terminal/terminal_session.h"
 #include "frontends/terminal/terminal_stats.h"
 #include "frontends/terminal/text_renderer.h"
+#include "frontends/text_state.h"
 #include "platform/machine/frontend.h"
 #include "platform/machine/screen_snapshot.h"
 
 namespace korvanta {
 
-inline constexpr std::chrono::microseconds kFrameInterval{14'286};   // 70 frames a second
+inline constexpr std::chrono::microseconds kFrameInterval{14'286};  // 70 frames a second
 
 class TerminalFrontend : public Frontend {
  public:
@@ -91,20 +91,20 @@ class TerminalFrontend : public Frontend {
   GraphicsWatch picture_watch_;
   std::optional<GraphicsFrame> picture_shown_;
   bool showing_picture_ = false;
-  bool picture_stale_ = false;     // the terminal was resized or cleared under the picture
+  bool picture_stale_ = false;  // the terminal was resized or cleared under the picture
   bool geometry_known_ = false;
-  TextState shown_text_state_{};   // mode, cursor and text memory of the last text frame
+  TextState shown_text_state_{};  // mode, cursor and text memory of the last text frame
 
   // Program thread state: the screen at the program's last empty poll.
   TextState polled_text_state_{};
-  uint32_t polled_sequence_ = 0;   // the change count at that poll
-  KeyWaitWatch key_wait_;          // told by every program of the session, read by the frontend thread
-  TerminalTitleHint title_hint_;   // frontend thread
-  std::unique_ptr<TerminalStats> stats_;   // KORVANTA_TERMINAL_STATS; null when unset
+  uint32_t polled_sequence_ = 0;          // the change count at that poll
+  KeyWaitWatch key_wait_;                 // told by every program of the session, read by the frontend thread
+  TerminalTitleHint title_hint_;          // frontend thread
+  std::unique_ptr<TerminalStats> stats_;  // KORVANTA_TERMINAL_STATS; null when unset
   // Frontend thread: the copy of the screen each frame draws from.
   std::unique_ptr<ScreenSnapshot> snapshot_;
   ScreenReader reader_copy_;
-  int stop_fd_ = -1;   // eventfd that ends the reader's sleep
+  int stop_fd_ = -1;  // eventfd that ends the reader's sleep
 
   // Reader thread state.
   std::chrono::steady_clock::time_point last_key_time_{};
@@ -113,11 +113,10 @@ class TerminalFrontend : public Frontend {
   // Held while a frame is drawn, by the renderer or by the program thread
   // at an empty poll; guards the frontend thread state above.
   std::mutex render_mutex_;
-  std::atomic<uint32_t> drawn_{0};   // the change count the last frame showed
-  std::atomic<std::chrono::steady_clock::time_point> last_written_{
-      std::chrono::steady_clock::now() - kFrameInterval};
+  std::atomic<uint32_t> drawn_{0};  // the change count the last frame showed
+  std::atomic<std::chrono::steady_clock::time_point> last_written_{std::chrono::steady_clock::now() - kFrameInterval};
   std::atomic<bool> threads_running_{false};
-  std::atomic<bool> title_waiting_{false};   // the title says a key goes on
+  std::atomic<bool> title_waiting_{false};  // the title says a key goes on
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -90,7 +90,7 @@ void ProbeReplyParser::feed(uint8_t byte) {
 
 void ProbeReplyParser::finish_csi() {
   state_ = State::kGround;
-  const std::string_view body = std::string_view(sequence_).substr(2);   // after ESC [
+  const std::string_view body = std::string_view(sequence_).substr(2);  // after ESC [
   if (body.size() >= 2 && body.front() == '?') {
     const std::string_view parameters = body.substr(1, body.size() - 2);
     if (body.back() == 'u') {
@@ -118,7 +118,7 @@ void ProbeReplyParser::finish_csi() {
 
 void ProbeReplyParser::finish_apc() {
   state_ = State::kGround;
-  const std::string_view body = std::string_view(sequence_).substr(2);   // after ESC _
+  const std::string_view body = std::string_view(sequence_).substr(2);  // after ESC _
   if (body.starts_with("Gi=31") && body.find(";OK") != std::string_view::npos) replies_.kitty_graphics = true;
 }
 

@@ -30,7 +30,7 @@ struct ProbeReplies {
   std::optional<uint32_t> kitty_keyboard_flags;
   bool kitty_graphics = false;
   bool sixel = false;
-  bool device_attributes = false;   // the last answer has come
+  bool device_attributes = false;  // the last answer has come
 };
 
 class ProbeReplyParser {

@@ -109,9 +109,9 @@ void on_stop_signal(int signal_number) {
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   pthread_sigmask(SIG_UNBLOCK, &stop, &before);
-  raise(SIGTSTP);   // the process stops here until SIGCONT
+  raise(SIGTSTP);  // the process stops here until SIGCONT
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  struct sigaction again{};
+  struct sigaction again {};
   again.sa_handler = on_stop_signal;
   again.sa_flags = SA_RESTART;
   sigemptyset(&again.sa_mask);
@@ -134,22 +134,31 @@ void on_event_signal(int signal_number) {
     return;
   }
   switch (signal_number) {
-    case SIGINT: report_event(kEventInterrupt); break;
-    case SIGQUIT: report_event(kEventQuit); break;
-    case SIGWINCH: report_event(kEventResize); break;
-    case SIGCONT: report_event(kEventResumed); break;
-    default: break;
+    case SIGINT:
+      report_event(kEventInterrupt);
+      break;
+    case SIGQUIT:
+      report_event(kEventQuit);
+      break;
+    case SIGWINCH:
+      report_event(kEventResize);
+      break;
+    case SIGCONT:
+      report_event(kEventResumed);
+      break;
+    default:
+      break;
   }
   errno = saved_errno;
 }
 
 // A signal the person's shell ignores (nohup) stays ignored.
 void install(int signal_number, void (*handler)(int), bool keep_ignored) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  struct sigaction before{};
+  struct sigaction before {};
   sigaction(signal_number, nullptr, &before);
   if (keep_ignored && before.sa_handler == SIG_IGN) return;
   sigaction(signal_number, &action, nullptr);

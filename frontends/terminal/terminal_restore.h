@@ -17,11 +17,11 @@
 namespace korvanta {
 
 struct RestoreTarget {
-  int settings_fd;        // the tty whose settings are saved and restored
-  int output_fd;          // where the bytes go
-  termios original;       // the settings to restore at the end
-  termios running;        // the settings the frontend runs with
-  int real_stderr_fd;     // stderr while fd 2 is caught; -1 when it is not
+  int settings_fd;     // the tty whose settings are saved and restored
+  int output_fd;       // where the bytes go
+  termios original;    // the settings to restore at the end
+  termios running;     // the settings the frontend runs with
+  int real_stderr_fd;  // stderr while fd 2 is caught; -1 when it is not
 };
 
 // Installs the handlers and the restore at exit for `target`. The first
@@ -42,10 +42,10 @@ void restore_terminal(std::string_view epilogue = {});
 
 // Events the handlers report, one byte each, on terminal_event_fd().
 enum TerminalEvent : char {
-  kEventInterrupt = 'i',   // SIGINT
-  kEventQuit = 'q',        // SIGQUIT
-  kEventResize = 'w',      // SIGWINCH
-  kEventResumed = 'c',     // SIGCONT, or the return from a SIGTSTP stop
+  kEventInterrupt = 'i',  // SIGINT
+  kEventQuit = 'q',       // SIGQUIT
+  kEventResize = 'w',     // SIGWINCH
+  kEventResumed = 'c',    // SIGCONT, or the return from a SIGTSTP stop
 };
 // The non-blocking read end of the event pipe; -1 before arming.
 int terminal_event_fd();

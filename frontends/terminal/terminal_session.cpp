@@ -47,7 +47,8 @@ bool is_linux_console(int fd) {
 }
 
 bool same_device(int a, int b) {
-  struct stat first{}, second{};
+  struct stat first {
+  }, second{};
   return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
 }
 
@@ -96,25 +97,34 @@ std::optional<int> parse_int(std::string_view text) {
 
 bool* feature_flag(TerminalFeatures& features, char letter) {
   switch (letter) {
-    case 't': return &features.true_colour;
-    case 'p': return &features.palette_256;
-    case 'l': return &features.linux_console;
-    case 'k': return &features.kitty_keyboard;
-    case 'm': return &features.modify_other_keys;
-    case 'g': return &features.kitty_graphics;
-    case 's': return &features.sixel;
-    case 'n': return &features.no_colour;
-    default: return nullptr;
+    case 't':
+      return &features.true_colour;
+    case 'p':
+      return &features.palette_256;
+    case 'l':
+      return &features.linux_console;
+    case 'k':
+      return &features.kitty_keyboard;
+    case 'm':
+      return &features.modify_other_keys;
+    case 'g':
+      return &features.kitty_graphics;
+    case 's':
+      return &features.sixel;
+    case 'n':
+      return &features.no_colour;
+    default:
+      return nullptr;
   }
 }
 
 }  // namespace
 
 std::string terminal_enter_bytes(const TerminalFeatures& features) {
-  std::string bytes = "\x1b[?1049h";   // the alternate screen; the kitty stack is per screen
+  std::string bytes = "\x1b[?1049h";  // the alternate screen; the kitty stack is per screen
   if (features.kitty_keyboard) bytes += "\x1b[>" + std::to_string(kKittyKeyboardFlags) + "u";
   if (features.modify_other_keys) bytes += "\x1b[>4;2m";
-  bytes += "\x1b[?7l\x1b[?25l";        // no autowrap, no cursor until the screen places it
+  bytes += "\x1b[?7l\x1b[?25l";  // no autowrap, no cursor until the screen places it
   return bytes;
 }
 
@@ -279,9 +289,8 @@ bool TerminalSession::take_over(const TerminalMarker& marker, std::string& error
     error = "the terminal frontend needs a terminal on stdin and stdout";
     return false;
   }
-  const int real_stderr = marker.real_stderr_fd >= 0 && fcntl(marker.real_stderr_fd, F_GETFD) >= 0
-                              ? marker.real_stderr_fd
-                              : -1;
+  const int real_stderr =
+      marker.real_stderr_fd >= 0 && fcntl(marker.real_stderr_fd, F_GETFD) >= 0 ? marker.real_stderr_fd : -1;
   features_ = marker.features;
   taken_over_ = true;
   arm_terminal_restore({input_fd_, output_fd_, marker.original, running, real_stderr});

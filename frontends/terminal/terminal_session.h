@@ -25,13 +25,13 @@ inline constexpr const char* kTerminalMarkerVariable = "KORVANTA_TERMINAL";
 
 struct TerminalFeatures {
   bool true_colour = false;
-  bool palette_256 = false;         // the 256-colour palette, without true colour
-  bool linux_console = false;       // Ctrl/Alt from ioctl TIOCLINUX
-  bool kitty_keyboard = false;      // flags pushed, popped at the end
-  bool modify_other_keys = false;   // set, reset at the end
+  bool palette_256 = false;        // the 256-colour palette, without true colour
+  bool linux_console = false;      // Ctrl/Alt from ioctl TIOCLINUX
+  bool kitty_keyboard = false;     // flags pushed, popped at the end
+  bool modify_other_keys = false;  // set, reset at the end
   bool kitty_graphics = false;
   bool sixel = false;
-  bool no_colour = false;           // NO_COLOR: intensity and reverse video only
+  bool no_colour = false;  // NO_COLOR: intensity and reverse video only
   bool operator==(const TerminalFeatures&) const = default;
 };
 

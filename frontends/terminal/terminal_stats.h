@@ -11,8 +11,8 @@
 #include <string>
 
 #include "frontends/screen/colour_sgr.h"
-#include "frontends/terminal/text_renderer.h"
 #include "frontends/screen/text_screen.h"
+#include "frontends/terminal/text_renderer.h"
 
 namespace korvanta {
 

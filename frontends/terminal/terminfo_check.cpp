@@ -10,10 +10,10 @@
 namespace korvanta {
 namespace {
 
-constexpr uint16_t kMagicLegacy = 0432;    // numbers of 16 bits
-constexpr uint16_t kMagicExtended = 01036; // numbers of 32 bits
-constexpr size_t kMaxColours = 13;         // "colors" among the standard numbers
-constexpr size_t kCursorAddress = 10;      // "cup" among the standard string capabilities
+constexpr uint16_t kMagicLegacy = 0432;     // numbers of 16 bits
+constexpr uint16_t kMagicExtended = 01036;  // numbers of 32 bits
+constexpr size_t kMaxColours = 13;          // "colors" among the standard numbers
+constexpr size_t kCursorAddress = 10;       // "cup" among the standard string capabilities
 constexpr size_t kMaxEntryBytes = 1 << 16;
 
 uint16_t little_16(const std::vector<uint8_t>& bytes, size_t at) {
@@ -35,7 +35,7 @@ std::optional<EntryLayout> entry_layout(const std::vector<uint8_t>& entry) {
   layout.numbers = little_16(entry, 6);
   layout.strings = little_16(entry, 8);
   layout.numbers_at = 12 + names + booleans;
-  if (layout.numbers_at % 2 == 1) ++layout.numbers_at;   // the numbers start on an even byte
+  if (layout.numbers_at % 2 == 1) ++layout.numbers_at;  // the numbers start on an even byte
   layout.strings_at = layout.numbers_at + layout.numbers * (layout.wide_numbers ? 4 : 2);
   return layout;
 }
@@ -76,7 +76,8 @@ std::optional<std::vector<uint8_t>> read_entry(const std::string& path) {
 std::vector<std::string> terminfo_folders(const TerminfoVariables& variables) {
   std::vector<std::string> folders;
   if (const char* own = variables("TERMINFO"); own != nullptr && *own != '\0') folders.emplace_back(own);
-  if (const char* home = variables("HOME"); home != nullptr && *home != '\0') folders.push_back(std::string(home) + "/.terminfo");
+  if (const char* home = variables("HOME"); home != nullptr && *home != '\0')
+    folders.push_back(std::string(home) + "/.terminfo");
   const std::vector<std::string> system = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
   if (const char* list = variables("TERMINFO_DIRS"); list != nullptr && *list != '\0') {
     std::string_view rest(list);

@@ -8,7 +8,7 @@
 namespace korvanta {
 namespace {
 
-constexpr std::string_view kSyncBegin = "\x1b[?2026h";   // the terminal shows the frame whole
+constexpr std::string_view kSyncBegin = "\x1b[?2026h";  // the terminal shows the frame whole
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";

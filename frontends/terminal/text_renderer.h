@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "frontends/terminal/cell_writer.h"
 #include "frontends/screen/text_screen.h"
+#include "frontends/terminal/cell_writer.h"
 
 namespace korvanta {
 
@@ -51,7 +51,7 @@ class TextRenderer {
 
   CellWriter writer_;
   std::optional<TerminalSize> size_;
-  std::optional<TextScreen> shown_;     // what the terminal shows; unknown when empty
+  std::optional<TextScreen> shown_;  // what the terminal shows; unknown when empty
   bool clear_pending_;
   bool notice_shown_ = false;
   std::optional<bool> cursor_visible_;  // the terminal's cursor; unknown when empty

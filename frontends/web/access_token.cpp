@@ -29,8 +29,7 @@ std::optional<std::string> make_access_token() {
 bool valid_access_token(std::string_view text) {
   if (text.size() < kAccessTokenMinChars || text.size() > kAccessTokenMaxChars) return false;
   for (char c : text) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                    c == '_';
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     if (!ok) return false;
   }
   return true;

@@ -91,7 +91,8 @@ HeadStatus read_request_head(std::string_view bytes, HttpRequest& request, std::
   unsigned seen = 0;
   for (;;) {
     const std::size_t end = head.find('\n', at);
-    if (end == std::string_view::npos) return bytes.size() > kRequestHeadLimitBytes ? HeadStatus::bad : HeadStatus::incomplete;
+    if (end == std::string_view::npos)
+      return bytes.size() > kRequestHeadLimitBytes ? HeadStatus::bad : HeadStatus::incomplete;
     std::string_view line = head.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     at = end + 1;

@@ -17,11 +17,11 @@ inline constexpr std::size_t kRequestHeadLimitBytes = 8192;
 
 struct HttpRequest {
   std::string method;
-  std::string path;    // the target up to '?'
-  std::string query;   // the target after '?'
+  std::string path;   // the target up to '?'
+  std::string query;  // the target after '?'
   std::string origin;
   std::string upgrade;
-  std::string connection;          // repeated headers joined with ", "
+  std::string connection;  // repeated headers joined with ", "
   std::string websocket_key;
   std::string websocket_version;
 };

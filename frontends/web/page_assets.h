@@ -8,7 +8,7 @@
 namespace korvanta {
 
 struct EmbeddedFile {
-  std::string_view name;      // the file's name in page/, such as "index.html"
+  std::string_view name;  // the file's name in page/, such as "index.html"
   std::string_view content;
 };
 

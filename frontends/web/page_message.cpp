@@ -40,9 +40,7 @@ bool valid_code(std::string_view code) {
   return true;
 }
 
-std::optional<uint8_t> modifiers_of(std::string_view field) {
-  return number_of<uint8_t>(field, 10, kPageModifierBits);
-}
+std::optional<uint8_t> modifiers_of(std::string_view field) { return number_of<uint8_t>(field, 10, kPageModifierBits); }
 
 }  // namespace
 

@@ -24,7 +24,7 @@ inline constexpr uint8_t kPageShiftLeft = 1;
 inline constexpr uint8_t kPageShiftRight = 2;
 inline constexpr uint8_t kPageCtrl = 4;
 inline constexpr uint8_t kPageAltLeft = 8;
-inline constexpr uint8_t kPageAltRight = 16;   // AltGr on the layouts that type German
+inline constexpr uint8_t kPageAltRight = 16;  // AltGr on the layouts that type German
 inline constexpr uint8_t kPageNumLock = 32;
 inline constexpr uint8_t kPageModifierBits = 63;
 
@@ -32,11 +32,11 @@ enum class PageMessageKind : uint8_t { key_down, key_up, focus };
 
 struct PageMessage {
   PageMessageKind kind = PageMessageKind::focus;
-  std::string code;            // KeyboardEvent.code
-  char32_t typed = 0;          // the character the key typed; 0 for none
-  uint8_t modifiers = 0;       // kPage* bits
+  std::string code;       // KeyboardEvent.code
+  char32_t typed = 0;     // the character the key typed; 0 for none
+  uint8_t modifiers = 0;  // kPage* bits
   bool repeat = false;
-  bool focused = false;        // for focus
+  bool focused = false;  // for focus
 };
 
 // nullopt for a bad message.

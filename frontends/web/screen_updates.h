@@ -24,15 +24,22 @@
 #include <string_view>
 #include <vector>
 
-#include "frontends/screen/text_screen.h"
 #include "frontends/glyphs/screen_painter.h"
+#include "frontends/screen/text_screen.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/screen_snapshot.h"
 
 namespace korvanta {
 
 enum class ScreenRecord : char {
-  kMode = 'M', kColours = 'C', kCells = 'T', kCursor = 'K', kPlaneSpan = 'P', kTone = 'S', kTitle = 'H', kEnd = 'E',
+  kMode = 'M',
+  kColours = 'C',
+  kCells = 'T',
+  kCursor = 'K',
+  kPlaneSpan = 'P',
+  kTone = 'S',
+  kTitle = 'H',
+  kEnd = 'E',
 };
 
 // Two changed cells or plane bytes this close together go in one record:
@@ -61,7 +68,7 @@ class ScreenUpdates {
   std::array<Rgb, 16> colours_{};
   std::vector<uint8_t> planes_;
   ScreenReader reader_;
-  std::unique_ptr<ScreenSnapshot> copy_ = std::make_unique<ScreenSnapshot>();   // large: the planes
+  std::unique_ptr<ScreenSnapshot> copy_ = std::make_unique<ScreenSnapshot>();  // large: the planes
 };
 
 // Appends one 'S' record.

@@ -7,10 +7,10 @@
 #include "frontends/web/access_token.h"
 #include "frontends/web/page_assets.h"
 #include "platform/bios/keyboard.h"
+#include "platform/bios/video.h"
 #include "platform/machine/machine_changes.h"
 #include "platform/machine/monotonic_clock.h"
 #include "platform/pc_constants.h"
-#include "platform/bios/video.h"
 
 namespace korvanta {
 namespace {
@@ -82,23 +82,21 @@ std::unique_ptr<WebFrontend> WebFrontend::open(Machine& machine, const CodePageF
 }
 
 bool WebFrontend::start_server(std::string& error) {
-  WebHandlers handlers{
-      [this] {
-        {
-          std::lock_guard lock(mutex_);
-          updates_.forget();
-          tones_.clear();
-          key_wait_titled_.store(false);
-        }
-        {
-          std::lock_guard lock(keys_mutex_);
-          focused_ = false;
-        }
-        page_present_.store(true);
-        wake();
-      },
-      [this](const PageMessage& message) { on_page_message(message); },
-      [this] { on_page_gone(); }};
+  WebHandlers handlers{[this] {
+                         {
+                           std::lock_guard lock(mutex_);
+                           updates_.forget();
+                           tones_.clear();
+                           key_wait_titled_.store(false);
+                         }
+                         {
+                           std::lock_guard lock(keys_mutex_);
+                           focused_ = false;
+                         }
+                         page_present_.store(true);
+                         wake();
+                       },
+                       [this](const PageMessage& message) { on_page_message(message); }, [this] { on_page_gone(); }};
   server_ = WebServer::start(*listener_.listener, token_, page_assets(atlas_), std::move(handlers), error);
   if (!server_) return false;
   {
@@ -137,9 +135,7 @@ bool WebFrontend::resume(std::string& error) {
   return start_server(error);
 }
 
-void WebFrontend::wake() {
-  mark_machine_changed(machine_);
-}
+void WebFrontend::wake() { mark_machine_changed(machine_); }
 
 void WebFrontend::on_page_message(const PageMessage& message) {
   std::vector<DecodedKey> events;
@@ -147,7 +143,8 @@ void WebFrontend::on_page_message(const PageMessage& message) {
     std::lock_guard lock(keys_mutex_);
     if (message.kind == PageMessageKind::focus) focused_ = message.focused;
     // Keys of a page without the focus are none the person meant.
-    else if (!focused_) return;
+    else if (!focused_)
+      return;
     keys_.handle(message, events);
   }
   deliver(std::move(events));

@@ -23,14 +23,14 @@
 #include <thread>
 #include <vector>
 
+#include "frontends/glyphs/code_page_font.h"
 #include "frontends/key_wait_hint.h"
 #include "frontends/web/page_keys.h"
 #include "frontends/web/screen_updates.h"
 #include "frontends/web/web_listener.h"
 #include "frontends/web/web_server.h"
-#include "frontends/glyphs/code_page_font.h"
-#include "platform/machine/frontend.h"
 #include "platform/bios/speaker.h"
+#include "platform/machine/frontend.h"
 
 namespace korvanta {
 
@@ -85,17 +85,17 @@ class WebFrontend : public Frontend, public SpeakerSink {
   SpeakerSink* also_;
   std::unique_ptr<WebServer> server_;
 
-  std::mutex mutex_;   // guards the members below and the screen updates
+  std::mutex mutex_;  // guards the members below and the screen updates
   ScreenUpdates updates_;
   std::string tones_;  // 'S' records not sent yet
   bool stop_ = false;
   std::atomic<bool> page_present_{false};
   bool ended_ = false;
   std::atomic<uint64_t> bytes_sent_{0};
-  KeyWaitWatch key_wait_;          // told by every program of the session
-  std::atomic<bool> key_wait_titled_{false};   // the page's title says a key goes on; set under mutex_
+  KeyWaitWatch key_wait_;                     // told by every program of the session
+  std::atomic<bool> key_wait_titled_{false};  // the page's title says a key goes on; set under mutex_
 
-  std::mutex keys_mutex_;   // guards the members below; the keyboard's one producer at a time
+  std::mutex keys_mutex_;  // guards the members below; the keyboard's one producer at a time
   PageKeys keys_;
   bool focused_ = false;
 

@@ -57,7 +57,8 @@ std::unique_ptr<WebListener> WebListener::listen(const std::string& host, uint16
 }
 
 std::unique_ptr<WebListener> WebListener::adopt(std::string_view text, std::string_view variable, std::string& error) {
-  const std::string bad = std::string(variable) + " must name a listening IPv4 TCP socket, not '" + std::string(text) + "'";
+  const std::string bad =
+      std::string(variable) + " must name a listening IPv4 TCP socket, not '" + std::string(text) + "'";
   int descriptor = -1;
   const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), descriptor);
   if (text.empty() || failure != std::errc() || end != text.data() + text.size() || descriptor < 0 ||

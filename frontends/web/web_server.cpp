@@ -20,19 +20,19 @@ using Clock = std::chrono::steady_clock;
 
 struct WebServer::Connection {
   enum class State : uint8_t {
-    head,      // its request is arriving
-    socket,    // a WebSocket
-    closing,   // what is left of `out` goes, then the connection closes
+    head,     // its request is arriving
+    socket,   // a WebSocket
+    closing,  // what is left of `out` goes, then the connection closes
   };
   int fd = -1;
   State state = State::head;
   std::string in;
   std::string out;
-  std::size_t out_at = 0;       // bytes of `out` written
-  bool shut = false;            // no more writes (shutdown done)
-  bool peer_done = false;       // the client sends no more; what is left of `out` still goes
-  Clock::time_point deadline;   // for head and closing
-  uint64_t serial = 0;          // the order connections came in
+  std::size_t out_at = 0;      // bytes of `out` written
+  bool shut = false;           // no more writes (shutdown done)
+  bool peer_done = false;      // the client sends no more; what is left of `out` still goes
+  Clock::time_point deadline;  // for head and closing
+  uint64_t serial = 0;         // the order connections came in
 };
 
 namespace {
@@ -107,9 +107,7 @@ WebServer::~WebServer() {
   if (wake_fd_ >= 0) close(wake_fd_);
 }
 
-std::string WebServer::page_url() const {
-  return "http://" + host_ + ":" + std::to_string(port_) + "/?t=" + token_;
-}
+std::string WebServer::page_url() const { return "http://" + host_ + ":" + std::to_string(port_) + "/?t=" + token_; }
 
 void WebServer::wake() {
   const uint64_t one = 1;
@@ -302,8 +300,7 @@ void WebServer::read_head(Connection& connection, Clock::time_point now) {
   connection.in.erase(0, head_bytes);
   if (!same_token(token_, query_value(request.query, "t"))) {
     answer(connection,
-           http_error("403 Forbidden", "This page needs the address with its token, as the kit printed it."),
-           now);
+           http_error("403 Forbidden", "This page needs the address with its token, as the kit printed it."), now);
     return;
   }
   if (request.method != "GET") {
@@ -329,9 +326,8 @@ void WebServer::answer_upgrade(Connection& connection, const HttpRequest& reques
     return;
   }
   if (request.websocket_version != "13") {
-    answer(connection, http_error("426 Upgrade Required", "WebSocket version 13 only.",
-                                      "Sec-WebSocket-Version: 13\r\n"),
-           now);
+    answer(connection,
+           http_error("426 Upgrade Required", "WebSocket version 13 only.", "Sec-WebSocket-Version: 13\r\n"), now);
     return;
   }
   if (!origin_allowed(request.origin)) {

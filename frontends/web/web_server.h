@@ -45,13 +45,13 @@ inline constexpr std::size_t kPageBacklogLimitBytes = 16u << 20;
 
 struct WebAsset {
   std::string content_type;
-  std::string body;   // "{{TOKEN}}" in it becomes the token
+  std::string body;  // "{{TOKEN}}" in it becomes the token
 };
 
 struct WebHandlers {
-  std::function<void()> connected;                         // a page took control
-  std::function<void(const PageMessage&)> message;         // a good message of that page
-  std::function<void()> disconnected;                      // that page went away
+  std::function<void()> connected;                  // a page took control
+  std::function<void(const PageMessage&)> message;  // a good message of that page
+  std::function<void()> disconnected;               // that page went away
 };
 
 class WebServer {
@@ -92,8 +92,7 @@ class WebServer {
   void accept_all(std::chrono::steady_clock::time_point now);
   void serve(Connection& connection, short events, std::chrono::steady_clock::time_point now);
   void read_head(Connection& connection, std::chrono::steady_clock::time_point now);
-  void answer_upgrade(Connection& connection, const HttpRequest& request,
-                      std::chrono::steady_clock::time_point now);
+  void answer_upgrade(Connection& connection, const HttpRequest& request, std::chrono::steady_clock::time_point now);
   void read_frames(Connection& connection, std::chrono::steady_clock::time_point now);
   void answer(Connection& connection, std::string response, std::chrono::steady_clock::time_point now);
   void close_socket(Connection& connection, uint16_t code, std::chrono::steady_clock::time_point now);
@@ -117,12 +116,12 @@ class WebServer {
   std::vector<std::unique_ptr<Connection>> connections_;
   Connection* page_ = nullptr;
   uint64_t accepted_ = 0;
-  std::chrono::steady_clock::time_point accept_again_;   // no accepting before (out of descriptors)
-  std::vector<std::function<void()>> told_;   // handler calls, made outside the lock
+  std::chrono::steady_clock::time_point accept_again_;  // no accepting before (out of descriptors)
+  std::vector<std::function<void()>> told_;             // handler calls, made outside the lock
 
-  mutable std::mutex mutex_;   // guards the members below
+  mutable std::mutex mutex_;  // guards the members below
   bool page_open_ = false;
-  std::string to_page_;        // frames for the page the server thread has not taken yet
+  std::string to_page_;  // frames for the page the server thread has not taken yet
   bool drop_page_ = false;
   bool stop_ = false;
 

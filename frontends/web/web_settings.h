@@ -16,9 +16,9 @@ inline constexpr std::string_view kWebTokenVariable = "KORVANTA_WEB_TOKEN";
 inline constexpr std::string_view kDefaultWebHost = "127.0.0.1";
 
 struct WebSettings {
-  std::string host{kDefaultWebHost};   // an IPv4 address
-  uint16_t port = 0;                   // 0: any free port
-  std::string token;                   // empty: make one
+  std::string host{kDefaultWebHost};  // an IPv4 address
+  uint16_t port = 0;                  // 0: any free port
+  std::string token;                  // empty: make one
 };
 
 // Reads the two values (null or empty: unset). Returns an empty string on

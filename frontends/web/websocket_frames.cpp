@@ -69,8 +69,8 @@ std::string base64(const std::array<uint8_t, N>& bytes) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string text;
   for (std::size_t i = 0; i < N; i += 3) {
-    const uint32_t group = static_cast<uint32_t>(bytes[i]) << 16 | (i + 1 < N ? bytes[i + 1] << 8 : 0) |
-                           (i + 2 < N ? bytes[i + 2] : 0);
+    const uint32_t group =
+        static_cast<uint32_t>(bytes[i]) << 16 | (i + 1 < N ? bytes[i + 1] << 8 : 0) | (i + 2 < N ? bytes[i + 2] : 0);
     text += kAlphabet[group >> 18 & 63];
     text += kAlphabet[group >> 12 & 63];
     text += i + 1 < N ? kAlphabet[group >> 6 & 63] : '=';
@@ -134,9 +134,7 @@ std::string server_frame(WebSocketOpcode opcode, std::string_view payload) {
   return frame;
 }
 
-std::string close_payload(uint16_t code) {
-  return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-}
+std::string close_payload(uint16_t code) { return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}; }
 
 std::string websocket_accept(std::string_view client_key) {
   return base64(sha1(std::string(client_key) + std::string(kHandshakeGuid)));

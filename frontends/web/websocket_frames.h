@@ -27,9 +27,9 @@ inline constexpr uint16_t kClosePolicy = 1008;
 inline constexpr uint16_t kCloseTooBig = 1009;
 
 struct ClientFrame {
-  uint8_t opcode = 0;        // a WebSocketOpcode's value, or an unknown one
+  uint8_t opcode = 0;  // a WebSocketOpcode's value, or an unknown one
   bool final = false;
-  std::string payload;       // unmasked
+  std::string payload;  // unmasked
 };
 
 enum class FrameStatus { incomplete, complete, bad };

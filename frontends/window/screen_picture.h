@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "frontends/screen/graphics_frame.h"
 #include "frontends/glyphs/code_page_font.h"
 #include "frontends/glyphs/screen_painter.h"
+#include "frontends/screen/graphics_frame.h"
 #include "frontends/window/text_damage.h"
 #include "platform/machine/screen_snapshot.h"
 
@@ -52,13 +52,13 @@ class ScreenPicture {
   ScreenImage image_;
   Shows shows_ = Shows::kNothing;
   TextFrame text_shown_;
-  TextFrameSource text_source_;   // what text_shown_ was made from
+  TextFrameSource text_source_;  // what text_shown_ was made from
   BlinkPhase phase_shown_;
   Blinking blinking_;
   GraphicsWatch graphics_watch_;
   std::unique_ptr<ScreenSnapshot> screen_copy_ = std::make_unique<ScreenSnapshot>();
   ScreenReader screen_reader_;
-  Clock::time_point last_look_{};   // the last copy of the whole screen
+  Clock::time_point last_look_{};  // the last copy of the whole screen
 };
 
 }  // namespace korvanta

@@ -5,7 +5,7 @@
 namespace korvanta {
 namespace {
 
-constexpr Uint32 kImageFormat = SDL_PIXELFORMAT_RGB888;   // 0x00RRGGBB, no alpha
+constexpr Uint32 kImageFormat = SDL_PIXELFORMAT_RGB888;  // 0x00RRGGBB, no alpha
 
 }  // namespace
 
@@ -24,7 +24,7 @@ SDL_Rect blit_scaled(const ScreenImage& image, const PixelArea& area, const Scre
   target = {left, top, right - left, bottom - top};
 
   scratch.resize(static_cast<std::size_t>(target.w) * target.h);
-  int built_from = -1;   // the picture row the last built window row came from
+  int built_from = -1;  // the picture row the last built window row came from
   for (int y = 0; y < target.h; ++y) {
     uint32_t* out = &scratch[static_cast<std::size_t>(y) * target.w];
     const int source_y = (target.y + y - place.y) * image.height / place.height;

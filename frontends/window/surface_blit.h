@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontends/window/screen_fit.h"
 #include "frontends/glyphs/screen_painter.h"
+#include "frontends/window/screen_fit.h"
 #include "frontends/window/text_damage.h"
 
 namespace korvanta {

@@ -92,8 +92,7 @@ TextDamage blink_damage(const TextFrame& shown, BlinkPhase shown_phase, BlinkPha
 
 bool TextFrameSource::same_as(const ScreenSnapshot& snapshot) const {
   return kept_ && snapshot.mode == mode_ && snapshot.cursor.row == cursor_.row &&
-         snapshot.cursor.column == cursor_.column && snapshot.cursor_shape == cursor_shape_ &&
-         snapshot.text == text_ &&
+         snapshot.cursor.column == cursor_.column && snapshot.cursor_shape == cursor_shape_ && snapshot.text == text_ &&
          std::memcmp(snapshot.vga.attribute_palette, attribute_palette_, sizeof attribute_palette_) == 0 &&
          std::memcmp(snapshot.vga.colour_table, colour_table_, sizeof colour_table_) == 0;
 }

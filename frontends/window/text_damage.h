@@ -13,7 +13,7 @@
 namespace korvanta {
 
 struct CellPlace {
-  int row = 0;      // 0-based
+  int row = 0;  // 0-based
   int column = 0;
   bool operator==(const CellPlace&) const = default;
 };
@@ -29,8 +29,8 @@ struct PixelArea {
 };
 
 struct TextDamage {
-  std::array<bool, kTextRows> rows{};   // whole rows to paint
-  std::vector<CellPlace> cells;         // single cells to paint, in rows not listed above
+  std::array<bool, kTextRows> rows{};  // whole rows to paint
+  std::vector<CellPlace> cells;        // single cells to paint, in rows not listed above
 
   // Adds the cell at `row`, `column` unless its row or the cell is listed.
   void add_cell(int row, int column);

@@ -6,8 +6,8 @@
 #include "frontends/keys/key_delivery.h"
 #include "frontends/window/quiet_stderr.h"
 #include "frontends/window/surface_blit.h"
-#include "platform/machine/session_end.h"
 #include "platform/bios/video.h"
+#include "platform/machine/session_end.h"
 
 namespace korvanta {
 namespace {
@@ -35,8 +35,8 @@ bool closes_window(const SDL_Event& event) {
 WindowFrontend::WindowFrontend(Machine& machine, CodePageFont font, const WindowOptions& options)
     : machine_(machine), font_(std::move(font)), options_(options) {}
 
-std::unique_ptr<WindowFrontend> WindowFrontend::open(Machine& machine, CodePageFont font,
-                                                     const WindowOptions& options, std::string& error) {
+std::unique_ptr<WindowFrontend> WindowFrontend::open(Machine& machine, CodePageFont font, const WindowOptions& options,
+                                                     std::string& error) {
   std::unique_ptr<WindowFrontend> frontend(new WindowFrontend(machine, std::move(font), options));
   frontend->thread_ = std::thread([raw = frontend.get()] { raw->run(); });
   std::unique_lock lock(frontend->mutex_);
@@ -129,11 +129,12 @@ bool WindowFrontend::open_window(std::string& error) {
   // On X11 the window's surface is shared memory the server reads parts
   // of; without this, SDL would put an OpenGL texture behind it and send
   // the whole window for each change.
-  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11" && SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr) {
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11" &&
+      SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kGraphicsWidth * scale, kGraphicsHeight * scale, SDL_WINDOW_RESIZABLE);
+  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kGraphicsWidth * scale,
+                             kGraphicsHeight * scale, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
     error = std::string("the window frontend cannot open a window: ") + SDL_GetError();
     close_window();

@@ -37,9 +37,9 @@
 #include <thread>
 #include <vector>
 
+#include "frontends/glyphs/code_page_font.h"
 #include "frontends/key_wait_hint.h"
 #include "frontends/text_state.h"
-#include "frontends/glyphs/code_page_font.h"
 #include "frontends/window/screen_fit.h"
 #include "frontends/window/screen_picture.h"
 #include "frontends/window/sdl_use.h"
@@ -53,7 +53,7 @@ inline constexpr std::chrono::milliseconds kUnmarkedChangeCheck{100};
 inline constexpr const char* kWindowClosedLine = "the window was closed";
 
 struct WindowOptions {
-  int scale = 0;   // whole factor of the window at start; 0: from the desktop's size
+  int scale = 0;  // whole factor of the window at start; 0: from the desktop's size
 };
 
 // What the window showed in one frame: its pixels, read back from the
@@ -68,8 +68,8 @@ class WindowFrontend : public Frontend {
   // Opens the window for `machine` (not owned; it must outlive the
   // frontend) and returns once it is up; null with `error` set when SDL
   // cannot open one (no display).
-  static std::unique_ptr<WindowFrontend> open(Machine& machine, CodePageFont font,
-                                              const WindowOptions& options, std::string& error);
+  static std::unique_ptr<WindowFrontend> open(Machine& machine, CodePageFont font, const WindowOptions& options,
+                                              std::string& error);
   // Stops the thread and closes the window.
   ~WindowFrontend() override;
   WindowFrontend(const WindowFrontend&) = delete;
@@ -100,14 +100,14 @@ class WindowFrontend : public Frontend {
   // waits for one.
   struct FramePacing {
     Clock::time_point last_shown{};
-    Clock::time_point last_begun{};   // the last look at the machine
-    bool pending = false;             // a wake-up came too soon after the last frame
+    Clock::time_point last_begun{};  // the last look at the machine
+    bool pending = false;            // a wake-up came too soon after the last frame
   };
   // The window's surface and what of the picture it holds.
   struct Surface {
-    ScreenPlace place;                // where the picture lies on it
-    bool stale = true;                // it must get the whole picture again (first frame, a window event)
-    std::vector<uint32_t> scratch;    // scaled pixels on their way to it
+    ScreenPlace place;              // where the picture lies on it
+    bool stale = true;              // it must get the whole picture again (first frame, a window event)
+    std::vector<uint32_t> scratch;  // scaled pixels on their way to it
   };
   // Guarded by mutex_: what the other threads ask of the window's thread
   // and learn from it.
@@ -115,10 +115,10 @@ class WindowFrontend : public Frontend {
     bool started_up = false;
     std::string start_error;
     bool stop = false;
-    bool frame_asked = false;     // someone waits for a frame: shown without waiting for the interval
+    bool frame_asked = false;  // someone waits for a frame: shown without waiting for the interval
     uint64_t frames_begun = 0;
     uint64_t frames_done = 0;
-    uint64_t shot_frame = 0;      // the frame that reads the window back; 0 for none
+    uint64_t shot_frame = 0;  // the frame that reads the window back; 0 for none
     WindowShot shot;
     std::string title = "KORVANTA";
   };
@@ -157,8 +157,8 @@ class WindowFrontend : public Frontend {
 
   // Between the program's thread and the window's, without a lock: read
   // at each of the program's key polls.
-  KeyWaitWatch key_wait_;                       // told by every program of the session
-  std::atomic<bool> key_wait_titled_{false};    // the title says a key goes on
+  KeyWaitWatch key_wait_;                     // told by every program of the session
+  std::atomic<bool> key_wait_titled_{false};  // the title says a key goes on
   std::atomic<bool> closed_{false};
 
   // Program thread state: the text memory, cursor and mode at its last

@@ -14,7 +14,7 @@
 
 namespace korvanta {
 
-inline constexpr std::chrono::microseconds kWindowFrameInterval{14'286};   // 70 frames a second
+inline constexpr std::chrono::microseconds kWindowFrameInterval{14'286};  // 70 frames a second
 
 class WindowWaker {
  public:

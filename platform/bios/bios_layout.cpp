@@ -34,13 +34,16 @@ void install_bios(Machine& machine) {
   for (int number = 0; number < 256; ++number) {
     machine.set_vector(static_cast<uint8_t>(number), kBiosDummyIret);
   }
-  struct Service { uint8_t vector; Machine::FarPointer entry; };
+  struct Service {
+    uint8_t vector;
+    Machine::FarPointer entry;
+  };
   const Service services[] = {
-      {kVectorPrintScreen, kBiosPrintScreen}, {kVectorTimer, kBiosTimer},
-      {kVectorKeyboardIrq, kBiosKeyboardIrq}, {kVectorVideo, kBiosVideo},
-      {kVectorEquipment, kBiosEquipment},     {kVectorKeyboard, kBiosKeyboard},
-      {kVectorTimeOfDay, kBiosTimeOfDay},     {kVectorDos, kDosServices},
-      {kVectorCtrlBreak, kDosCtrlBreak},      {kVectorCtrlC, kDosCtrlC},
+      {kVectorPrintScreen, kBiosPrintScreen},    {kVectorTimer, kBiosTimer},
+      {kVectorKeyboardIrq, kBiosKeyboardIrq},    {kVectorVideo, kBiosVideo},
+      {kVectorEquipment, kBiosEquipment},        {kVectorKeyboard, kBiosKeyboard},
+      {kVectorTimeOfDay, kBiosTimeOfDay},        {kVectorDos, kDosServices},
+      {kVectorCtrlBreak, kDosCtrlBreak},         {kVectorCtrlC, kDosCtrlC},
       {kVectorCriticalError, kDosCriticalError},
   };
   for (const Service& service : services) {

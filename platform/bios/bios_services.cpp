@@ -3,11 +3,11 @@
 #include <optional>
 
 #include "platform/bios/break_keys.h"
-#include "platform/machine/clock.h"
 #include "platform/bios/detail/interrupt_services.h"
-#include "platform/machine/frontend.h"
-#include "platform/function_numbers.h"
 #include "platform/bios/interrupts.h"
+#include "platform/function_numbers.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/frontend.h"
 #include "platform/machine/process_context.h"
 #include "platform/machine/session_end.h"
 
@@ -66,9 +66,7 @@ KeyStroke wait_for_keystroke(Machine& machine) {
   }
 }
 
-void equipment_service(Machine& machine, Registers& registers) {
-  registers.ax = machine.bda16(kBdaEquipmentWord);
-}
+void equipment_service(Machine& machine, Registers& registers) { registers.ax = machine.bda16(kBdaEquipmentWord); }
 
 void keyboard_service(Machine& machine, Registers& registers) {
   const uint8_t flags = Keyboard(machine).shift_flags();

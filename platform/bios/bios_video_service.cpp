@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "platform/bios/detail/interrupt_services.h"
-#include "platform/dos/dos_string_output.h"
-#include "platform/function_numbers.h"
 #include "platform/bios/screen_write.h"
 #include "platform/bios/video.h"
+#include "platform/dos/dos_string_output.h"
+#include "platform/function_numbers.h"
 
 namespace korvanta::detail {
 namespace {
@@ -63,7 +63,7 @@ void palette_service(Machine& machine, Registers& registers) {
   const bool vga_only = is_vga(machine);
   uint32_t table = far_address(registers.es, registers.dx);
   switch (function) {
-    case palette_function::kSetRegister:   // one register: BL, value BH
+    case palette_function::kSetRegister:  // one register: BL, value BH
       if (!palette) return;
       if (registers.bl() < kPaletteRegisters) {
         vga.attribute_palette[registers.bl()] = static_cast<uint8_t>(registers.bh() & kPaletteRegisterMask);
@@ -71,36 +71,36 @@ void palette_service(Machine& machine, Registers& registers) {
         vga.border = registers.bh();
       }
       return;
-    case palette_function::kSetBorder:   // border BH
+    case palette_function::kSetBorder:  // border BH
       if (palette) vga.border = registers.bh();
       return;
-    case palette_function::kSetAllRegisters:   // all sixteen registers and the border from ES:DX
+    case palette_function::kSetAllRegisters:  // all sixteen registers and the border from ES:DX
       if (!palette) return;
       for (int i = 0; i < kPaletteRegisters; ++i) {
         vga.attribute_palette[i] = static_cast<uint8_t>(machine.read8(table + i) & kPaletteRegisterMask);
       }
       vga.border = machine.read8(table + kPaletteRegisters);
       return;
-    case palette_function::kGetRegister:   // read register BL into BH
+    case palette_function::kGetRegister:  // read register BL into BH
       if (vga_only && registers.bl() < kPaletteRegisters) {
         registers.set_bh(vga.attribute_palette[registers.bl()]);
       }
       return;
-    case palette_function::kGetBorder:   // read the border into BH
+    case palette_function::kGetBorder:  // read the border into BH
       if (vga_only) registers.set_bh(vga.border);
       return;
-    case palette_function::kGetAllRegisters:   // read all sixteen and the border to ES:DX
+    case palette_function::kGetAllRegisters:  // read all sixteen and the border to ES:DX
       if (!vga_only) return;
       for (int i = 0; i < kPaletteRegisters; ++i) machine.write8(table + i, vga.attribute_palette[i]);
       machine.write8(table + kPaletteRegisters, vga.border);
       return;
-    case palette_function::kSetColour:   // colour table entry BX: red DH, green CH, blue CL
+    case palette_function::kSetColour:  // colour table entry BX: red DH, green CH, blue CL
       if (!vga_only || registers.bx >= kColourTableEntries) return;
       vga.colour_table[registers.bx][0] = static_cast<uint8_t>(registers.dh() & kColourMask);
       vga.colour_table[registers.bx][1] = static_cast<uint8_t>((registers.cx >> 8) & kColourMask);
       vga.colour_table[registers.bx][2] = static_cast<uint8_t>(registers.cx & kColourMask);
       return;
-    case palette_function::kSetColourBlock:   // CX entries from BX, three bytes each at ES:DX
+    case palette_function::kSetColourBlock:  // CX entries from BX, three bytes each at ES:DX
       if (!vga_only) return;
       for (uint32_t n = 0; n < registers.cx && registers.bx + n < kColourTableEntries; ++n) {
         for (uint32_t part = 0; part < 3; ++part) {
@@ -109,14 +109,14 @@ void palette_service(Machine& machine, Registers& registers) {
         }
       }
       return;
-    case palette_function::kGetColour: {   // read colour table entry BX into DH, CH, CL
+    case palette_function::kGetColour: {  // read colour table entry BX into DH, CH, CL
       if (!vga_only || registers.bx >= kColourTableEntries) return;
       const uint8_t* entry = vga.colour_table[registers.bx];
       registers.dx = static_cast<uint16_t>((registers.dx & 0x00FF) | entry[0] << 8);
       registers.cx = static_cast<uint16_t>(entry[1] << 8 | entry[2]);
       return;
     }
-    case palette_function::kGetColourBlock:   // read CX entries from BX to ES:DX
+    case palette_function::kGetColourBlock:  // read CX entries from BX to ES:DX
       if (!vga_only) return;
       for (uint32_t n = 0; n < registers.cx && registers.bx + n < kColourTableEntries; ++n) {
         for (uint32_t part = 0; part < 3; ++part) {
@@ -124,7 +124,7 @@ void palette_service(Machine& machine, Registers& registers) {
         }
       }
       return;
-    default:     // blinking (03h) and the rest: not kept by this machine
+    default:  // blinking (03h) and the rest: not kept by this machine
       return;
   }
 }
@@ -133,7 +133,7 @@ void palette_service(Machine& machine, Registers& registers) {
 
 void video_service(Machine& machine, Registers& registers) {
   switch (registers.ah()) {
-    case video_function::kSetMode:   // a mode the adapter cannot show is ignored, as the BIOS does
+    case video_function::kSetMode:  // a mode the adapter cannot show is ignored, as the BIOS does
       set_video_mode(machine, registers.al());
       return;
     case video_function::kSetCursorShape:
@@ -145,7 +145,7 @@ void video_service(Machine& machine, Registers& registers) {
     case video_function::kGetCursorPosition:
       get_cursor_of_page(machine, registers.bh(), registers);
       return;
-    case video_function::kTeletypeOutput: {   // teletype output of AL
+    case video_function::kTeletypeOutput: {  // teletype output of AL
       const char character = static_cast<char>(registers.al());
       dos_write_console(machine, std::string_view(&character, 1));
       return;

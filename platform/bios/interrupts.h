@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "platform/machine/machine.h"
 #include "platform/bios/registers.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 

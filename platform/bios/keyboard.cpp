@@ -58,16 +58,16 @@ bool Keyboard::deliver_now(const WaitingKey& event) {
 
 bool Keyboard::type(const HostKeyEvent& event) {
   KeyboardSignal& keys = machine_.state().keyboard;
-  const WaitingKey entry{event.key ? event.key->word() : uint16_t{0}, event.held_flags.value_or(0),
-                         static_cast<uint8_t>((event.key ? kWaitingKeyStores : 0) |
-                                              (event.held_flags ? kWaitingKeySetsFlags : 0)),
-                         event.key ? event.break_vector : uint8_t{0}};
+  const WaitingKey entry{
+      event.key ? event.key->word() : uint16_t{0}, event.held_flags.value_or(0),
+      static_cast<uint8_t>((event.key ? kWaitingKeyStores : 0) | (event.held_flags ? kWaitingKeySetsFlags : 0)),
+      event.key ? event.break_vector : uint8_t{0}};
   SharedLockGuard guard(keys.waiting_lock);
   const uint32_t count = keys.waiting_count.load(std::memory_order_relaxed);
   if (count == 0 && deliver_now(entry)) return true;
   WaitingKey* last = count == 0 ? nullptr : &keys.waiting[(keys.waiting_head + count - 1) % kWaitingKeyCapacity];
   if (entry.parts == kWaitingKeySetsFlags && last != nullptr && last->parts == kWaitingKeySetsFlags) {
-    *last = entry;   // its flags are the ones that count
+    *last = entry;  // its flags are the ones that count
     return true;
   }
   if (count == kWaitingKeyCapacity) return false;

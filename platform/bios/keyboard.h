@@ -31,8 +31,8 @@ inline constexpr uint8_t kHeldShiftFlags = kShiftRight | kShiftLeft | kShiftCtrl
 // it came with, if its source tells them.
 struct HostKeyEvent {
   std::optional<KeyStroke> key;
-  std::optional<uint8_t> held_flags;   // kHeldShiftFlags bits
-  uint8_t break_vector = 0;            // a break key's: posted when its keystroke goes in
+  std::optional<uint8_t> held_flags;  // kHeldShiftFlags bits
+  uint8_t break_vector = 0;           // a break key's: posted when its keystroke goes in
 };
 
 class Keyboard {

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/dos/detail/dos_faults.h"
 #include "platform/bios/interrupts.h"
+#include "platform/dos/detail/dos_faults.h"
 
 namespace korvanta {
 namespace {
@@ -32,9 +32,7 @@ uint32_t address_of(Machine::FarPointer pointer) { return Machine::linear(pointe
 
 bool same_place(Machine::FarPointer a, Machine::FarPointer b) { return address_of(a) == address_of(b); }
 
-uint32_t record_address(size_t index) {
-  return address_of(kRuntimeSavedVectors) + static_cast<uint32_t>(4 * index);
-}
+uint32_t record_address(size_t index) { return address_of(kRuntimeSavedVectors) + static_cast<uint32_t>(4 * index); }
 
 Machine::FarPointer read_record(const Machine& machine, size_t index) {
   return {machine.read16(record_address(index) + 2), machine.read16(record_address(index))};

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "platform/machine/machine.h"
 #include "platform/bios/registers.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 

@@ -38,11 +38,16 @@ std::optional<uint8_t> scan_code_for_character(char character) {
 
 std::optional<KeyStroke> keystroke_for_character(char character) {
   switch (character) {
-    case '\r': return KeyStroke{13, kScanEnter};
-    case 27: return KeyStroke{27, kScanEscape};
-    case '\t': return KeyStroke{9, kScanTab};
-    case 8: return KeyStroke{8, kScanBackspace};
-    default: break;
+    case '\r':
+      return KeyStroke{13, kScanEnter};
+    case 27:
+      return KeyStroke{27, kScanEscape};
+    case '\t':
+      return KeyStroke{9, kScanTab};
+    case 8:
+      return KeyStroke{8, kScanBackspace};
+    default:
+      break;
   }
   auto scan = scan_code_for_character(character);
   if (!scan) return std::nullopt;

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "platform/bios/speaker.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/machine_changes.h"
-#include "platform/bios/speaker.h"
 
 namespace korvanta {
 namespace {
@@ -28,13 +28,9 @@ class Lock {
   SharedLockGuard guard_;
 };
 
-uint64_t entry_pit(const ToneEntry& entry) {
-  return uint64_t{entry.duration_sound_ticks} * kPitTicksPerSoundTick;
-}
+uint64_t entry_pit(const ToneEntry& entry) { return uint64_t{entry.duration_sound_ticks} * kPitTicksPerSoundTick; }
 
-uint64_t head_end_locked(const ToneQueueState& q) {
-  return q.head_start_pit + entry_pit(q.entries[q.head]);
-}
+uint64_t head_end_locked(const ToneQueueState& q) { return q.head_start_pit + entry_pit(q.entries[q.head]); }
 
 // When the last queued entry falls silent; only meaningful with count > 0.
 uint64_t tail_end_locked(const ToneQueueState& q) {

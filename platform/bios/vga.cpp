@@ -10,7 +10,7 @@
 namespace korvanta {
 namespace {
 
-constexpr uint8_t kDacValueMask = 0x3F;   // the colour table holds 6 bits
+constexpr uint8_t kDacValueMask = 0x3F;  // the colour table holds 6 bits
 constexpr uint8_t kPortNotKept = 0xFF;
 constexpr int kDacComponents = 3;
 
@@ -20,7 +20,7 @@ void write_dac_data(VgaState& vga, uint8_t value) {
   // The entry changes only when its blue arrives, all three at once.
   std::copy_n(vga.dac_write_latch, kDacComponents, vga.colour_table[vga.dac_write_index]);
   vga.dac_write_component = 0;
-  ++vga.dac_write_index;   // wraps from 255 to 0 as the 8-bit register does
+  ++vga.dac_write_index;  // wraps from 255 to 0 as the 8-bit register does
 }
 
 uint8_t read_dac_data(VgaState& vga) {
@@ -85,7 +85,7 @@ void vga_memory_write(Machine& machine, uint16_t offset, uint8_t value) {
 
 void vga_memory_write_line(Machine& machine, uint16_t offset, std::span<const uint8_t> bytes) {
   constexpr auto kSegmentBytes = static_cast<size_t>(kPlaneBytes);
-  ScreenWrite write(machine);   // the whole line is one change of the screen
+  ScreenWrite write(machine);  // the whole line is one change of the screen
   VgaState& vga = machine.state().vga;
   // More than a segment's bytes: only the last segment's worth stays.
   if (bytes.size() > kSegmentBytes) {

@@ -13,9 +13,7 @@ constexpr int kCursorPages = 8;
 // Mode 12h shows 30 rows of 16-line characters.
 constexpr int kGraphicsTextRows = kGraphicsHeight / 16;
 
-bool adapter_has_palette_registers(Adapter adapter) {
-  return adapter == Adapter::vga || adapter == Adapter::ega;
-}
+bool adapter_has_palette_registers(Adapter adapter) { return adapter == Adapter::vga || adapter == Adapter::ega; }
 
 void clear_text_screen(Machine& machine, uint16_t segment) {
   uint32_t screen = Machine::linear(segment, 0);
@@ -92,8 +90,7 @@ void set_cursor_shape(Machine& machine, uint16_t shape) {
   machine.set_bda16(kBdaCursorShape, shape);
 }
 
-bool set_palette_registers(Machine& machine, const std::array<uint8_t, 16>& registers,
-                           uint8_t border) {
+bool set_palette_registers(Machine& machine, const std::array<uint8_t, 16>& registers, uint8_t border) {
   if (!adapter_has_palette_registers(machine.settings().adapter)) return false;
   ScreenWrite write(machine);
   VgaState& vga = machine.state().vga;
@@ -114,16 +111,16 @@ TextCell read_text_cell(const Machine& machine, int row, int column) {
   if (row < 0 || row >= kTextRows || column < 0 || column >= kTextColumns) {
     return {' ', kAttributeNormal};
   }
-  uint32_t address = Machine::linear(text_memory_segment(machine),
-                                     static_cast<uint16_t>(2 * (row * kTextColumns + column)));
+  uint32_t address =
+      Machine::linear(text_memory_segment(machine), static_cast<uint16_t>(2 * (row * kTextColumns + column)));
   return {machine.read8(address), machine.read8(address + 1)};
 }
 
 void write_text_cell(Machine& machine, int row, int column, TextCell cell) {
   if (row < 0 || row >= kTextRows || column < 0 || column >= kTextColumns) return;
   ScreenWrite write(machine);
-  uint32_t address = Machine::linear(text_memory_segment(machine),
-                                     static_cast<uint16_t>(2 * (row * kTextColumns + column)));
+  uint32_t address =
+      Machine::linear(text_memory_segment(machine), static_cast<uint16_t>(2 * (row * kTextColumns + column)));
   machine.write8(address, cell.character);
   machine.write8(address + 1, cell.attribute);
 }

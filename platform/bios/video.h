@@ -49,8 +49,7 @@ void set_cursor_shape(Machine& machine, uint16_t shape);
 
 // Sets the sixteen attribute palette registers and the border. Only an EGA
 // or a VGA has them; on other adapters nothing happens and false comes back.
-bool set_palette_registers(Machine& machine, const std::array<uint8_t, 16>& registers,
-                           uint8_t border);
+bool set_palette_registers(Machine& machine, const std::array<uint8_t, 16>& registers, uint8_t border);
 // The standard registers (0-5, 20, 7, 56-63) with border 0.
 bool set_standard_palette_registers(Machine& machine);
 

@@ -19,16 +19,16 @@ inline constexpr int kCarriedReadAheadBytes = 128;
 
 // One open file as the console keeps it.
 struct CarriedFile {
-  uint16_t number;                 // the program's file number; 0: slot unused
-  uint16_t handle;                 // its DOS handle
-  uint8_t mode;                    // the console's open mode, as its number
-  uint32_t position;               // the next byte the program reads
+  uint16_t number;    // the program's file number; 0: slot unused
+  uint16_t handle;    // its DOS handle
+  uint8_t mode;       // the console's open mode, as its number
+  uint32_t position;  // the next byte the program reads
   uint32_t read_ahead_bytes;
   uint8_t read_ahead[kCarriedReadAheadBytes];
 };
 
 struct CarriedFiles {
-  int32_t for_pid;                 // the process whose next image takes them; 0: none
+  int32_t for_pid;  // the process whose next image takes them; 0: none
   CarriedFile files[kCarriedFileCount];
 };
 

@@ -16,10 +16,10 @@ inline constexpr uint16_t kTooManyOpenFiles = 4;
 inline constexpr uint16_t kAccessDenied = 5;
 inline constexpr uint16_t kInvalidHandle = 6;
 inline constexpr uint16_t kNotEnoughMemory = 8;
-inline constexpr uint16_t kBadFormat = 11;          // a file that is no program
+inline constexpr uint16_t kBadFormat = 11;  // a file that is no program
 inline constexpr uint16_t kInvalidDrive = 15;
-inline constexpr uint16_t kCurrentDirectory = 16;   // removing a current folder
-inline constexpr uint16_t kNotSameDevice = 17;      // renaming onto another drive
+inline constexpr uint16_t kCurrentDirectory = 16;  // removing a current folder
+inline constexpr uint16_t kNotSameDevice = 17;     // renaming onto another drive
 inline constexpr uint16_t kGeneralFailure = 31;
 // The call failed because the critical-error handler was asked and a device
 // error stopped it; the device error itself is the remembered critical code.

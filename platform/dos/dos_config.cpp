@@ -24,8 +24,7 @@ std::string home_folder(const EnvironmentLookup& environment) {
 
 // An XDG base folder: the variable when it holds an absolute path (the
 // base-directory rules ignore a relative one), else the folder below home.
-std::string base_folder(const EnvironmentLookup& environment, std::string_view variable,
-                        std::string_view below_home) {
+std::string base_folder(const EnvironmentLookup& environment, std::string_view variable, std::string_view below_home) {
   std::string folder = non_empty(environment, variable);
   if (!folder.empty() && folder.front() == '/') return folder;
   std::string home = home_folder(environment);

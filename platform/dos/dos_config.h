@@ -14,8 +14,7 @@ namespace korvanta {
 
 // One value of the configuration file by section and key (both lower case,
 // as "drive_c" and "free"); nullopt when the file does not set it.
-using ConfigLookup =
-    std::function<std::optional<std::string>(std::string_view section, std::string_view key)>;
+using ConfigLookup = std::function<std::optional<std::string>(std::string_view section, std::string_view key)>;
 
 // The kit's data folder, which holds the default drive C:: $KORVANTA_PREFIX,
 // else $XDG_DATA_HOME/korvanta, else $HOME/.local/share/korvanta; empty when

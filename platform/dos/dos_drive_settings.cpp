@@ -23,7 +23,10 @@ bool parse_drive_fault(std::string_view text, DriveFault& fault) {
   if (text == "none") return true;
   auto colon = text.find(':');
   std::string_view kind = text.substr(0, colon);
-  struct Kind { std::string_view name; FaultKind kind; };
+  struct Kind {
+    std::string_view name;
+    FaultKind kind;
+  };
   static constexpr Kind kKinds[] = {{"not_ready", FaultKind::not_ready},
                                     {"media_error", FaultKind::media_error},
                                     {"write_protected", FaultKind::write_protected},
@@ -73,7 +76,10 @@ bool is_system_folder(std::string_view folder) {
 }
 
 bool parse_disk_format(std::string_view text, DiskFormat& format) {
-  struct Name { std::string_view text; DiskFormat format; };
+  struct Name {
+    std::string_view text;
+    DiskFormat format;
+  };
   static constexpr Name kNames[] = {{"hard", DiskFormat::hard_disk},
                                     {"360k", DiskFormat::diskette_360k},
                                     {"720k", DiskFormat::diskette_720k},

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/dos/detail/dos_image_drive.h"
 #include "platform/dos/dos_critical.h"
 #include "platform/dos/dos_drive_settings.h"
 #include "platform/dos/dos_path.h"
-#include "platform/dos/detail/dos_image_drive.h"
-#include "platform/machine/machine.h"
 #include "platform/dos/tools_folder.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 namespace {
@@ -22,12 +22,12 @@ namespace {
 // One setting of one drive, from the environment or else the file.
 struct Setting {
   std::optional<std::string> value;
-  std::string origin;     // how the user wrote it, for messages
+  std::string origin;  // how the user wrote it, for messages
   bool from_environment = false;
 };
 
-Setting find_setting(const DriveSources& sources, const std::string& variable,
-                     const std::string& section, std::string_view key) {
+Setting find_setting(const DriveSources& sources, const std::string& variable, const std::string& section,
+                     std::string_view key) {
   Setting setting;
   // An empty value counts as unset, in the environment as in the file.
   if (sources.environment) {
@@ -98,8 +98,7 @@ std::optional<std::string> folder_inside(const std::string& root, const std::str
   return folder;
 }
 
-bool set_folder(DriveEntry& entry, const std::string& folder, const std::string& origin,
-                std::string& error) {
+bool set_folder(DriveEntry& entry, const std::string& folder, const std::string& origin, std::string& error) {
   if (folder.size() >= kHostFolderBytes) {
     error = origin + ": the folder name is too long";
     return false;
@@ -109,8 +108,7 @@ bool set_folder(DriveEntry& entry, const std::string& folder, const std::string&
 }
 
 // Reads the free space, format and fault of one drive.
-bool read_drive_details(const DriveSources& sources, uint8_t drive, DriveEntry& entry,
-                        std::string& error) {
+bool read_drive_details(const DriveSources& sources, uint8_t drive, DriveEntry& entry, std::string& error) {
   std::string letter(1, static_cast<char>('A' + drive));
   std::string section = "drive_" + std::string(1, static_cast<char>('a' + drive));
   std::string variable = "KORVANTA_DRIVE_" + letter;
@@ -260,8 +258,7 @@ bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error
   return true;
 }
 
-bool setup_drives(Machine& machine, const ConfigLookup& config, std::string& error,
-                  std::string_view source_drive_a) {
+bool setup_drives(Machine& machine, const ConfigLookup& config, std::string& error, std::string_view source_drive_a) {
   DriveSources sources;
   sources.config = config;
   sources.source_drive_a = source_drive_a;

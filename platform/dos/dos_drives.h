@@ -16,10 +16,10 @@ namespace korvanta {
 class Machine;
 
 struct DriveSources {
-  ConfigLookup config;              // empty: no configuration file
-  EnvironmentLookup environment;    // empty: no environment
-  std::string start_folder;         // the host folder the program starts in
-  std::string tools_folder;         // the host folder of the platform's tools (drive Z:)
+  ConfigLookup config;            // empty: no configuration file
+  EnvironmentLookup environment;  // empty: no environment
+  std::string start_folder;       // the host folder the program starts in
+  std::string tools_folder;       // the host folder of the platform's tools (drive Z:)
   // The installer's --from: drive A:, whatever the settings say, and
   // current at its root wherever the program starts. Empty: none.
   std::string source_drive_a;
@@ -28,11 +28,10 @@ struct DriveSources {
 // Builds the drive map: C: is $KORVANTA_PREFIX/drive_c (made when missing)
 // unless set otherwise, Z: the read-only tools drive, every other letter
 // unmapped unless set. A setting that names a regular file maps a FAT12
-// or FAT16 disk image, read-only; a file that is no such image is refused. The start folder becomes the current drive and
-// folder: inside the mapped drive it lies in (drive_c/KORVANTA is
-// C:\KORVANTA), otherwise A: is mapped onto it, the diskette, unless A: is
-// set, whose root then is current. Returns false with one plain line in
-// `error` for a setting it cannot use.
+// or FAT16 disk image, read-only; a file that is no such image is refused. The start folder becomes the current drive
+// and folder: inside the mapped drive it lies in (drive_c/KORVANTA is C:\KORVANTA), otherwise A: is mapped onto it, the
+// diskette, unless A: is set, whose root then is current. Returns false with one plain line in `error` for a setting it
+// cannot use.
 bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error);
 
 // The launcher's form, for the program that made the machine: the process's

@@ -57,8 +57,7 @@ std::optional<std::string> dos_environment_value(const Machine& machine, std::st
   return std::nullopt;
 }
 
-bool set_dos_environment_value(Machine& machine, std::string_view name,
-                               std::optional<std::string_view> value) {
+bool set_dos_environment_value(Machine& machine, std::string_view name, std::optional<std::string_view> value) {
   if (name.empty() || name.find_first_of(std::string_view("=\0", 2)) != std::string_view::npos) return false;
   if (value && value->find('\0') != std::string_view::npos) return false;
   std::vector<std::string> strings;

@@ -35,7 +35,6 @@ std::optional<std::string> dos_environment_value(const Machine& machine, std::st
 // Sets, replaces or (with no value) removes a variable. False, and nothing
 // changed, when the block would overflow, the name is empty or holds '=', or
 // either holds a zero byte.
-bool set_dos_environment_value(Machine& machine, std::string_view name,
-                               std::optional<std::string_view> value);
+bool set_dos_environment_value(Machine& machine, std::string_view name, std::optional<std::string_view> value);
 
 }  // namespace korvanta

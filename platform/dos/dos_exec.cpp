@@ -84,8 +84,8 @@ void end_with_parent(bool kit, pid_t parent) {
 // the file that was checked, whatever has become of its name since. A pipe
 // that the exec closes tells whether it began: an exec that failed writes
 // its error number into it before the child ends.
-int fork_and_exec(const ChildProgram& program, int machine_descriptor, char* const* argv,
-                  char* const* envp, pid_t& child) {
+int fork_and_exec(const ChildProgram& program, int machine_descriptor, char* const* argv, char* const* envp,
+                  pid_t& child) {
   // A script's interpreter reads it through /dev/fd, so the descriptor must
   // reach it; an ELF program is mapped by the exec itself.
   const bool script = is_script(program.descriptor);
@@ -119,8 +119,8 @@ int fork_and_exec(const ChildProgram& program, int machine_descriptor, char* con
   return exec_error;
 }
 
-uint16_t run_child(Machine& machine, std::string_view program_name, std::string_view tail,
-                   const ChildProgram& program, int& exit_status, int* stop_signal) {
+uint16_t run_child(Machine& machine, std::string_view program_name, std::string_view tail, const ChildProgram& program,
+                   int& exit_status, int* stop_signal) {
   exit_status = 0;
   if (stop_signal != nullptr) *stop_signal = 0;
   // The tail travels as one argument, so the child's command tail (its
@@ -131,15 +131,14 @@ uint16_t run_child(Machine& machine, std::string_view program_name, std::string_
   std::vector<char*> argv = exec_pointers(arguments);
   std::vector<char*> envp = exec_pointers(variables);
   // The child keeps its own command tail in the machine while it runs.
-  char (&command_tail)[sizeof ProgramArea::command_tail] = machine.state().program.command_tail;
+  char(&command_tail)[sizeof ProgramArea::command_tail] = machine.state().program.command_tail;
   std::array<char, sizeof command_tail> own_tail{};
   std::memcpy(own_tail.data(), command_tail, own_tail.size());
 
   // What this program has written so far comes before what the child writes.
   std::fflush(nullptr);
   pid_t child = 0;
-  if (int error = fork_and_exec(program, machine.descriptor(), argv.data(), envp.data(), child);
-      error != 0) {
+  if (int error = fork_and_exec(program, machine.descriptor(), argv.data(), envp.data(), child); error != 0) {
     return dos_code_of_spawn_error(error);
   }
   int status = 0;
@@ -197,8 +196,8 @@ std::vector<char*> exec_pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
-uint16_t dos_execute(Machine& machine, std::string_view dos_path, std::string_view tail,
-                     int& exit_status, int* stop_signal) {
+uint16_t dos_execute(Machine& machine, std::string_view dos_path, std::string_view tail, int& exit_status,
+                     int* stop_signal) {
   exit_status = 0;
   detail::HostFd program;
   if (uint16_t code = open_program(machine.state().dos, dos_path, program); code != dos_code::kOk) {
@@ -211,8 +210,7 @@ uint16_t dos_execute(Machine& machine, std::string_view dos_path, std::string_vi
 uint16_t dos_execute_image(Machine& machine, int program_descriptor, std::string_view program_name,
                            std::string_view tail, int& exit_status, int* stop_signal) {
   // A program module is the kit's own format: it always joins the machine.
-  return run_child(machine, program_name, tail, ChildProgram{program_descriptor, true}, exit_status,
-                   stop_signal);
+  return run_child(machine, program_name, tail, ChildProgram{program_descriptor, true}, exit_status, stop_signal);
 }
 
 }  // namespace korvanta

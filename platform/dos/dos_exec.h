@@ -24,8 +24,8 @@ namespace korvanta {
 // 11 for a file that is no program. The DOS handles the child left open are
 // freed, and the machine's command tail is this program's again.
 // `stop_signal`, when given, receives the signal that ended the child, or 0.
-uint16_t dos_execute(Machine& machine, std::string_view dos_path, std::string_view tail,
-                     int& exit_status, int* stop_signal = nullptr);
+uint16_t dos_execute(Machine& machine, std::string_view dos_path, std::string_view tail, int& exit_status,
+                     int* stop_signal = nullptr);
 
 // The same for a program this process holds open as `program_descriptor`
 // (a program module's image in a memory file, always a kit program): a

@@ -15,8 +15,6 @@ inline constexpr uint16_t kFirstCritical = 19;
 inline constexpr uint16_t kLastCritical = kFirstCritical + 15;
 inline constexpr uint16_t kDiskFull = 39;
 
-constexpr uint16_t of_critical(uint8_t critical_code) {
-  return static_cast<uint16_t>(kFirstCritical + critical_code);
-}
+constexpr uint16_t of_critical(uint8_t critical_code) { return static_cast<uint16_t>(kFirstCritical + critical_code); }
 
 }  // namespace korvanta::extended_error

@@ -19,10 +19,10 @@
 #include "platform/dos/detail/dos_image_drive.h"
 #include "platform/dos/detail/dos_room.h"
 #include "platform/dos/detail/dos_temporaries.h"
-#include "platform/machine/detail/own_pid.h"
 #include "platform/dos/dos_codes.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/dos_replacements.h"
+#include "platform/machine/detail/own_pid.h"
 
 namespace korvanta {
 namespace {
@@ -100,12 +100,11 @@ bool file_size(int fd, uint64_t& size) {
 }
 
 // How many of `wanted` bytes at `position` fit into the room the drive has.
-uint64_t bytes_that_fit(const DriveEntry& drive, const HandleEntry& entry, uint64_t position,
-                        uint64_t size, uint64_t wanted) {
+uint64_t bytes_that_fit(const DriveEntry& drive, const HandleEntry& entry, uint64_t position, uint64_t size,
+                        uint64_t wanted) {
   if (!entry.no_room && !drive.free_bytes_set) return wanted;
   uint64_t room = entry.no_room ? 0 : detail::room_left(drive);
-  uint64_t fits = position >= size ? (room > position - size ? room - (position - size) : 0)
-                                   : size - position + room;
+  uint64_t fits = position >= size ? (room > position - size ? room - (position - size) : 0) : size - position + room;
   return std::min(wanted, fits);
 }
 
@@ -118,7 +117,7 @@ struct FileStart {
   int slot = -1;
   HandleEntry entry{};
   detail::HostPlace place;
-  bool write_protected = false;   // an injected write protection
+  bool write_protected = false;  // an injected write protection
 };
 
 uint16_t start_file(DosState& state, std::string_view path, DosAccess access, FileStart& start) {
@@ -141,7 +140,7 @@ uint16_t start_file(DosState& state, std::string_view path, DosAccess access, Fi
   }
   detail::HostPlace& place = start.place;
   if (uint16_t code = detail::walk_to(state, parts, place); code != dos_code::kOk) return code;
-  if (parts.leaf.empty()) return dos_code::kAccessDenied;   // the root folder
+  if (parts.leaf.empty()) return dos_code::kAccessDenied;  // the root folder
   if (place.exists && !S_ISREG(place.info.st_mode)) return dos_code::kAccessDenied;
   entry.media_error = detail::fault_for_open(drive, FaultKind::media_error, entry.open_number);
   entry.no_room = detail::fault_for_open(drive, FaultKind::disk_full, entry.open_number);
@@ -161,6 +160,19 @@ uint16_t check_create(DosState& state, const FileStart& start) {
     return detail::record_critical(state, start.parts.drive, critical_code::kWriteProtected);
   }
   return dos_code::kOk;
+}
+
+// The steps both creates take before they touch the host: an image drive's
+// own answer, the parsed path with its free handle, a device's handle, the
+// create checks. A result means the call is answered with it.
+std::optional<uint16_t> begin_create(DosState& state, std::string_view path, FileStart& start, uint16_t& handle) {
+  if (const auto* image = detail::image_drive_for(state, path)) {
+    return image->open(state, path, DosAccess::read_write, true, handle);
+  }
+  if (uint16_t code = start_file(state, path, DosAccess::read_write, start); code != dos_code::kOk) return code;
+  if (start.entry.device != DosDevice::none) return take_slot(state, start.slot, start.entry, handle);
+  if (uint16_t code = check_create(state, start); code != dos_code::kOk) return code;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -184,13 +196,13 @@ uint16_t dos_open(DosState& state, std::string_view path, DosAccess access, uint
   // its name gets a copy of its own first, so the others keep what they
   // hold, inside the drive or outside it. Where no copy can be made there,
   // the handle writes nothing, as on a write-protected disk.
-  if (access != DosAccess::read && !entry.write_protected && place.info.st_nlink > 1 &&
-      !detail::give_own_copy(place)) {
+  if (access != DosAccess::read && !entry.write_protected && place.info.st_nlink > 1 && !detail::give_own_copy(place)) {
     entry.write_protected = true;
   }
-  int mode = entry.write_protected ? O_RDONLY
-             : access == DosAccess::read ? O_RDONLY
-             : access == DosAccess::write ? O_WRONLY : O_RDWR;
+  int mode = entry.write_protected        ? O_RDONLY
+             : access == DosAccess::read  ? O_RDONLY
+             : access == DosAccess::write ? O_WRONLY
+                                          : O_RDWR;
   int fd = openat(place.folder.get(), place.leaf.c_str(), mode | detail::kDosFileFlags);
   if (fd < 0 && errno == EROFS) {
     // DOS opens a file on a write-protected disk; only writing fails.
@@ -198,8 +210,7 @@ uint16_t dos_open(DosState& state, std::string_view path, DosAccess access, uint
     fd = openat(place.folder.get(), place.leaf.c_str(), O_RDONLY | detail::kDosFileFlags);
   }
   if (fd < 0) {
-    return detail::dos_code_of_errno(state, start.parts.drive, errno, IoDirection::read,
-                                     dos_code::kFileNotFound);
+    return detail::dos_code_of_errno(state, start.parts.drive, errno, IoDirection::read, dos_code::kFileNotFound);
   }
   if (!settle_file(fd)) {
     close(fd);
@@ -210,16 +221,9 @@ uint16_t dos_open(DosState& state, std::string_view path, DosAccess access, uint
 }
 
 uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint16_t& handle) {
-  if (const auto* image = detail::image_drive_for(state, path)) {
-    return image->open(state, path, DosAccess::read_write, true, handle);
-  }
   FileStart start;
-  if (uint16_t code = start_file(state, path, DosAccess::read_write, start); code != dos_code::kOk) {
-    return code;
-  }
+  if (std::optional<uint16_t> answered = begin_create(state, path, start, handle)) return *answered;
   HandleEntry& entry = start.entry;
-  if (entry.device != DosDevice::none) return take_slot(state, start.slot, entry, handle);
-  if (uint16_t code = check_create(state, start); code != dos_code::kOk) return code;
   const detail::HostPlace& place = start.place;
   const int folder = place.folder.get();
   const uint64_t old_size = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
@@ -229,8 +233,7 @@ uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint
     // emptied under all of them: this name is taken away and made anew.
     const auto removed = detail::begin_own_change(folder);
     if (unlinkat(folder, place.leaf.c_str(), 0) != 0) {
-      return detail::dos_code_of_errno(state, start.parts.drive, errno, IoDirection::write,
-                                       dos_code::kAccessDenied);
+      return detail::dos_code_of_errno(state, start.parts.drive, errno, IoDirection::write, dos_code::kAccessDenied);
     }
     detail::end_own_change(folder, removed, {}, place.leaf);
     made_new = true;
@@ -240,8 +243,7 @@ uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint
   const int error = errno;
   if (fd >= 0 && made_new) detail::end_own_change(folder, change, place.leaf, {});
   if (fd < 0) {
-    return detail::dos_code_of_errno(state, start.parts.drive, error, IoDirection::write,
-                                     dos_code::kPathNotFound);
+    return detail::dos_code_of_errno(state, start.parts.drive, error, IoDirection::write, dos_code::kPathNotFound);
   }
   if (!settle_file(fd)) {
     close(fd);
@@ -258,16 +260,9 @@ uint16_t dos_create(DosState& state, std::string_view path, bool read_only, uint
 
 uint16_t dos_create_replacement(DosState& state, DosReplacements& replacements, std::string_view path,
                                 uint16_t& handle) {
-  if (const auto* image = detail::image_drive_for(state, path)) {
-    return image->open(state, path, DosAccess::read_write, true, handle);
-  }
   FileStart start;
-  if (uint16_t code = start_file(state, path, DosAccess::read_write, start); code != dos_code::kOk) {
-    return code;
-  }
+  if (std::optional<uint16_t> answered = begin_create(state, path, start, handle)) return *answered;
   HandleEntry& entry = start.entry;
-  if (entry.device != DosDevice::none) return take_slot(state, start.slot, entry, handle);
-  if (uint16_t code = check_create(state, start); code != dos_code::kOk) return code;
   detail::HostPlace& place = start.place;
   // The folder stays with the pending copy past this call.
   detail::HostFd folder = std::move(place.folder);
@@ -278,8 +273,7 @@ uint16_t dos_create_replacement(DosState& state, DosReplacements& replacements, 
   pending.replaced_bytes = place.exists ? static_cast<uint64_t>(place.info.st_size) : 0;
   const int fd = detail::open_replacement_file(folder.get(), replacements, pending);
   if (fd < 0) {
-    return detail::dos_code_of_errno(state, start.parts.drive, errno, IoDirection::write,
-                                     dos_code::kPathNotFound);
+    return detail::dos_code_of_errno(state, start.parts.drive, errno, IoDirection::write, dos_code::kPathNotFound);
   }
   entry.host_fd = fd;
   entry.replacement = true;
@@ -293,7 +287,6 @@ uint16_t dos_create_replacement(DosState& state, DosReplacements& replacements, 
   replacements.keep(handle, std::move(pending));
   return dos_code::kOk;
 }
-
 
 uint16_t dos_commit_replacement(DosState& state, DosReplacements& replacements, uint16_t handle) {
   HandleEntry* entry = entry_of(state, handle);
@@ -309,7 +302,7 @@ uint16_t dos_commit_replacement(DosState& state, DosReplacements& replacements, 
   // tens of times slower.
   int error = 0;
   if (pending.replaces && fsync(fd) != 0) error = errno;
-  if (error == EINVAL || error == EROFS) error = 0;   // a file system without a sync
+  if (error == EINVAL || error == EROFS) error = 0;  // a file system without a sync
   const int folder = folder_owner.get();
   const bool unnamed = pending.temporary.empty();
   if (error == 0 && unnamed) {
@@ -358,8 +351,7 @@ uint16_t dos_read(DosState& state, uint16_t handle, std::span<uint8_t> buffer, u
     ssize_t got = read(entry->host_fd, buffer.data() + count, buffer.size() - count);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      return detail::dos_code_of_errno(state, entry->drive, errno, IoDirection::read,
-                                       dos_code::kAccessDenied);
+      return detail::dos_code_of_errno(state, entry->drive, errno, IoDirection::read, dos_code::kAccessDenied);
     }
     if (got == 0) break;
     count += static_cast<uint32_t>(got);
@@ -389,8 +381,7 @@ uint16_t dos_write(DosState& state, uint16_t handle, std::span<const uint8_t> da
   off_t here = lseek(entry->host_fd, 0, SEEK_CUR);
   uint64_t size = 0;
   if (here < 0 || !file_size(entry->host_fd, size)) {
-    return detail::dos_code_of_errno(state, entry->drive, errno, IoDirection::write,
-                                     dos_code::kAccessDenied);
+    return detail::dos_code_of_errno(state, entry->drive, errno, IoDirection::write, dos_code::kAccessDenied);
   }
   auto position = static_cast<uint64_t>(here);
   if (data.empty()) {
@@ -399,11 +390,12 @@ uint16_t dos_write(DosState& state, uint16_t handle, std::span<const uint8_t> da
       return dos_code::kOk;
     }
     if (ftruncate(entry->host_fd, here) != 0) {
-      return detail::dos_code_of_errno(state, entry->drive, errno, IoDirection::write,
-                                       dos_code::kAccessDenied);
+      return detail::dos_code_of_errno(state, entry->drive, errno, IoDirection::write, dos_code::kAccessDenied);
     }
-    if (position < size) detail::give_back_room(drive, size - position);
-    else detail::take_room(drive, position - size);
+    if (position < size)
+      detail::give_back_room(drive, size - position);
+    else
+      detail::take_room(drive, position - size);
     return dos_code::kOk;
   }
 
@@ -412,11 +404,10 @@ uint16_t dos_write(DosState& state, uint16_t handle, std::span<const uint8_t> da
   while (stored < wanted) {
     ssize_t put = write(entry->host_fd, data.data() + stored, wanted - stored);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) break;   // a full disk: a short count
+    if (put < 0 && (errno == ENOSPC || errno == EDQUOT)) break;  // a full disk: a short count
     if (put < 0) {
       if (stored > 0) break;
-      return detail::dos_code_of_errno(state, entry->drive, errno, IoDirection::write,
-                                       dos_code::kAccessDenied);
+      return detail::dos_code_of_errno(state, entry->drive, errno, IoDirection::write, dos_code::kAccessDenied);
     }
     stored += static_cast<uint64_t>(put);
   }
@@ -425,8 +416,7 @@ uint16_t dos_write(DosState& state, uint16_t handle, std::span<const uint8_t> da
   return dos_code::kOk;
 }
 
-uint16_t dos_seek(DosState& state, uint16_t handle, uint32_t offset, SeekOrigin origin,
-                  uint32_t& position) {
+uint16_t dos_seek(DosState& state, uint16_t handle, uint32_t offset, SeekOrigin origin, uint32_t& position) {
   position = 0;
   HandleEntry* entry = entry_of(state, handle);
   if (entry == nullptr) return dos_code::kInvalidHandle;

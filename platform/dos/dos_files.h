@@ -67,8 +67,7 @@ uint16_t dos_write(DosState& state, uint16_t handle, std::span<const uint8_t> da
 // Moves the position by `offset` (DOS's CX:DX; a two's-complement distance
 // for current and end) and gives the new one. Positions wrap at 4 GiB as
 // DOS's 32-bit position does; a position past the end is allowed.
-uint16_t dos_seek(DosState& state, uint16_t handle, uint32_t offset, SeekOrigin origin,
-                  uint32_t& position);
+uint16_t dos_seek(DosState& state, uint16_t handle, uint32_t offset, SeekOrigin origin, uint32_t& position);
 
 // The file's length in bytes; the position is not changed.
 uint16_t dos_file_length(DosState& state, uint16_t handle, uint32_t& length_bytes);

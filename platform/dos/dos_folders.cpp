@@ -25,7 +25,7 @@ using detail::IoDirection;
 void stamp(time_t when, DosFileInfo& info) {
   tm local{};
   if (localtime_r(&when, &local) == nullptr || local.tm_year < 80) {
-    info.dos_date = (1 << 5) | 1;   // DOS has nothing before 1 January 1980
+    info.dos_date = (1 << 5) | 1;  // DOS has nothing before 1 January 1980
     info.dos_time = 0;
     return;
   }
@@ -49,16 +49,13 @@ bool folder_writable(const detail::HostPlace& place) {
 }
 
 // Parses and walks; a device name or a root path is left to the caller.
-uint16_t locate(DosState& state, std::string_view path, DosPathParts& parts,
-                detail::HostPlace& place) {
+uint16_t locate(DosState& state, std::string_view path, DosPathParts& parts, detail::HostPlace& place) {
   if (uint16_t code = parse_dos_path(state, path, parts); code != dos_code::kOk) return code;
   if (parts.device != DosDevice::none) return detail::check_device_folders(state, parts);
   return detail::walk_to(state, parts, place);
 }
 
-bool write_protected(const DriveEntry& drive) {
-  return detail::fault_always(drive, FaultKind::write_protected);
-}
+bool write_protected(const DriveEntry& drive) { return detail::fault_always(drive, FaultKind::write_protected); }
 
 }  // namespace
 
@@ -76,16 +73,15 @@ uint16_t dos_make_folder(DosState& state, std::string_view path) {
   if (write_protected(drive)) {
     return detail::record_critical(state, parts.drive, critical_code::kWriteProtected);
   }
-  bool full = detail::fault_always(drive, FaultKind::disk_full) ||
-              (drive.free_bytes_set && detail::room_left(drive) == 0);
+  bool full =
+      detail::fault_always(drive, FaultKind::disk_full) || (drive.free_bytes_set && detail::room_left(drive) == 0);
   if (full) return dos_code::kAccessDenied;
   const auto change = detail::begin_own_change(place.folder.get());
   const bool done = mkdirat(place.folder.get(), place.leaf.c_str(), 0777) == 0;
   const int error = errno;
   if (done) detail::end_own_change(place.folder.get(), change, place.leaf, {});
   if (!done) {
-    return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write,
-                                     dos_code::kPathNotFound);
+    return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write, dos_code::kPathNotFound);
   }
   return dos_code::kOk;
 }
@@ -101,8 +97,8 @@ uint16_t dos_remove_folder(DosState& state, std::string_view path) {
   DriveEntry& drive = state.drives[parts.drive];
   std::string folder = joined_folders(parts, true);
   std::string_view current = drive.current_folder;
-  if (current == folder || (current.size() > folder.size() && current.starts_with(folder) &&
-                            current[folder.size()] == '\\')) {
+  if (current == folder ||
+      (current.size() > folder.size() && current.starts_with(folder) && current[folder.size()] == '\\')) {
     return dos_code::kCurrentDirectory;
   }
   if (drive.kind == DriveKind::tools || !folder_writable(place)) return dos_code::kAccessDenied;
@@ -114,8 +110,7 @@ uint16_t dos_remove_folder(DosState& state, std::string_view path) {
   const int error = errno;
   if (done) detail::end_own_change(place.folder.get(), change, {}, place.leaf);
   if (!done) {
-    return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write,
-                                     dos_code::kPathNotFound);
+    return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write, dos_code::kPathNotFound);
   }
   return dos_code::kOk;
 }
@@ -143,8 +138,8 @@ uint16_t dos_delete_file(DosState& state, std::string_view path) {
   if (parts.device != DosDevice::none || parts.leaf.empty()) return dos_code::kAccessDenied;
   if (!place.exists) return dos_code::kFileNotFound;
   DriveEntry& drive = state.drives[parts.drive];
-  if (!S_ISREG(place.info.st_mode) || (place.info.st_mode & S_IWUSR) == 0 ||
-      drive.kind == DriveKind::tools || !folder_writable(place)) {
+  if (!S_ISREG(place.info.st_mode) || (place.info.st_mode & S_IWUSR) == 0 || drive.kind == DriveKind::tools ||
+      !folder_writable(place)) {
     return dos_code::kAccessDenied;
   }
   if (write_protected(drive)) {
@@ -155,8 +150,7 @@ uint16_t dos_delete_file(DosState& state, std::string_view path) {
   const int error = errno;
   if (done) detail::end_own_change(place.folder.get(), change, {}, place.leaf);
   if (!done) {
-    return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write,
-                                     dos_code::kFileNotFound);
+    return detail::dos_code_of_errno(state, parts.drive, error, IoDirection::write, dos_code::kFileNotFound);
   }
   detail::give_back_room(drive, static_cast<uint64_t>(place.info.st_size));
   return dos_code::kOk;
@@ -190,9 +184,9 @@ uint16_t dos_file_info(DosState& state, std::string_view path, DosFileInfo& info
   return dos_code::kOk;
 }
 
-uint16_t dos_list_folder(DosState& state, std::string_view pattern_path,
-                         std::vector<DosDirEntry>& entries) {
-  if (const auto* image = detail::image_drive_for(state, pattern_path)) return image->list_folder(state, pattern_path, entries);
+uint16_t dos_list_folder(DosState& state, std::string_view pattern_path, std::vector<DosDirEntry>& entries) {
+  if (const auto* image = detail::image_drive_for(state, pattern_path))
+    return image->list_folder(state, pattern_path, entries);
   entries.clear();
   DosPathParts parts;
   if (uint16_t code = parse_dos_path(state, pattern_path, parts, true); code != dos_code::kOk) {
@@ -211,12 +205,10 @@ uint16_t dos_list_folder(DosState& state, std::string_view pattern_path,
     for (const auto& tool : detail::tool_files()) {
       tools.push_back({std::string(tool.dos_name), std::string(tool.host_name)});
     }
-    std::sort(tools.begin(), tools.end(),
-              [](const auto& a, const auto& b) { return a.dos_name < b.dos_name; });
+    std::sort(tools.begin(), tools.end(), [](const auto& a, const auto& b) { return a.dos_name < b.dos_name; });
     names = std::make_shared<const std::vector<detail::HostEntry>>(std::move(tools));
   } else if (names = detail::folder_entries(place.folder.get()); names == nullptr) {
-    return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::read,
-                                     dos_code::kPathNotFound);
+    return detail::dos_code_of_errno(state, parts.drive, errno, IoDirection::read, dos_code::kPathNotFound);
   }
   int stat_flags = drive.kind == DriveKind::tools ? 0 : AT_SYMLINK_NOFOLLOW;
   for (const auto& name : *names) {

@@ -41,8 +41,8 @@ struct DosFileInfo {
   bool read_only = false;
   DosDevice device = DosDevice::none;
   uint32_t size_bytes = 0;
-  uint16_t dos_date = 0;       // (year - 1980) << 9 | month << 5 | day
-  uint16_t dos_time = 0;       // hours << 11 | minutes << 5 | seconds / 2
+  uint16_t dos_date = 0;  // (year - 1980) << 9 | month << 5 | day
+  uint16_t dos_time = 0;  // hours << 11 | minutes << 5 | seconds / 2
 };
 
 // What a name is: 2 when the file is missing, 3 when its folder is. A drive's
@@ -50,7 +50,7 @@ struct DosFileInfo {
 uint16_t dos_file_info(DosState& state, std::string_view path, DosFileInfo& info);
 
 struct DosDirEntry {
-  std::string name;            // "KORVANTA.EXE"
+  std::string name;  // "KORVANTA.EXE"
   DosFileInfo info;
 };
 
@@ -61,8 +61,7 @@ struct DosDirEntry {
 // (longer than 8.3, links, special files) are left out. A missing folder: 3.
 // On a disk image: in the folder's own order, as DOS lists a disk, without
 // hidden and system files.
-uint16_t dos_list_folder(DosState& state, std::string_view pattern_path,
-                         std::vector<DosDirEntry>& entries);
+uint16_t dos_list_folder(DosState& state, std::string_view pattern_path, std::vector<DosDirEntry>& entries);
 
 // The host file an existing DOS file is, for starting a program from it.
 // Same codes as dos_file_info; a folder or a device: 5; anything on a disk

@@ -73,7 +73,7 @@ bool dos_name_of_host(std::string_view host_name, std::string& dos_name) {
   size_t base_chars = dot == std::string::npos ? bytes.size() : dot;
   size_t extension_chars = dot == std::string::npos ? 0 : bytes.size() - dot - 1;
   if (base_chars > kBaseChars || extension_chars > kExtensionChars) return false;
-  if (dot != std::string::npos && extension_chars == 0) return false;   // "name."
+  if (dot != std::string::npos && extension_chars == 0) return false;  // "name."
   if (!normalize_dos_name(bytes, dos_name)) return false;
   return device_of_name(dos_name) == DosDevice::none;
 }
@@ -82,7 +82,10 @@ std::string host_name_of_dos(std::string_view dos_name) { return cp437_name_to_u
 
 DosDevice device_of_name(std::string_view dos_name) {
   std::string_view base = dos_name.substr(0, dos_name.find('.'));
-  struct Device { std::string_view name; DosDevice device; };
+  struct Device {
+    std::string_view name;
+    DosDevice device;
+  };
   static constexpr Device kDevices[] = {
       {"NUL", DosDevice::nul},      {"CON", DosDevice::console},  {"AUX", DosDevice::aux},
       {"PRN", DosDevice::printer},  {"COM1", DosDevice::aux},     {"COM2", DosDevice::aux},
@@ -107,8 +110,7 @@ bool dos_name_matches(std::string_view pattern, std::string_view dos_name) {
   return true;
 }
 
-uint16_t parse_dos_path(const DosState& state, std::string_view path, DosPathParts& parts,
-                        bool wildcards) {
+uint16_t parse_dos_path(const DosState& state, std::string_view path, DosPathParts& parts, bool wildcards) {
   parts = DosPathParts{};
   path = path.substr(0, path.find('\0'));
   if (path.empty() || path.size() > kDosMaxPathChars) return dos_code::kPathNotFound;

@@ -18,10 +18,10 @@ inline constexpr size_t kDosMaxPathChars = 127;
 
 // A path taken apart and made absolute.
 struct DosPathParts {
-  uint8_t drive = 0;                  // 0 = A:
-  std::vector<std::string> folders;   // from the root, in DOS form
-  std::string leaf;                   // the last name; empty when the path names the root
-  DosDevice device = DosDevice::none; // the leaf is a device name
+  uint8_t drive = 0;                   // 0 = A:
+  std::vector<std::string> folders;    // from the root, in DOS form
+  std::string leaf;                    // the last name; empty when the path names the root
+  DosDevice device = DosDevice::none;  // the leaf is a device name
 };
 
 // Takes `path` apart relative to the current drive and the current folder of
@@ -32,8 +32,7 @@ struct DosPathParts {
 // a name with characters DOS forbids, a path longer than DOS takes or
 // folders deeper than 63 characters. With `wildcards`, the leaf may hold
 // "*" and "?" (a search pattern).
-uint16_t parse_dos_path(const DosState& state, std::string_view path, DosPathParts& parts,
-                        bool wildcards = false);
+uint16_t parse_dos_path(const DosState& state, std::string_view path, DosPathParts& parts, bool wildcards = false);
 
 // A DOS name in its canonical form: a-z upper-cased, the base cut to 8 and
 // the extension to 3 characters, a trailing dot dropped. False for a name

@@ -47,8 +47,7 @@ bool same_folder(int first_fd, int second_fd) {
 // step where the file system can; elsewhere by a second link made first and
 // the first one removed after, so the file keeps a name throughout.
 // Returns 0 or the host's error.
-int rename_without_replacing(int from_folder, const std::string& from_name, int to_folder,
-                             const std::string& to_name) {
+int rename_without_replacing(int from_folder, const std::string& from_name, int to_folder, const std::string& to_name) {
   if (renameat2(from_folder, from_name.c_str(), to_folder, to_name.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   if (linkat(from_folder, from_name.c_str(), to_folder, to_name.c_str(), 0) != 0) return errno;
@@ -93,8 +92,8 @@ uint16_t dos_rename_file(DosState& state, std::string_view from, std::string_vie
   const auto to_change = one_folder ? from_change : detail::begin_own_change(to_folder);
   const int error = rename_without_replacing(from_folder, from_place.leaf, to_folder, to_place.leaf);
   if (error != 0) {
-    if (error == EEXIST) return dos_code::kAccessDenied;   // a name made meanwhile
-    if (error == EXDEV) return dos_code::kNotSameDevice;   // another file system inside the drive
+    if (error == EEXIST) return dos_code::kAccessDenied;  // a name made meanwhile
+    if (error == EXDEV) return dos_code::kNotSameDevice;  // another file system inside the drive
     return detail::dos_code_of_errno(state, from_parts.drive, error, IoDirection::write, dos_code::kFileNotFound);
   }
   if (one_folder) {

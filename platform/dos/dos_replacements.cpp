@@ -10,9 +10,7 @@ DosReplacements::~DosReplacements() {
   }
 }
 
-void DosReplacements::keep(uint16_t handle, PendingReplacement pending) {
-  pending_[handle] = std::move(pending);
-}
+void DosReplacements::keep(uint16_t handle, PendingReplacement pending) { pending_[handle] = std::move(pending); }
 
 std::optional<PendingReplacement> DosReplacements::take(uint16_t handle) {
   auto found = pending_.find(handle);

@@ -19,12 +19,12 @@
 namespace korvanta {
 
 struct PendingReplacement {
-  int folder_fd = -1;           // the target's folder, owned while pending
-  int file_fd = -1;             // the copy's descriptor, as the handle holds it
-  ino_t file_inode = 0;         // tells that descriptor from a later one of the same number
-  std::string temporary;        // the host name written; empty for an unnamed file
-  std::string target;           // the host name it replaces (or takes)
-  bool replaces = false;        // the target exists
+  int folder_fd = -1;     // the target's folder, owned while pending
+  int file_fd = -1;       // the copy's descriptor, as the handle holds it
+  ino_t file_inode = 0;   // tells that descriptor from a later one of the same number
+  std::string temporary;  // the host name written; empty for an unnamed file
+  std::string target;     // the host name it replaces (or takes)
+  bool replaces = false;  // the target exists
   uint64_t replaced_bytes = 0;
 };
 

@@ -8,12 +8,12 @@
 
 #include "platform/bios/break_keys.h"
 #include "platform/bios/detail/interrupt_services.h"
+#include "platform/bios/runtime_vectors.h"
 #include "platform/dos/dos_folders.h"
 #include "platform/dos/dos_space.h"
 #include "platform/dos/dos_string_output.h"
 #include "platform/function_numbers.h"
 #include "platform/machine/process_context.h"
-#include "platform/bios/runtime_vectors.h"
 
 namespace korvanta::detail {
 namespace {
@@ -25,7 +25,7 @@ constexpr uint16_t kInvalidDriveWord = 0xFFFF;
 // DOS reports at least five drives (A: to E:) however few are mapped.
 constexpr uint8_t kFewestLogicalDrives = 5;
 constexpr uint8_t kOemMicrosoft = 0xFF;
-constexpr uint8_t kDirectInputRequest = 0xFF;   // function 06h: DL = FFh reads
+constexpr uint8_t kDirectInputRequest = 0xFF;  // function 06h: DL = FFh reads
 constexpr uint8_t kStringEnd = '$';
 constexpr uint8_t kExtendedKeyMarker = 0xE0;
 

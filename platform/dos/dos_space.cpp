@@ -21,7 +21,7 @@ constexpr uint8_t kMediaHardDisk = 0xF8;
 struct DisketteFormat {
   DiskFormat format;
   uint16_t sectors_per_cluster;
-  uint16_t total_clusters;      // the data area
+  uint16_t total_clusters;  // the data area
   uint8_t media_id;
 };
 
@@ -101,7 +101,7 @@ bool drive_geometry(const DosState& state, uint8_t drive, DriveGeometry& geometr
   }
   uint64_t total_bytes = 0;
   uint64_t free_bytes = 0;
-  if (!host_sizes(entry, total_bytes, free_bytes)) return false;   // the folder is missing: not ready
+  if (!host_sizes(entry, total_bytes, free_bytes)) return false;  // the folder is missing: not ready
   if (entry.free_bytes_set) free_bytes = detail::room_left(entry);
   // The tools drive is read-only: nothing can be written to it.
   if (entry.kind == DriveKind::tools || detail::fault_always(entry, FaultKind::disk_full)) free_bytes = 0;
@@ -113,8 +113,8 @@ bool drive_geometry(const DosState& state, uint8_t drive, DriveGeometry& geometr
     geometry.bytes_per_sector = kSectorBytes;
     geometry.sectors_per_cluster = diskette->sectors_per_cluster;
     geometry.total_clusters = diskette->total_clusters;
-    geometry.free_clusters = static_cast<uint16_t>(
-        std::min<uint64_t>(diskette->total_clusters, free_bytes / cluster_bytes));
+    geometry.free_clusters =
+        static_cast<uint16_t>(std::min<uint64_t>(diskette->total_clusters, free_bytes / cluster_bytes));
     geometry.media_id = diskette->media_id;
     return true;
   }

@@ -20,25 +20,25 @@ struct DriveGeometry {
   uint16_t sectors_per_cluster = 0;
   uint16_t total_clusters = 0;
   uint16_t free_clusters = 0;
-  uint8_t media_id = 0;          // F8h hard disk; F9h, F0h, FDh diskettes
+  uint8_t media_id = 0;  // F8h hard disk; F9h, F0h, FDh diskettes
 };
 
 // Function 36h's reply: sectors per cluster FFFFh for a drive that is not
 // mapped or not ready.
 struct FreeSpaceReply {
-  uint16_t sectors_per_cluster = 0;   // AX
-  uint16_t free_clusters = 0;         // BX
-  uint16_t bytes_per_sector = 0;      // CX
-  uint16_t total_clusters = 0;        // DX
+  uint16_t sectors_per_cluster = 0;  // AX
+  uint16_t free_clusters = 0;        // BX
+  uint16_t bytes_per_sector = 0;     // CX
+  uint16_t total_clusters = 0;       // DX
 };
 
 // Function 1Ch's reply: sectors per cluster FFh for a drive that is not
 // mapped or not ready.
 struct AllocationReply {
-  uint8_t sectors_per_cluster = 0;    // AL
-  uint16_t bytes_per_sector = 0;      // CX
-  uint16_t total_clusters = 0;        // DX
-  uint8_t media_id = 0;               // the byte at DS:BX
+  uint8_t sectors_per_cluster = 0;  // AL
+  uint16_t bytes_per_sector = 0;    // CX
+  uint16_t total_clusters = 0;      // DX
+  uint8_t media_id = 0;             // the byte at DS:BX
 };
 
 // Both take DOS's drive number: 0 the current drive, 1 A:, 2 B:, 3 C: ...

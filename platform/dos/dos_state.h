@@ -8,7 +8,7 @@
 
 namespace korvanta {
 
-inline constexpr int kDriveCount = 26;                 // A: to Z:
+inline constexpr int kDriveCount = 26;  // A: to Z:
 inline constexpr uint8_t kDriveA = 0;
 inline constexpr uint8_t kDriveB = 1;
 inline constexpr uint8_t kDriveC = 2;
@@ -22,9 +22,9 @@ inline constexpr uint16_t kFirstFileHandle = 5;
 
 enum class DriveKind : uint8_t {
   unmapped,
-  folder,   // a host folder
-  tools,    // the read-only virtual drive holding the platform's tools
-  image,    // a FAT12 or FAT16 disk image file, read-only (host_folder is its path)
+  folder,  // a host folder
+  tools,   // the read-only virtual drive holding the platform's tools
+  image,   // a FAT12 or FAT16 disk image file, read-only (host_folder is its path)
 };
 
 enum class DiskFormat : uint8_t { hard_disk, diskette_360k, diskette_720k, diskette_1200k, diskette_1440k };
@@ -45,13 +45,13 @@ struct DriveFault {
 struct DriveEntry {
   DriveKind kind;
   DiskFormat format;
-  bool free_bytes_set;           // the free space is configured, not the host's
-  uint64_t free_bytes;           // configured: what the drive reports and accepts at the start
-  uint64_t used_bytes;           // taken from free_bytes by writes since then
+  bool free_bytes_set;  // the free space is configured, not the host's
+  uint64_t free_bytes;  // configured: what the drive reports and accepts at the start
+  uint64_t used_bytes;  // taken from free_bytes by writes since then
   DriveFault fault;
-  uint32_t open_count;           // opens and creates of files so far
+  uint32_t open_count;  // opens and creates of files so far
   char host_folder[kHostFolderBytes];
-  char current_folder[kDosFolderChars + 1];   // "KORVANTA\SUB"; empty at the root
+  char current_folder[kDosFolderChars + 1];  // "KORVANTA\SUB"; empty at the root
 };
 
 enum class DosAccess : uint8_t { read, write, read_write };
@@ -61,22 +61,22 @@ enum class DosDevice : uint8_t { none, nul, console, aux, printer };
 struct HandleEntry {
   bool in_use;
   DosAccess access;
-  DosDevice device;              // none for a file
+  DosDevice device;  // none for a file
   uint8_t drive;
-  bool write_protected;          // writes through it give critical error 0
-  bool media_error;              // reads and writes give a read or write fault
-  bool no_room;                  // the disk is full for writes through it
-  bool replacement;              // a copy beside its target (dos_create_replacement)
-  int32_t host_fd;               // -1 for a device; kept open across exec
-  int32_t owner_pid;             // the program that opened it
-  uint32_t open_number;          // which open of its drive made it
+  bool write_protected;  // writes through it give critical error 0
+  bool media_error;      // reads and writes give a read or write fault
+  bool no_room;          // the disk is full for writes through it
+  bool replacement;      // a copy beside its target (dos_create_replacement)
+  int32_t host_fd;       // -1 for a device; kept open across exec
+  int32_t owner_pid;     // the program that opened it
+  uint32_t open_number;  // which open of its drive made it
 };
 
 struct DosState {
   DriveEntry drives[kDriveCount];
   HandleEntry handles[kDosHandleCount];
-  uint8_t current_drive;         // 0 = A:
-  bool critical_pending;         // a critical error was remembered
+  uint8_t current_drive;  // 0 = A:
+  bool critical_pending;  // a critical error was remembered
   uint8_t critical_code;
   uint8_t critical_drive;
 };

@@ -26,9 +26,7 @@ class Teletype {
     if (row_ >= rows_) row_ = rows_ - 1;
   }
 
-  ~Teletype() {
-    set_cursor_position(machine_, {static_cast<uint8_t>(row_), static_cast<uint8_t>(column_)});
-  }
+  ~Teletype() { set_cursor_position(machine_, {static_cast<uint8_t>(row_), static_cast<uint8_t>(column_)}); }
   Teletype(const Teletype&) = delete;
   Teletype& operator=(const Teletype&) = delete;
 
@@ -60,9 +58,7 @@ class Teletype {
   static constexpr uint8_t kLineFeed = 0x0A;
   static constexpr uint8_t kCarriageReturn = 0x0D;
 
-  uint32_t cell(int row, int column) const {
-    return screen_ + static_cast<uint32_t>(2 * (row * columns_ + column));
-  }
+  uint32_t cell(int row, int column) const { return screen_ + static_cast<uint32_t>(2 * (row * columns_ + column)); }
 
   void line_feed() {
     if (row_ + 1 < rows_) {
@@ -96,7 +92,7 @@ class Teletype {
 }  // namespace
 
 void dos_write_string(Machine& machine, std::string_view text) {
-  ScreenWrite write(machine);   // outlives the teletype, which sets the cursor last
+  ScreenWrite write(machine);  // outlives the teletype, which sets the cursor last
   Teletype teletype(machine);
   for (char character : text) {
     if (character == '$') break;

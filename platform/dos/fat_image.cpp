@@ -25,7 +25,9 @@ constexpr uint8_t kFolderEndMark = 0x00;
 constexpr uint8_t kStoredE5 = 0x05;
 
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+uint32_t le32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
 
 bool power_of_two(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
@@ -49,9 +51,7 @@ std::optional<std::string> entry_name(const uint8_t* raw) {
   return name;
 }
 
-std::string cluster_range(const FatLayout& layout) {
-  return "2-" + std::to_string(layout.clusters + 1);
-}
+std::string cluster_range(const FatLayout& layout) { return "2-" + std::to_string(layout.clusters + 1); }
 
 // What a message calls the thing whose chain it follows.
 std::string what_of(const FatEntry* entry) {
@@ -85,7 +85,7 @@ bool FileImageBytes::read(uint64_t offset, std::span<uint8_t> out) const {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) {
-      errno = EIO;   // shorter than it was
+      errno = EIO;  // shorter than it was
       return false;
     }
     done += static_cast<size_t>(got);
@@ -112,13 +112,13 @@ class FatImage::Chain {
       done_ = true;
       return 0;
     }
-    const std::string from = previous_ == 0 ? what_ + " starts at" : what_ + " leads from cluster " +
-                                                                          std::to_string(previous_) + " to";
+    const std::string from =
+        previous_ == 0 ? what_ + " starts at" : what_ + " leads from cluster " + std::to_string(previous_) + " to";
     if (cluster == bad_mark && previous_ != 0) return stop(from + " a cluster marked bad");
     if (cluster == 0) return stop(from + " a free cluster");
     if (cluster < 2 || cluster > layout.clusters + 1) {
-      return stop(from + " cluster " + std::to_string(cluster) + ", outside the data area (" +
-                  cluster_range(layout) + ")");
+      return stop(from + " cluster " + std::to_string(cluster) + ", outside the data area (" + cluster_range(layout) +
+                  ")");
     }
     if (seen_[cluster]) return stop(what_ + " loops back to cluster " + std::to_string(cluster));
     seen_[cluster] = true;
@@ -312,8 +312,8 @@ FatResult FatImage::list(const FatEntry* folder, std::vector<FatEntry>& entries)
     if (chain.damaged()) return FatResult::damaged;
     if (cluster == 0) break;
     if (seen_entries >= kFatMostFolderEntries) {
-      return fail(FatResult::damaged, what_of(folder) + " does not end within " +
-                                          std::to_string(kFatMostFolderEntries) + " entries");
+      return fail(FatResult::damaged,
+                  what_of(folder) + " does not end within " + std::to_string(kFatMostFolderEntries) + " entries");
     }
     const uint64_t offset = layout_.data_offset + uint64_t{cluster - 2} * layout_.cluster_bytes();
     if (FatResult result = read_at(offset, block); result != FatResult::ok) return result;
@@ -346,8 +346,7 @@ FatResult FatImage::walk(std::span<const std::string> names, std::optional<FatEn
   return FatResult::ok;
 }
 
-FatResult FatImage::read_file(const FatEntry& file,
-                              const std::function<bool(std::span<const uint8_t>)>& sink) const {
+FatResult FatImage::read_file(const FatEntry& file, const std::function<bool(std::span<const uint8_t>)>& sink) const {
   if (file.size_bytes == 0) return FatResult::ok;
   const uint32_t cluster_bytes = layout_.cluster_bytes();
   const uint64_t needed = (uint64_t{file.size_bytes} + cluster_bytes - 1) / cluster_bytes;

@@ -83,17 +83,17 @@ struct FatLayout {
   uint32_t total_sectors = 0;
   uint32_t sectors_per_fat = 0;
   uint8_t media_id = 0;
-  uint32_t clusters = 0;            // the data area's, numbered 2 to clusters + 1
-  uint64_t fat_offset = 0;          // the first FAT's first byte
+  uint32_t clusters = 0;    // the data area's, numbered 2 to clusters + 1
+  uint64_t fat_offset = 0;  // the first FAT's first byte
   uint64_t root_offset = 0;
-  uint64_t data_offset = 0;         // cluster 2's first byte
+  uint64_t data_offset = 0;  // cluster 2's first byte
 
   uint32_t cluster_bytes() const { return uint32_t{bytes_per_sector} * sectors_per_cluster; }
 };
 
 // One file or folder as DOS sees it in a listing.
 struct FatEntry {
-  std::string name;                 // "KORVANTA.EXE", the short name in code page 437
+  std::string name;  // "KORVANTA.EXE", the short name in code page 437
   uint8_t attributes = 0;
   uint16_t dos_time = 0;
   uint16_t dos_date = 0;
@@ -105,9 +105,9 @@ struct FatEntry {
 
 enum class FatResult : uint8_t {
   ok,
-  missing,      // no such name (or it is not what was asked for)
-  damaged,      // the image contradicts itself; fault() says how
-  unreadable,   // the host did not give the bytes; fault() says which
+  missing,     // no such name (or it is not what was asked for)
+  damaged,     // the image contradicts itself; fault() says how
+  unreadable,  // the host did not give the bytes; fault() says which
 };
 
 // DOS ends a folder at 65536 entries (2 MiB); a chain that goes on without
@@ -148,8 +148,7 @@ class FatImage {
   const std::string& fault() const { return fault_; }
 
  private:
-  FatImage(std::unique_ptr<ImageBytes> bytes, const FatLayout& layout)
-      : bytes_(std::move(bytes)), layout_(layout) {}
+  FatImage(std::unique_ptr<ImageBytes> bytes, const FatLayout& layout) : bytes_(std::move(bytes)), layout_(layout) {}
   class Chain;
   uint32_t next_cluster(uint32_t cluster) const;
   FatResult fail(FatResult result, std::string line) const;
@@ -158,7 +157,7 @@ class FatImage {
 
   std::unique_ptr<ImageBytes> bytes_;
   FatLayout layout_;
-  std::vector<uint8_t> fat_;        // the first FAT, as far as its clusters reach
+  std::vector<uint8_t> fat_;  // the first FAT, as far as its clusters reach
   std::string volume_label_;
   mutable std::string fault_;
 };

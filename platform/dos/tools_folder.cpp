@@ -36,8 +36,7 @@ std::string program_folder() {
   return folder.empty() ? "/" : folder;
 }
 
-std::string choose_tools_folder(const std::string& program_folder, std::string_view installed_folder,
-                                bool& found) {
+std::string choose_tools_folder(const std::string& program_folder, std::string_view installed_folder, bool& found) {
   found = true;
   if (holds_interpreter(program_folder)) return program_folder;
   if (holds_interpreter(installed_folder)) return std::string(installed_folder);
@@ -52,8 +51,8 @@ std::string check_interpreter(Machine& machine) {
   if (z.kind == DriveKind::tools && holds_interpreter(z.host_folder)) return {};
   set_dos_environment_value(machine, kComspecVariable, std::nullopt);
   const std::string own_folder = program_folder();
-  std::string line = "the command interpreter '" + std::string(kInterpreterHostName) +
-                     "' is missing: looked for it in " + own_folder;
+  std::string line =
+      "the command interpreter '" + std::string(kInterpreterHostName) + "' is missing: looked for it in " + own_folder;
   const std::string_view installed = installed_bin_folder();
   if (!installed.empty() && installed != own_folder) line += " and in " + std::string(installed);
   line += "; COMSPEC is left unset, so no DOS command can run";

@@ -24,8 +24,7 @@ std::string program_folder();
 // The folder drive Z: maps: `program_folder` when it holds the interpreter,
 // else `installed_folder` when that does, else `program_folder` (whose Z:
 // then lacks COMMAND.COM). `found` says whether either held it.
-std::string choose_tools_folder(const std::string& program_folder, std::string_view installed_folder,
-                                bool& found);
+std::string choose_tools_folder(const std::string& program_folder, std::string_view installed_folder, bool& found);
 
 // For the session's first program, once the drive map is made: when COMSPEC
 // names the kit's interpreter and drive Z: lacks it, takes COMSPEC out of

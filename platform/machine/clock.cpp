@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "platform/machine/monotonic_clock.h"
 #include "platform/bios/tone_queue.h"
+#include "platform/machine/monotonic_clock.h"
 
 namespace korvanta {
 namespace {
@@ -53,9 +53,7 @@ void Clock::wait_until_pit(uint64_t target) {
   tones.play_until(pit_ticks());
 }
 
-void Clock::wait_next_bios_tick() {
-  wait_until_pit((bios_ticks() + 1) * kPitTicksPerBiosTick);
-}
+void Clock::wait_next_bios_tick() { wait_until_pit((bios_ticks() + 1) * kPitTicksPerBiosTick); }
 
 uint32_t Clock::refresh_bios_tick_count() {
   auto count = static_cast<uint32_t>(bios_ticks() % kTicksPerDay);

@@ -37,5 +37,4 @@ class Clock {
   Machine& machine_;
 };
 
-
 }  // namespace korvanta

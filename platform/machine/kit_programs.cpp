@@ -12,7 +12,7 @@ namespace korvanta {
 namespace {
 
 constexpr char kNoteOwner[] = "KORVANTA";
-constexpr uint32_t kNoteType = 0x4B4F5256;   // "KORV"
+constexpr uint32_t kNoteType = 0x4B4F5256;  // "KORV"
 constexpr uint32_t kNoteVersion = 1;
 // A note segment bigger than this is none of ours.
 constexpr size_t kMostNoteBytes = 4096;
@@ -24,7 +24,7 @@ struct KitNote {
   uint32_t owner_bytes;
   uint32_t description_bytes;
   uint32_t type;
-  char owner[12];           // "KORVANTA" and its NUL, padded to four bytes
+  char owner[12];  // "KORVANTA" and its NUL, padded to four bytes
   uint32_t version;
 };
 

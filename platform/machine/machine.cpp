@@ -11,18 +11,17 @@
 #include <new>
 
 #include "platform/bios/bios_layout.h"
-#include "platform/machine/detail/own_pid.h"
+#include "platform/bios/vga_palette.h"
 #include "platform/dos/dos_environment.h"
+#include "platform/machine/detail/own_pid.h"
 #include "platform/machine/kit_programs.h"
 #include "platform/machine/monotonic_clock.h"
-#include "platform/bios/vga_palette.h"
 
 namespace korvanta {
 namespace {
 
 MachineState* map_state(int descriptor, std::string& error) {
-  void* mapping = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE, MAP_SHARED,
-                       descriptor, 0);
+  void* mapping = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
   if (mapping == MAP_FAILED) {
     error = std::string("cannot map the machine: ") + std::strerror(errno);
     return nullptr;
@@ -66,7 +65,7 @@ std::unique_ptr<Machine> Machine::create(const MachineSettings& settings, std::s
 }
 
 std::unique_ptr<Machine> Machine::attach(int descriptor, std::string& error) {
-  struct stat info{};
+  struct stat info {};
   if (fstat(descriptor, &info) != 0 || info.st_size != static_cast<off_t>(sizeof(MachineState))) {
     error = "the inherited machine descriptor " + std::to_string(descriptor) + " is not a machine";
     return nullptr;
@@ -82,8 +81,7 @@ std::unique_ptr<Machine> Machine::attach(int descriptor, std::string& error) {
   return std::unique_ptr<Machine>(new Machine(state, descriptor, false));
 }
 
-std::unique_ptr<Machine> Machine::attach_or_create(const MachineSettings& settings,
-                                                   std::string& error) {
+std::unique_ptr<Machine> Machine::attach_or_create(const MachineSettings& settings, std::string& error) {
   const char* text = std::getenv(kMachineFdVariable);
   if (text == nullptr || *text == '\0') return create(settings, error);
   int descriptor = -1;
@@ -121,9 +119,7 @@ void Machine::write16(uint32_t address, uint16_t value) {
   write8(address + 1, static_cast<uint8_t>(value >> 8));
 }
 
-uint32_t Machine::read32(uint32_t address) const {
-  return read16(address) | (uint32_t{read16(address + 2)} << 16);
-}
+uint32_t Machine::read32(uint32_t address) const { return read16(address) | (uint32_t{read16(address + 2)} << 16); }
 
 void Machine::write32(uint32_t address, uint32_t value) {
   write16(address, static_cast<uint16_t>(value));

@@ -45,8 +45,7 @@ class Machine {
   // Maps the machine behind an inherited descriptor.
   static std::unique_ptr<Machine> attach(int descriptor, std::string& error);
   // Attaches when KORVANTA_MACHINE_FD names a machine, otherwise creates one.
-  static std::unique_ptr<Machine> attach_or_create(const MachineSettings& settings,
-                                                   std::string& error);
+  static std::unique_ptr<Machine> attach_or_create(const MachineSettings& settings, std::string& error);
 
   ~Machine();
   Machine(const Machine&) = delete;

@@ -11,9 +11,7 @@ namespace korvanta {
 
 // Marks the machine changed and wakes a frontend that sleeps on it. Cheap
 // when nobody sleeps: one atomic add, no system call.
-inline void mark_machine_changed(Machine& machine) {
-  raise_shared_signal(machine.state().display_changes);
-}
+inline void mark_machine_changed(Machine& machine) { raise_shared_signal(machine.state().display_changes); }
 
 // The current count; a frontend keeps the value it last drew.
 inline uint32_t machine_change_sequence(const Machine& machine) {

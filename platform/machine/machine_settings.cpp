@@ -28,9 +28,14 @@ bool parse_int(std::string_view value, Int& out, long long lowest, long long hig
 }
 
 bool parse_adapter(std::string_view value, Adapter& out) {
-  struct Name { std::string_view text; Adapter adapter; };
-  static constexpr Name kNames[] = {{"vga", Adapter::vga}, {"ega", Adapter::ega},
-                                    {"cga", Adapter::cga}, {"hercules", Adapter::hercules},
+  struct Name {
+    std::string_view text;
+    Adapter adapter;
+  };
+  static constexpr Name kNames[] = {{"vga", Adapter::vga},
+                                    {"ega", Adapter::ega},
+                                    {"cga", Adapter::cga},
+                                    {"hercules", Adapter::hercules},
                                     {"mda", Adapter::mda}};
   for (const auto& name : kNames) {
     if (name.text == value) {
@@ -56,7 +61,10 @@ bool parse_comspec(std::string_view value, bool& out) {
   return true;
 }
 
-struct KeyChoices { std::string_view key; std::string_view values; };
+struct KeyChoices {
+  std::string_view key;
+  std::string_view values;
+};
 constexpr KeyChoices kKeyChoices[] = {
     {"adapter", "vga, ega, cga, hercules or mda"},
     {"mouse", "yes or no"},
@@ -126,8 +134,6 @@ std::string apply_machine_overrides(std::string_view text, MachineSettings& sett
 
 bool adapter_has_vga_graphics(Adapter adapter) { return adapter == Adapter::vga; }
 
-bool adapter_is_monochrome(Adapter adapter) {
-  return adapter == Adapter::hercules || adapter == Adapter::mda;
-}
+bool adapter_is_monochrome(Adapter adapter) { return adapter == Adapter::hercules || adapter == Adapter::mda; }
 
 }  // namespace korvanta

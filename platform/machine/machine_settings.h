@@ -21,7 +21,7 @@ struct MachineSettings {
   uint8_t dos_major = 5;
   uint8_t dos_minor = 0;
   uint16_t memory_kb = 640;
-  bool comspec = true;   // DOS's environment names the interpreter (COMSPEC)
+  bool comspec = true;  // DOS's environment names the interpreter (COMSPEC)
   ClockMode clock = ClockMode::real;
   FrontendKind frontend = FrontendKind::headless;
 };

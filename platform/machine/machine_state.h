@@ -29,9 +29,9 @@
 #include "platform/dos/carried_files.h"
 #include "platform/dos/dos_state.h"
 #include "platform/machine/machine_settings.h"
-#include "platform/pc_constants.h"
 #include "platform/machine/shared_lock.h"
 #include "platform/machine/shared_signal.h"
+#include "platform/pc_constants.h"
 
 namespace korvanta {
 
@@ -40,48 +40,48 @@ inline constexpr uint32_t kMachineLayoutVersion = 4;
 
 struct VgaState {
   uint8_t planes[kPlaneCount][kPlaneBytes];
-  uint8_t colour_table[256][3];      // 6-bit red, green, blue
-  uint8_t attribute_palette[16];     // colour number -> colour table entry
+  uint8_t colour_table[256][3];   // 6-bit red, green, blue
+  uint8_t attribute_palette[16];  // colour number -> colour table entry
   uint8_t border;
   uint8_t sequencer_index;
   uint8_t map_mask;
   uint8_t dac_read_index;
   uint8_t dac_write_index;
-  uint8_t dac_read_component;        // 0, 1, 2: which of red, green, blue comes next
+  uint8_t dac_read_component;  // 0, 1, 2: which of red, green, blue comes next
   uint8_t dac_write_component;
   uint8_t dac_write_latch[3];
 };
 
 struct ClockState {
   ClockMode mode;
-  int64_t real_origin_ns;                 // CLOCK_MONOTONIC when the machine was made
+  int64_t real_origin_ns;  // CLOCK_MONOTONIC when the machine was made
   std::atomic<uint64_t> virtual_pit_ticks;
 };
 
 inline constexpr int kToneQueueCapacity = 32;
 
 struct ToneEntry {
-  uint16_t divisor;                 // 0: a silence
+  uint16_t divisor;  // 0: a silence
   uint32_t duration_sound_ticks;
 };
 
 struct ToneQueueState {
-  SharedLock lock;                  // guards everything below
-  SharedSignal changed;             // raised when an entry is queued or played out
+  SharedLock lock;       // guards everything below
+  SharedSignal changed;  // raised when an entry is queued or played out
   ToneEntry entries[kToneQueueCapacity];
   uint32_t head;
   uint32_t count;
-  uint64_t head_start_pit;          // when the entry at head began to sound
+  uint64_t head_start_pit;  // when the entry at head began to sound
   uint64_t entries_played;
-  uint16_t speaker_divisor;         // what the speaker does now; 0 off
+  uint16_t speaker_divisor;  // what the speaker does now; 0 off
 };
 
 // A host key event that waits for room in the BIOS keyboard buffer.
 struct WaitingKey {
-  uint16_t word;          // the keystroke, when kWaitingKeyStores is set
-  uint8_t held_flags;     // Shift, Ctrl and Alt as the event had them
-  uint8_t parts;          // kWaitingKeyStores, kWaitingKeySetsFlags
-  uint8_t break_vector;   // 0, or the break key's vector, posted with its word
+  uint16_t word;         // the keystroke, when kWaitingKeyStores is set
+  uint8_t held_flags;    // Shift, Ctrl and Alt as the event had them
+  uint8_t parts;         // kWaitingKeyStores, kWaitingKeySetsFlags
+  uint8_t break_vector;  // 0, or the break key's vector, posted with its word
 };
 inline constexpr uint8_t kWaitingKeyStores = 0x01;
 inline constexpr uint8_t kWaitingKeySetsFlags = 0x02;
@@ -89,8 +89,8 @@ inline constexpr uint8_t kWaitingKeySetsFlags = 0x02;
 inline constexpr uint32_t kWaitingKeyCapacity = 8192;
 
 struct KeyboardSignal {
-  SharedSignal changed;                   // wakes a program that sleeps in a key wait
-  std::atomic<uint8_t> pending_break;     // 0, or the vector of a break key to deliver
+  SharedSignal changed;                // wakes a program that sleeps in a key wait
+  std::atomic<uint8_t> pending_break;  // 0, or the vector of a break key to deliver
   // The host's keys that came while the buffer was full, oldest first: a
   // ring of `waiting_count` entries from `waiting_head`.
   SharedLock waiting_lock;
@@ -102,21 +102,21 @@ struct KeyboardSignal {
 struct SessionState {
   std::atomic<uint32_t> transcript_points;
   std::atomic<uint8_t> input_ended;
-  std::atomic<uint8_t> sound_notice_said;   // the no-sound-device line, once a session
+  std::atomic<uint8_t> sound_notice_said;  // the no-sound-device line, once a session
   // CLOCK_MONOTONIC milliseconds of the last empty key poll that any
   // program of the session made in the 640x480 graphics mode: what the
   // leading process's frontend shows the key-wait hint from.
   std::atomic<int64_t> graphics_key_poll_ms;
   int32_t owner_pid;
-  uint16_t start_mode;              // the display mode the session began in
+  uint16_t start_mode;  // the display mode the session began in
 };
 
 inline constexpr int kHandOverBlockBytes = 32;
 
 struct ProgramArea {
-  uint16_t next_free_segment;       // bottom of the free conventional memory
-  uint16_t program_segment;         // data segment of the running program
-  char command_tail[128];           // what followed the program name
+  uint16_t next_free_segment;  // bottom of the free conventional memory
+  uint16_t program_segment;    // data segment of the running program
+  char command_tail[128];      // what followed the program name
 };
 
 struct MachineState {
@@ -137,7 +137,7 @@ struct MachineState {
   // Odd while the running program writes the screen; see the rule above.
   std::atomic<uint32_t> screen_writes;
   uint8_t hand_over_block[kHandOverBlockBytes];
-  CarriedFiles carried_files;       // the open files a hand-over passes on
+  CarriedFiles carried_files;  // the open files a hand-over passes on
   DosState dos;
 };
 

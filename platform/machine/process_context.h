@@ -15,8 +15,8 @@
 #include <optional>
 
 #include "platform/bios/break_keys.h"
-#include "platform/dos/dos_replacements.h"
 #include "platform/bios/keyboard.h"
+#include "platform/dos/dos_replacements.h"
 #include "platform/machine/machine.h"
 
 namespace korvanta {

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/machine/machine.h"
 #include "platform/bios/video.h"
+#include "platform/machine/machine.h"
 
 namespace korvanta {
 
@@ -16,8 +16,8 @@ inline constexpr int kTextScreenBytes = 2 * kTextRows * kTextColumns;
 
 // Everything a frontend draws from. Large (the planes): keep one and reuse it.
 struct ScreenSnapshot {
-  uint8_t mode = 0;                 // BIOS video mode
-  CursorPosition cursor{};          // page 0, counted from 0
+  uint8_t mode = 0;         // BIOS video mode
+  CursorPosition cursor{};  // page 0, counted from 0
   uint16_t cursor_shape = 0;
   // The 80x25 cells of the mode's text memory: character, then attribute.
   std::array<uint8_t, kTextScreenBytes> text{};
@@ -46,7 +46,7 @@ class ScreenReader {
   }
 
  private:
-  uint32_t abandoned_ = 0;   // an odd count no writer finished (0: none)
+  uint32_t abandoned_ = 0;  // an odd count no writer finished (0: none)
 };
 
 }  // namespace korvanta

@@ -8,7 +8,7 @@ namespace korvanta {
 
 struct SessionEnded {
   int exit_status;
-  std::string reason;   // one plain line for stderr; empty for a normal end
+  std::string reason;  // one plain line for stderr; empty for a normal end
 };
 
 // Exit status when the key script ends while a program waits for a key.

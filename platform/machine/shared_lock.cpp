@@ -37,8 +37,7 @@ uint32_t* futex_word(SharedLock& lock) {
 }
 
 bool try_take(SharedLock& lock, int32_t expected, int32_t tid) {
-  return lock.holder_tid.compare_exchange_strong(expected, tid, std::memory_order_acquire,
-                                                 std::memory_order_relaxed);
+  return lock.holder_tid.compare_exchange_strong(expected, tid, std::memory_order_acquire, std::memory_order_relaxed);
 }
 
 // kill with signal 0 on a thread id asks whether that thread (of any
@@ -61,8 +60,8 @@ bool lock_shared(SharedLock& lock) {
       continue;
     }
     timespec wait{0, kHolderCheckNs};
-    const long result = syscall(SYS_futex, futex_word(lock), FUTEX_WAIT, static_cast<uint32_t>(holder),
-                                &wait, nullptr, 0);
+    const long result =
+        syscall(SYS_futex, futex_word(lock), FUTEX_WAIT, static_cast<uint32_t>(holder), &wait, nullptr, 0);
     if (result != 0 && errno == ETIMEDOUT && !thread_lives(holder) && try_take(lock, holder, tid)) {
       recovered = true;
       break;

@@ -11,7 +11,7 @@
 namespace korvanta {
 
 struct SharedLock {
-  std::atomic<int32_t> holder_tid;   // 0: free
+  std::atomic<int32_t> holder_tid;  // 0: free
   // Threads that sleep for the lock; the holder wakes one when it lets go.
   std::atomic<uint32_t> sleepers;
 };

@@ -46,8 +46,8 @@ bool wait_shared_signal(SharedSignal& signal, uint32_t seen, int64_t deadline_ho
     }
     // The kernel compares the word with `seen` before it sleeps, so a raise
     // between the load above and this call is not lost.
-    long result = syscall(SYS_futex, futex_word(signal), FUTEX_WAIT_BITSET, seen, until, nullptr,
-                          FUTEX_BITSET_MATCH_ANY);
+    long result =
+        syscall(SYS_futex, futex_word(signal), FUTEX_WAIT_BITSET, seen, until, nullptr, FUTEX_BITSET_MATCH_ANY);
     if (result != 0 && errno == EINTR) {
       moved = signal.sequence.load(std::memory_order_acquire) != seen;
       break;

@@ -19,13 +19,13 @@
 
 #include "console/console.h"
 #include "console/error.h"
+#include "platform/bios/video.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/dos/dos_environment.h"
 #include "platform/machine/session_end.h"
-#include "platform/bios/video.h"
-#include "tests/support/test_machine.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -128,14 +128,17 @@ TEST_F(CommandRunnerTest, ADeviceErrorWhileTheCommandRanIsRaised) {
 }
 
 TEST_F(CommandRunnerTest, TheInterpreterIsFoundThroughComspec) {
-  struct Case { std::optional<std::string_view> comspec; int error; };
+  struct Case {
+    std::optional<std::string_view> comspec;
+    int error;
+  };
   const Case kCases[] = {
       {std::nullopt, 5},
       {"Z:\\FEHLT.COM", 53},
-      {"Q:\\COMMAND.COM", 53},          // a drive that is not mapped
+      {"Q:\\COMMAND.COM", 53},  // a drive that is not mapped
       {"D:\\NIRGENDS\\ARGS.COM", 76},
-      {"D:\\PLAIN.COM", 75},            // the host will not run it
-      {"   D:\\ARGS.COM", 0},           // leading blanks are skipped
+      {"D:\\PLAIN.COM", 75},   // the host will not run it
+      {"   D:\\ARGS.COM", 0},  // leading blanks are skipped
   };
   for (const Case& c : kCases) {
     use_interpreter(c.comspec);
@@ -162,7 +165,7 @@ TEST_F(CommandRunnerTest, TheTailIsSlashCAndTheLine) {
 
 TEST_F(CommandRunnerTest, HowTheInterpreterEndedIsReturnedNotRaised) {
   struct Case {
-    const char* interpreter;   // null: the built one
+    const char* interpreter;  // null: the built one
     std::optional<FaultKind> fault_c;
     const char* line;
     int exit_status;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/bios/bios_layout.h"
-#include "platform/machine/frontend.h"
-#include "platform/function_numbers.h"
 #include "platform/bios/keyboard.h"
 #include "platform/bios/runtime_vectors.h"
+#include "platform/function_numbers.h"
+#include "platform/machine/frontend.h"
 #include "tests/platform/dos_test_drive.h"
 #include "tests/support/scripted_frontend.h"
 

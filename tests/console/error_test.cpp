@@ -22,10 +22,13 @@ TEST(ErrorNumbers, CriticalCodesMapAsTheTableSays) {
 }
 
 TEST(ErrorNumbers, ExtendedCodesMapThroughBothTablesAndTheFullDisk) {
-  struct Case { uint16_t extended; uint16_t error; };
+  struct Case {
+    uint16_t extended;
+    uint16_t error;
+  };
   constexpr Case kCases[] = {
-      {5, 75},  {15, 53}, {18, 53},             // a call's own code
-      {19, 70}, {21, 71}, {29, 72}, {31, 57},   // 19 + a critical code
+      {5, 75},  {15, 53}, {18, 53},            // a call's own code
+      {19, 70}, {21, 71}, {29, 72}, {31, 57},  // 19 + a critical code
       {35, 51}, {39, 61}, {40, 51}, {0xFFFF, 51},
   };
   for (const Case& c : kCases) EXPECT_EQ(error_from_extended_code(c.extended), c.error) << c.extended;

@@ -43,7 +43,11 @@ class FilesTest : public DosDriveTest {
 };
 
 TEST_F(FilesTest, OpeningRaisesTheNumbersOfItsFailures) {
-  struct Case { const char* name; FileMode mode; int error; };
+  struct Case {
+    const char* name;
+    FileMode mode;
+    int error;
+  };
   const Case kCases[] = {
       {"FEHLT.DAT", FileMode::input, 53},
       {"", FileMode::input, 64},
@@ -53,7 +57,7 @@ TEST_F(FilesTest, OpeningRaisesTheNumbersOfItsFailures) {
       {"LOCKED.DAT", FileMode::binary, 75},
       {"LOCKED.DAT", FileMode::input, 0},
       {"KORVANTA", FileMode::input, 75},
-      {"Q:\\TEN.DAT", FileMode::input, 53},   // a drive that is not mapped
+      {"Q:\\TEN.DAT", FileMode::input, 53},  // a drive that is not mapped
       {"ten.dat", FileMode::input, 0},
   };
   for (const Case& c : kCases) {
@@ -108,7 +112,11 @@ TEST_F(FilesTest, TheLengthLeavesThePosition) {
 TEST_F(FilesTest, ByteAccessNeedsAnOpenBinaryFileAndValuesInRange) {
   files().open_file(1, "TEN.DAT", FileMode::input);
   files().open_file(2, "THIRTY.DAT", FileMode::binary);
-  struct Case { const char* what; std::function<void()> operation; int error; };
+  struct Case {
+    const char* what;
+    std::function<void()> operation;
+    int error;
+  };
   const Case kCases[] = {
       {"length of a free number", [&] { files().file_length(3); }, 52},
       {"read of a free number", [&] { files().read_bytes(3, 1); }, 52},
@@ -141,7 +149,7 @@ TEST_F(FilesTest, FilesCarriedOverGoOnWhereTheyWere) {
   EXPECT_EQ(files().read_bytes(1, 4), kThirtyBytes.substr(0, 4));
   const std::vector<CarriedFile> carried = files().carried_files();
 
-  DosFiles module_files(*machine_);   // the module that takes the program's place
+  DosFiles module_files(*machine_);  // the module that takes the program's place
   module_files.adopt_carried_files(carried);
   EXPECT_EQ(module_files.read_bytes(1, 4), kThirtyBytes.substr(4, 4));
   EXPECT_EQ(raised_error([&] { module_files.read_bytes(3, 1); }), 54) << "still an input file";
@@ -174,7 +182,7 @@ TEST_F(FilesTest, DriveFaultsReachTheProgramAsTheirErrorNumbers) {
     const char* name;
     FileMode mode;
     int open_error;
-    int read_error;   // of a byte read after an open that succeeded
+    int read_error;  // of a byte read after an open that succeeded
   };
   const Case kCases[] = {
       {"not ready, input", FaultKind::not_ready, "TEN.DAT", FileMode::input, 71, 0},

@@ -24,10 +24,10 @@
 #include "console/text_console.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/machine/startup_check.h"
-#include "tests/support/test_machine.h"
 #include "tests/support/expect_error.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -37,8 +37,8 @@ namespace {
 std::vector<uint8_t> module_bytes(void (*change)(ModuleHeader&) = nullptr) {
   std::vector<uint8_t> image = {0x7F, 'E', 'L', 'F'};
   image.resize(256, 0);
-  ModuleHeader header{kModuleFormatVersion, 0, module_runtime_id(), 300000, 40000,
-                      static_cast<uint32_t>(image.size()), 0};
+  ModuleHeader header{
+      kModuleFormatVersion, 0, module_runtime_id(), 300000, 40000, static_cast<uint32_t>(image.size()), 0};
   if (change != nullptr) change(header);
   const auto head = serialise_module_header(header);
   std::vector<uint8_t> file(head.size() + image.size());
@@ -58,8 +58,7 @@ class HandOverTest : public ::testing::Test {
     folder_ = temp_.string();
     map_drive_folder(machine_->state().dos, kDriveC, folder_);
     machine_->state().dos.current_drive = kDriveC;
-    machine_->set_exec_hooks({[this] { events_.push_back("suspend"); },
-                              [this] { events_.push_back("resume"); }});
+    machine_->set_exec_hooks({[this] { events_.push_back("suspend"); }, [this] { events_.push_back("resume"); }});
     for (int i = 0; i < kHandOverBlockBytes; ++i) machine_->state().hand_over_block[i] = static_cast<uint8_t>(i + 1);
   }
 
@@ -70,9 +69,8 @@ class HandOverTest : public ::testing::Test {
 
   // The console's view of the machine, with "87" as given.
   bool coprocessor_seen(std::optional<std::string> eighty_seven) {
-    TextConsole console(*machine_, [eighty_seven](std::string_view name) {
-      return name == "87" ? eighty_seven : std::nullopt;
-    });
+    TextConsole console(*machine_,
+                        [eighty_seven](std::string_view name) { return name == "87" ? eighty_seven : std::nullopt; });
     return console.coprocessor_present();
   }
 
@@ -107,9 +105,11 @@ struct NameCase {
 TEST_F(HandOverTest, TheFileIsOpenedAsOpenFileOpensIt) {
   write_file("KORVANTA.OVL", module_bytes([](ModuleHeader& h) { h.format_version = 2; }));
   const NameCase kNames[] = {
-      {"", 64}, {"FEHLT.OVL", 53}, {"NIRGENDS\\KORVANTA.OVL", 76},
-      {"korvanta.ovl", 205},   // the module itself, refused for its version
-      {"NUL", 206},            // a device reads nothing: no module
+      {"", 64},
+      {"FEHLT.OVL", 53},
+      {"NIRGENDS\\KORVANTA.OVL", 76},
+      {"korvanta.ovl", 205},  // the module itself, refused for its version
+      {"NUL", 206},           // a device reads nothing: no module
   };
   for (const NameCase& item : kNames) EXPECT_EQ(refusal(item.name), item.error) << item.name;
 }
@@ -131,11 +131,14 @@ TEST_F(HandOverTest, RefusesBeforeAnythingOfTheProgramIsGivenUp) {
       {"another version", [](ModuleHeader& h) { h.format_version = 3; }, std::nullopt, 205},
       {"needs the coprocessor the machine lacks", [](ModuleHeader& h) { h.flags = 1; }, std::nullopt, 204},
       {"needs one and 87=Y says there is one: the next check speaks",
-       [](ModuleHeader& h) { h.flags = 1; h.data_bytes = 70000; }, "Y", 7},
+       [](ModuleHeader& h) {
+         h.flags = 1;
+         h.data_bytes = 70000;
+       },
+       "Y", 7},
       {"another runtime", [](ModuleHeader& h) { h.runtime_id += 1; }, std::nullopt, 203},
       {"a data segment that cannot be placed", [](ModuleHeader& h) { h.data_bytes = 65537; }, std::nullopt, 7},
-      {"more memory than is free",
-       [](ModuleHeader& h) { h.memory_bytes = 640 * 1024; }, std::nullopt, 258},
+      {"more memory than is free", [](ModuleHeader& h) { h.memory_bytes = 640 * 1024; }, std::nullopt, 258},
       {"an image that is cut short", [](ModuleHeader& h) { h.image_bytes += 1; }, std::nullopt, 206},
       {"a packed image that is none", [](ModuleHeader& h) { h.encoding = 1; }, std::nullopt, 206},
   };
@@ -156,7 +159,10 @@ TEST_F(HandOverTest, TheMachinesCoprocessorCountsUnless87SaysOtherwise) {
   machine_ = make_test_machine();
   map_drive_folder(machine_->state().dos, kDriveC, folder_);
   machine_->state().dos.current_drive = kDriveC;
-  write_file("KORVANTA.OVL", module_bytes([](ModuleHeader& h) { h.flags = 1; h.data_bytes = 70000; }));
+  write_file("KORVANTA.OVL", module_bytes([](ModuleHeader& h) {
+               h.flags = 1;
+               h.data_bytes = 70000;
+             }));
   EXPECT_EQ(refusal("KORVANTA.OVL", coprocessor_seen(std::nullopt)), error::kOutOfMemory);
   EXPECT_EQ(refusal("KORVANTA.OVL", coprocessor_seen("N")), error::kModuleNeedsCoprocessor);
 }
@@ -168,9 +174,9 @@ TEST_F(HandOverTest, MemoryIsWeighedAgainstWhatIsFree) {
     needed = bytes;
     // Passing the memory check leads on to the data segment's.
     write_file("KORVANTA.OVL", module_bytes([](ModuleHeader& h) {
-      h.memory_bytes = needed;
-      h.data_bytes = 65537;
-    }));
+                 h.memory_bytes = needed;
+                 h.data_bytes = 65537;
+               }));
     EXPECT_EQ(refusal("KORVANTA.OVL"), bytes > free_bytes ? error::kModuleTooBig : error::kOutOfMemory) << bytes;
   }
 }
@@ -206,8 +212,9 @@ TEST_F(HandOverTest, AnExecTheHostRefusesGivesTheProgramBack) {
 // and nothing of the running program touched.
 TEST_F(HandOverTest, AModulesProgramIsReadyForAnExecByDescriptor) {
   write_file("KORVANTA.OVL", module_bytes([](ModuleHeader& h) { h.runtime_id += 1; }));
-  expect_error(error::kModuleHeaderMismatch, [&] { ModuleProgram refused(*machine_, "KORVANTA.OVL", false); },
-               "a module of another runtime");
+  expect_error(
+      error::kModuleHeaderMismatch, [&] { ModuleProgram refused(*machine_, "KORVANTA.OVL", false); },
+      "a module of another runtime");
   EXPECT_FALSE(any_handle_open());
 
   const std::vector<uint8_t> file = module_bytes();
@@ -237,7 +244,7 @@ TEST(CarriedFiles, GoOnlyToTheProcessTheyWereWrittenFor) {
   EXPECT_TRUE(take_carried_files(*table).empty()) << "taken twice";
 
   ASSERT_TRUE(carry_files(*table, std::span(&file, 1)));
-  table->for_pid += 1;   // written for another process, a child say
+  table->for_pid += 1;  // written for another process, a child say
   EXPECT_TRUE(take_carried_files(*table).empty());
   EXPECT_EQ(table->files[0].number, 1) << "left for its own process";
 

@@ -18,11 +18,14 @@ namespace {
 TEST(InterruptCalls, RegisterCellsHoldSixteenBitsReadBackSigned) {
   auto machine = make_test_machine();
   InterruptCalls calls(*machine);
-  struct Case { int64_t stored; int16_t read_back; int error; };
+  struct Case {
+    int64_t stored;
+    int16_t read_back;
+    int error;
+  };
   constexpr Case kCases[] = {
-      {65535, -1, 0},    {65520, -16, 0},      {-16, -16, 0},   {-32768, -32768, 0},
-      {32767, 32767, 0}, {32768, -32768, 0},   {0, 0, 0},       {65536, 0, 6},
-      {-32769, 0, 6},
+      {65535, -1, 0},     {65520, -16, 0}, {-16, -16, 0}, {-32768, -32768, 0}, {32767, 32767, 0},
+      {32768, -32768, 0}, {0, 0, 0},       {65536, 0, 6}, {-32769, 0, 6},
   };
   for (const Case& c : kCases) {
     calls.set_register(2, 0);
@@ -45,7 +48,7 @@ TEST(InterruptCalls, RegisterCellsHoldSixteenBitsReadBackSigned) {
 
 TEST(InterruptCalls, ACallLoadsAndStoresTheCells) {
   auto machine = make_test_machine();
-  ProcessContext context(*machine);   // the console's, for the keyboard call
+  ProcessContext context(*machine);  // the console's, for the keyboard call
   InterruptCalls calls(*machine);
   // The saved Ctrl-C vector F000h:1234h as the starter keeps it.
   calls.set_register(1, function_ax(dos_function::kSetVector, kVectorCtrlC));

@@ -5,12 +5,12 @@
 #include <deque>
 
 #include "console/sound.h"
+#include "platform/bios/tone_queue.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/frontend.h"
 #include "platform/machine/session_end.h"
-#include "platform/bios/tone_queue.h"
-#include "tests/support/test_machine.h"
 #include "tests/support/scripted_frontend.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -71,11 +71,15 @@ TEST_F(KeyInputTest, KeysComeInTheOrderTypedAndFlushDropsThemAll) {
 }
 
 TEST_F(KeyInputTest, ModifierHeldMeansCtrlOrAlt) {
-  struct FlagCase { uint8_t flags; bool held; };
+  struct FlagCase {
+    uint8_t flags;
+    bool held;
+  };
   const FlagCase cases[] = {
-      {0x00, false}, {kShiftRight, false}, {kShiftLeft, false}, {kShiftCtrl, true},
-      {kShiftAlt, true}, {kShiftCtrl | kShiftAlt, true}, {0x10, false}, {0x20, false},
-      {0x40, false}, {0x80, false}, {0xF3, false}, {0xF7, true},
+      {0x00, false},      {kShiftRight, false}, {kShiftLeft, false},
+      {kShiftCtrl, true}, {kShiftAlt, true},    {kShiftCtrl | kShiftAlt, true},
+      {0x10, false},      {0x20, false},        {0x40, false},
+      {0x80, false},      {0xF3, false},        {0xF7, true},
   };
   KeyInput keys(*machine_);
   for (const FlagCase& c : cases) {

@@ -10,7 +10,7 @@ namespace {
 struct Row {
   std::string_view name;
   uint32_t size_bytes;
-  std::string_view check_text;   // empty: no content check
+  std::string_view check_text;  // empty: no content check
   uint32_t check_offset;
   int copy_order;
   bool in_root;
@@ -58,14 +58,11 @@ TEST(Manifest, HoldsEveryFileAsDelivered) {
   }
 }
 
-TEST(Manifest, CarriesTheStarterSizeItIsGiven) {
-  EXPECT_EQ(make_manifest(123456)[0].size_bytes, 123456u);
-}
+TEST(Manifest, CarriesTheStarterSizeItIsGiven) { EXPECT_EQ(make_manifest(123456)[0].size_bytes, 123456u); }
 
 TEST(Manifest, StarterChecksTenFilesInItsOwnOrder) {
-  const std::string_view expected[] = {"KORVANTA.OVL", "KORVANTE.OVL", "KORVANTA.DAT", "KORV_001.DAT",
-                                       "KORV_002.DAT", "KORV_003.DAT", "KORV_004.DAT", "KORV_005.DAT",
-                                       "KORVANTA.TXT", "BESTELL.TXT"};
+  const std::string_view expected[] = {"KORVANTA.OVL", "KORVANTE.OVL", "KORVANTA.DAT", "KORV_001.DAT", "KORV_002.DAT",
+                                       "KORV_003.DAT", "KORV_004.DAT", "KORV_005.DAT", "KORVANTA.TXT", "BESTELL.TXT"};
   auto list = starter_check_list();
   for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].name, expected[i]) << i;
 }

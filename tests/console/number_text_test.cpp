@@ -7,7 +7,10 @@
 namespace korvanta {
 namespace {
 
-struct NumberCase { double number; std::string_view text; };
+struct NumberCase {
+  double number;
+  std::string_view text;
+};
 const NumberCase kNumbers[] = {
     // Byte counts, the only numbers the programs show: sign place, digits.
     {850000, " 850000"},

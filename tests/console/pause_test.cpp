@@ -9,9 +9,9 @@
 #include "console/error.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/frontend.h"
-#include "tests/support/test_machine.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/scripted_frontend.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -22,7 +22,10 @@ class PauseTest : public ::testing::Test {
 };
 
 TEST(PauseTicks, SecondsBecomeTicksOfTheSystemClock) {
-  struct TickCase { double seconds; uint32_t ticks; };
+  struct TickCase {
+    double seconds;
+    uint32_t ticks;
+  };
   const TickCase cases[] = {
       {0, 0}, {0.1, 2}, {5, 91}, {10, 182}, {1, 18}, {0.02, 0}, {0.03, 1}, {86400, 1573040},
   };
@@ -30,7 +33,10 @@ TEST(PauseTicks, SecondsBecomeTicksOfTheSystemClock) {
 }
 
 TEST(PauseTicks, ExactHalvesGoToTheEvenNeighbour) {
-  struct HalfCase { double ticks_exact; uint32_t ticks; };
+  struct HalfCase {
+    double ticks_exact;
+    uint32_t ticks;
+  };
   const HalfCase cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {90.5, 90}, {181.5, 182}};
   for (const HalfCase& c : cases) {
     double seconds = c.ticks_exact / kBiosTicksPerSecond;
@@ -43,10 +49,16 @@ TEST_F(PauseTest, OutsideZeroToOneDayIsErrorFiveAndWaitsForNothing) {
   ScriptedFrontend frontend;
   frontend.endless = true;
   machine_->set_frontend(&frontend);
-  const double bad[] = {-0.001, -1, 86400.001, 1e300, std::numeric_limits<double>::quiet_NaN(),
-                        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  const double bad[] = {-0.001,
+                        -1,
+                        86400.001,
+                        1e300,
+                        std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity()};
   for (double seconds : bad) {
-    expect_error(error::kInvalidArgument, [&] { pause_seconds(*machine_, seconds); }, std::to_string(seconds));
+    expect_error(
+        error::kInvalidArgument, [&] { pause_seconds(*machine_, seconds); }, std::to_string(seconds));
   }
   EXPECT_EQ(Clock(*machine_).pit_ticks(), 0u);
   EXPECT_TRUE(frontend.pauses.empty());
@@ -74,10 +86,10 @@ TEST_F(PauseTest, PausesOfOneSecondOrMoreAreAnnouncedBeforeTheyBegin) {
   ScriptedFrontend frontend;
   frontend.endless = true;
   machine_->set_frontend(&frontend);
-  pause_seconds(*machine_, 0.1);    // ends at tick 2
-  pause_seconds(*machine_, 0.99);   // 18 ticks, but shorter than a second: ends at 20
-  pause_seconds(*machine_, 1);      // 18
-  pause_seconds(*machine_, 5);      // 91
+  pause_seconds(*machine_, 0.1);   // ends at tick 2
+  pause_seconds(*machine_, 0.99);  // 18 ticks, but shorter than a second: ends at 20
+  pause_seconds(*machine_, 1);     // 18
+  pause_seconds(*machine_, 5);     // 91
   pause_seconds(*machine_, 0);
   ASSERT_EQ(frontend.pauses.size(), 2u);
   EXPECT_EQ(frontend.pauses[0].pause_ticks, 18u);

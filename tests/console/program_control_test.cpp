@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "console/text_console.h"
-#include "platform/machine/frontend.h"
 #include "platform/bios/tone_queue.h"
-#include "tests/support/test_machine.h"
+#include "platform/machine/frontend.h"
 #include "tests/support/scripted_frontend.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -26,10 +26,8 @@ std::string padded_row(std::string_view text) {
 struct TestProgram {
   TestProgram() {
     machine = make_test_machine();
-    console = std::make_unique<TextConsole>(
-        *machine, [](std::string_view) { return std::optional<std::string>(); });
-    ProgramEndHooks hooks{[this] { events.push_back("tones"); },
-                          [this] { events.push_back("files"); },
+    console = std::make_unique<TextConsole>(*machine, [](std::string_view) { return std::optional<std::string>(); });
+    ProgramEndHooks hooks{[this] { events.push_back("tones"); }, [this] { events.push_back("files"); },
                           [this] { events.push_back("vectors"); }};
     control = std::make_unique<ProgramControl>(*machine, *console, std::move(hooks));
     frontend.on_end = [this](Machine&) {
@@ -60,18 +58,25 @@ struct Script {
 
 struct FatalCase {
   std::string_view name;
-  void (*step)(Script&, int step);    // the body of one numbered step
-  void (*trap)(Script&);              // null: never armed
-  std::string_view fatal_line;        // row 2 after the program's end
+  void (*step)(Script&, int step);  // the body of one numbered step
+  void (*trap)(Script&);            // null: never armed
+  std::string_view fatal_line;      // row 2 after the program's end
   int trap_entries;
 };
 
 const FatalCase kFatalCases[] = {
     {"error before the trap is armed",
-     [](Script& s, int step) { if (step == 1) { s.control.set_label(5); raise_error(53); } },
+     [](Script& s, int step) {
+       if (step == 1) {
+         s.control.set_label(5);
+         raise_error(53);
+       }
+     },
      nullptr, "Error 53  an Stelle : 5 ", 0},
     {"error inside the running trap",
-     [](Script&, int step) { if (step == 1) raise_error(53); },
+     [](Script&, int step) {
+       if (step == 1) raise_error(53);
+     },
      [](Script&) { raise_error(71); }, "Error 71  an Stelle : 0 ", 1},
     {"second resume after the first cleared the flag",
      [](Script& s, int step) {
@@ -84,16 +89,24 @@ const FatalCase kFatalCases[] = {
      },
      "Error 20  an Stelle : 0 ", 1},
     {"resume with no error at all",
-     [](Script& s, int step) { if (step == 1) s.control.resume_at(2); },
+     [](Script& s, int step) {
+       if (step == 1) s.control.resume_at(2);
+     },
      [](Script& s) { s.control.resume_at(3); }, "Error 20  an Stelle : 0 ", 0},
     {"300 skips the trap and has no place part",
-     [](Script&, int step) { if (step == 1) raise_error(300); },
+     [](Script&, int step) {
+       if (step == 1) raise_error(300);
+     },
      [](Script& s) { s.control.resume_at(2); }, "Error 300 ", 0},
     {"256 is the first number no trap takes",
-     [](Script&, int step) { if (step == 1) raise_error(256); },
+     [](Script&, int step) {
+       if (step == 1) raise_error(256);
+     },
      [](Script& s) { s.control.resume_at(2); }, "Error 256 ", 0},
     {"trap that returns reaches the final step while it runs",
-     [](Script&, int step) { if (step == 1) raise_error(53); },
+     [](Script&, int step) {
+       if (step == 1) raise_error(53);
+     },
      [](Script&) {}, "Error 19  an Stelle : 0 ", 1},
 };
 
@@ -125,14 +138,17 @@ TEST(ProgramControl, ErrorsNoTrapCanTakeEndTheProgramWithTheFatalLine) {
 TEST(ProgramControl, UntrappedErrorWritesItsLineInGreyOnBlackAfterANewline) {
   TestProgram p;
   const int status = p.control->run(1, [&](int) {
-    p.console->set_attribute(0x1E);   // 14 on 1
-    p.console->write_raw("Pr\x81" "fe");   // "Prüfe" (ü)
+    p.console->set_attribute(0x1E);  // 14 on 1
+    p.console->write_raw(
+        "Pr\x81"
+        "fe");  // "Prüfe" (ü)
     raise_error(53);
   });
   EXPECT_EQ(status, 0);
 
   const std::string_view line = "Error 53  an Stelle : 0 ";
-  EXPECT_EQ(screen_text(*p.machine, 1), padded_row("Pr\x81" "fe"));
+  EXPECT_EQ(screen_text(*p.machine, 1), padded_row("Pr\x81"
+                                                   "fe"));
   EXPECT_EQ(screen_text(*p.machine, 2), padded_row(line));
   for (int column = 1; column <= static_cast<int>(line.size()); ++column) {
     EXPECT_EQ(p.machine->read8(text_cell_address(2, column) + 1), 0x07) << "column " << column;
@@ -156,11 +172,16 @@ TEST(ProgramControl, TrapSeesNumberAndLabelOfEachFailingStep) {
   TestProgram p;
   // Each step raises its error once; the trap resumes at the step after it.
   // A step that sets no label of its own fails under the last one set.
-  struct StepCase { uint16_t sets_label; uint16_t number; uint16_t label; };
-  const StepCase kSteps[] = {
-      {0, 103, 0}, {275, 53, 275}, {0, 71, 275}, {255, 76, 255}, {7, 255, 7}};
+  struct StepCase {
+    uint16_t sets_label;
+    uint16_t number;
+    uint16_t label;
+  };
+  const StepCase kSteps[] = {{0, 103, 0}, {275, 53, 275}, {0, 71, 275}, {255, 76, 255}, {7, 255, 7}};
   constexpr int kStepCount = static_cast<int>(std::size(kSteps));
-  struct Seen { uint16_t number, label; };
+  struct Seen {
+    uint16_t number, label;
+  };
   std::vector<Seen> seen;
   std::vector<uint16_t> number_after_resume;
 
@@ -190,7 +211,7 @@ TEST(ProgramControl, TrapSeesNumberAndLabelOfEachFailingStep) {
 
 TEST(ProgramControl, ProgramEndRunsItsStepsInOrderWithTheScreenStillStanding) {
   TestProgram p;
-  p.console->set_display_mode(DisplayMode::text_mode);   // mode 2: not the start mode 3
+  p.console->set_display_mode(DisplayMode::text_mode);  // mode 2: not the start mode 3
   p.console->move_cursor(2, 1);
   p.console->write_text("Fertig");
   const int status = p.control->run(1, [&](int) { p.control->end_program(); });
@@ -235,7 +256,10 @@ TEST(ProgramControl, WithoutAToneHookTheEndWaitsForThePlatformQueue) {
 
 TEST(ProgramControl, CommandTextDropsLeadingBlanksAndKeepsAtMost127Characters) {
   TestProgram p;
-  struct TailCase { std::string tail; std::string text; };
+  struct TailCase {
+    std::string tail;
+    std::string text;
+  };
   const TailCase kTails[] = {
       {"  /M10:20", "/M10:20"},
       {"/v /m 7:9 ", "/v /m 7:9 "},
@@ -247,7 +271,7 @@ TEST(ProgramControl, CommandTextDropsLeadingBlanksAndKeepsAtMost127Characters) {
   };
   for (const TailCase& tail : kTails) {
     SCOPED_TRACE("command tail \"" + tail.tail + "\"");
-    char (&area)[128] = p.machine->state().program.command_tail;
+    char(&area)[128] = p.machine->state().program.command_tail;
     std::fill(std::begin(area), std::end(area), '\0');
     std::copy(tail.tail.begin(), tail.tail.end(), area);
     EXPECT_EQ(p.control->command_text(), tail.text);

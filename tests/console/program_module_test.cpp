@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/packed_image_format.h"
 #include "console/error.h"
+#include "console/packed_image_format.h"
 #include "frontends/module_image/image_reader.h"
 #include "tools/pack_module/image_packer.h"
 #include "tools/pack_module/module_builder.h"
@@ -49,26 +49,48 @@ const RefusalCase kRefusals[] = {
     {"format version 2", [](ModuleFile& m, ModuleHost&) { m.header.format_version = 2; }, 205},
     {"format version 0", [](ModuleFile& m, ModuleHost&) { m.header.format_version = 0; }, 205},
     {"version checked before the coprocessor",
-     [](ModuleFile& m, ModuleHost&) { m.header.format_version = 2; m.header.flags = 1; }, 205},
+     [](ModuleFile& m, ModuleHost&) {
+       m.header.format_version = 2;
+       m.header.flags = 1;
+     },
+     205},
     {"needs a coprocessor the machine lacks", [](ModuleFile& m, ModuleHost&) { m.header.flags = 1; }, 204},
     {"needs a coprocessor the machine has",
-     [](ModuleFile& m, ModuleHost& h) { m.header.flags = 1; h.coprocessor_present = true; }, 0},
+     [](ModuleFile& m, ModuleHost& h) {
+       m.header.flags = 1;
+       h.coprocessor_present = true;
+     },
+     0},
     {"coprocessor checked before the runtime",
-     [](ModuleFile& m, ModuleHost&) { m.header.flags = 1; m.header.runtime_id ^= 1; }, 204},
+     [](ModuleFile& m, ModuleHost&) {
+       m.header.flags = 1;
+       m.header.runtime_id ^= 1;
+     },
+     204},
     {"another runtime", [](ModuleFile& m, ModuleHost&) { m.header.runtime_id ^= 0x80000000u; }, 203},
     {"runtime checked before the memory",
-     [](ModuleFile& m, ModuleHost&) { m.header.runtime_id ^= 1; m.header.memory_bytes = kFreeBytes + 1; }, 203},
+     [](ModuleFile& m, ModuleHost&) {
+       m.header.runtime_id ^= 1;
+       m.header.memory_bytes = kFreeBytes + 1;
+     },
+     203},
     {"image longer than the file", [](ModuleFile& m, ModuleHost&) { m.file_bytes -= 1; }, 206},
     {"no image", [](ModuleFile& m, ModuleHost&) { m.header.image_bytes = 0; }, 206},
     {"unknown encoding", [](ModuleFile& m, ModuleHost&) { m.header.encoding = 2; }, 206},
     {"a damaged image is no module, not a fatal 258",
-     [](ModuleFile& m, ModuleHost&) { m.header.encoding = 9; m.header.memory_bytes = kFreeBytes + 1; }, 206},
+     [](ModuleFile& m, ModuleHost&) {
+       m.header.encoding = 9;
+       m.header.memory_bytes = kFreeBytes + 1;
+     },
+     206},
     {"padding after the image", [](ModuleFile& m, ModuleHost&) { m.file_bytes = 117993; }, 0},
-    {"memory one byte more than free",
-     [](ModuleFile& m, ModuleHost&) { m.header.memory_bytes = kFreeBytes + 1; }, 258},
+    {"memory one byte more than free", [](ModuleFile& m, ModuleHost&) { m.header.memory_bytes = kFreeBytes + 1; }, 258},
     {"memory exactly what is free", [](ModuleFile& m, ModuleHost&) { m.header.memory_bytes = kFreeBytes; }, 0},
     {"memory checked before the data segment",
-     [](ModuleFile& m, ModuleHost&) { m.header.memory_bytes = kFreeBytes + 1; m.header.data_bytes = 70000; },
+     [](ModuleFile& m, ModuleHost&) {
+       m.header.memory_bytes = kFreeBytes + 1;
+       m.header.data_bytes = 70000;
+     },
      258},
     {"a data segment above 64 KiB", [](ModuleFile& m, ModuleHost&) { m.header.data_bytes = 65537; }, 7},
     {"a data segment of exactly 64 KiB", [](ModuleFile& m, ModuleHost&) { m.header.data_bytes = 65536; }, 0},
@@ -98,15 +120,18 @@ TEST(ModuleRefusal, ItsReasonSaysWhatIsWrong) {
        "it is a program module of format version 2; this kit reads version 1"},
       {"a coprocessor", [](ModuleFile& m, ModuleHost&) { m.header.flags = 1; },
        "it needs a numeric coprocessor, which the machine lacks"},
-      {"another runtime", [](ModuleFile& m, ModuleHost& h) { m.header.runtime_id = 7; h.runtime_id = 9; },
+      {"another runtime",
+       [](ModuleFile& m, ModuleHost& h) {
+         m.header.runtime_id = 7;
+         h.runtime_id = 9;
+       },
        "it was built for another build of the kit (runtime 7, this one 9)"},
       {"image longer than the file", [](ModuleFile& m, ModuleHost&) { m.file_bytes = 120; },
        "its header is damaged (a program image of 100 bytes, in a file of 120)"},
       {"unknown encoding", [](ModuleFile& m, ModuleHost&) { m.header.encoding = 2; },
        "its header is damaged (an image encoding 2 that no module has)"},
       {"too much memory", [](ModuleFile& m, ModuleHost&) { m.header.memory_bytes = kFreeBytes + 1; },
-       "it needs " + std::to_string(kFreeBytes + 1) + " bytes of memory; " + std::to_string(kFreeBytes) +
-           " are free"},
+       "it needs " + std::to_string(kFreeBytes + 1) + " bytes of memory; " + std::to_string(kFreeBytes) + " are free"},
       {"a data segment above 64 KiB", [](ModuleFile& m, ModuleHost&) { m.header.data_bytes = 65537; },
        "its data segment of 65537 bytes is larger than 64 KiB"},
   };
@@ -245,7 +270,7 @@ TEST(PackedImage, AHeaderThatDisagreesWithTheStreamIsRefused) {
 TEST(PackedImage, ALargerDictionaryWithinTheLimitStillUnpacks) {
   const std::vector<uint8_t> program = random_bytes(5000, 4);
   std::vector<uint8_t> packed = pack_image(program);
-  packed[kPackedSizeFieldBytes] = 22;   // 8 MiB
+  packed[kPackedSizeFieldBytes] = 22;  // 8 MiB
   const auto unpacked = unpack_module_image(packed);
   ASSERT_TRUE(unpacked);
   EXPECT_TRUE(*unpacked == program);

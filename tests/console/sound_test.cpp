@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "console/error.h"
-#include "platform/machine/clock.h"
 #include "platform/bios/speaker.h"
 #include "platform/bios/tone_queue.h"
-#include "tests/support/test_machine.h"
+#include "platform/machine/clock.h"
 #include "tests/support/expect_error.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -136,7 +136,8 @@ TEST_F(SoundTest, ABadTuneRaisesErrorFiveAndQueuesNothing) {
   const char* bad[] = {"MBT120L64CDEX", "MBT31C", "MBL65C", "MBT120L64C4", "MFC", "CDEFO5C"};
   Sound sound(*machine_);
   for (const char* text : bad) {
-    expect_error(error::kInvalidArgument, [&] { sound.play_tune(text); }, text);
+    expect_error(
+        error::kInvalidArgument, [&] { sound.play_tune(text); }, text);
     EXPECT_EQ(ToneQueue(*machine_).size(), 0u) << text;
     EXPECT_FALSE(sound.tune_settings().background) << "settings changed by " << text;
     EXPECT_EQ(sound.tune_settings().tempo_beats_per_minute, 120u) << text;

@@ -7,9 +7,9 @@
 #include "console/error.h"
 #include "platform/bios/vga_palette.h"
 #include "platform/bios/video.h"
-#include "tests/support/test_machine.h"
 #include "tests/support/expect_error.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -60,14 +60,14 @@ class TextConsoleTest : public ::testing::Test {
 
 // The starter's error box: five full lines written one after the other.
 TEST_F(TextConsoleTest, FullLinesFromRow11FillRows11To15) {
-  const std::string horizontal(78, '\xC4');   // ─
+  const std::string horizontal(78, '\xC4');  // ─
   const std::string inner(78, ' ');
   const std::string box[] = {
-      "\xDA" + horizontal + "\xBF",   // ┌ ┐
-      "\xB3" + inner + "\xB3",        // │ │
-      "\xC3" + horizontal + "\xB4",   // ├ ┤
-      "\xB3" + inner + "\xB3",        // │ │
-      "\xC0" + horizontal + "\xD9",   // └ ┘
+      "\xDA" + horizontal + "\xBF",  // ┌ ┐
+      "\xB3" + inner + "\xB3",       // │ │
+      "\xC3" + horizontal + "\xB4",  // ├ ┤
+      "\xB3" + inner + "\xB3",       // │ │
+      "\xC0" + horizontal + "\xD9",  // └ ┘
   };
   console_.move_cursor(11, 1);
   console_.write_text(box[0]);
@@ -81,8 +81,8 @@ TEST_F(TextConsoleTest, FullLinesFromRow11FillRows11To15) {
 
 TEST_F(TextConsoleTest, FullLinesOnRows24And25DoNotScroll) {
   fill_rows_with_letters();
-  const std::string line24(80, '\xCD');   // ═
-  const std::string line25(80, '\xB0');   // ░
+  const std::string line24(80, '\xCD');  // ═
+  const std::string line25(80, '\xB0');  // ░
   console_.move_cursor(24, 1);
   console_.write_text(line24);
   EXPECT_TRUE(console_.wrap_pending());
@@ -105,7 +105,7 @@ TEST_F(TextConsoleTest, OneMoreCharacterAfterAFullRow25ScrollsRows1To24) {
   console_.write_text("z");
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(row_text(row), letter_row(row + 1)) << "row " << row;
   EXPECT_EQ(row_text(24), "z" + std::string(79, ' '));
-  EXPECT_EQ(attribute_at(24, 80), 0x4F);   // the new row takes the current attribute
+  EXPECT_EQ(attribute_at(24, 80), 0x4F);  // the new row takes the current attribute
   EXPECT_EQ(row_text(25), line25);
   expect_cursor(24, 2, "after the character");
 }
@@ -141,21 +141,21 @@ TEST_F(TextConsoleTest, ALineEndInsideTheItemScrollsAfterTheWrap) {
   expect_cursor(24, 1, "newline after the item");
 }
 
-struct FitCase { int row, column, length, first_row, first_column, end_row, end_column; };
+struct FitCase {
+  int row, column, length, first_row, first_column, end_row, end_column;
+};
 constexpr FitCase kFits[] = {
-    {5, 70, 20, 6, 1, 6, 21},      // would pass column 80: begins on the next row
-    {5, 70, 100, 5, 70, 7, 10},    // longer than a row: written where it stands
-    {5, 61, 20, 5, 61, 6, 1},      // ends exactly in column 80
-    {5, 62, 20, 6, 1, 6, 21},
-    {5, 2, 80, 6, 1, 7, 1},
-    {5, 2, 81, 5, 2, 6, 3},
-    {25, 75, 10, 24, 1, 24, 11},   // the item-fit newline from row 25 scrolls
+    {5, 70, 20, 6, 1, 6, 21},    // would pass column 80: begins on the next row
+    {5, 70, 100, 5, 70, 7, 10},  // longer than a row: written where it stands
+    {5, 61, 20, 5, 61, 6, 1},    // ends exactly in column 80
+    {5, 62, 20, 6, 1, 6, 21},   {5, 2, 80, 6, 1, 7, 1},
+    {5, 2, 81, 5, 2, 6, 3},     {25, 75, 10, 24, 1, 24, 11},  // the item-fit newline from row 25 scrolls
 };
 
 TEST_F(TextConsoleTest, AnItemThatFitsOnARowNeverStartsNearTheEndOfTheLast) {
   for (const FitCase& c : kFits) {
-    std::string what = "length " + std::to_string(c.length) + " at " + std::to_string(c.row) + "," +
-                       std::to_string(c.column);
+    std::string what =
+        "length " + std::to_string(c.length) + " at " + std::to_string(c.row) + "," + std::to_string(c.column);
     console_.clear_screen();
     console_.move_cursor(c.row, c.column);
     console_.write_text("<" + std::string(static_cast<size_t>(c.length - 1), '-'));
@@ -170,7 +170,7 @@ TEST_F(TextConsoleTest, WriteNumberIsOneItemWithATrailingBlank) {
   EXPECT_EQ(row_text(3).substr(9, 9), " 850000  ");
   expect_cursor(3, 18, "after the number");
   console_.move_cursor(3, 75);
-  console_.write_number(850000);   // eight characters do not fit in 75-80
+  console_.write_number(850000);  // eight characters do not fit in 75-80
   EXPECT_EQ(row_text(4).substr(0, 8), " 850000 ");
 }
 
@@ -183,10 +183,13 @@ TEST_F(TextConsoleTest, WriteRawHasNoItemFitNewline) {
   expect_cursor(11, 3, "after the raw text");
 }
 
-struct NewlineCase { int row, column; bool from_pending; bool scrolls; };
+struct NewlineCase {
+  int row, column;
+  bool from_pending;
+  bool scrolls;
+};
 constexpr NewlineCase kNewlines[] = {
-    {10, 40, false, false}, {23, 80, false, false}, {24, 1, false, true},
-    {25, 80, false, true},  {24, 1, true, true},
+    {10, 40, false, false}, {23, 80, false, false}, {24, 1, false, true}, {25, 80, false, true}, {24, 1, true, true},
 };
 
 TEST_F(TextConsoleTest, NewlineScrollsOnlyFromTheBottomRows) {
@@ -217,12 +220,14 @@ TEST_F(TextConsoleTest, MoveCursorKeepsToTheScreen) {
   expect_cursor(25, 3, "column only");
   console_.move_cursor(7, std::nullopt);
   expect_cursor(7, 3, "row only");
-  struct Bad { std::optional<int> row, column; };
+  struct Bad {
+    std::optional<int> row, column;
+  };
   const Bad bad[] = {{26, 1}, {0, 1}, {1, 0}, {1, 81}, {26, std::nullopt}, {std::nullopt, 81}};
   for (const Bad& b : bad) {
-    std::string what = "move to " + std::to_string(b.row.value_or(-1)) + "," +
-                       std::to_string(b.column.value_or(-1));
-    expect_error(error::kInvalidArgument, [&] { console_.move_cursor(b.row, b.column); }, what);
+    std::string what = "move to " + std::to_string(b.row.value_or(-1)) + "," + std::to_string(b.column.value_or(-1));
+    expect_error(
+        error::kInvalidArgument, [&] { console_.move_cursor(b.row, b.column); }, what);
     expect_cursor(7, 3, what);
   }
 }
@@ -252,34 +257,41 @@ TEST_F(TextConsoleTest, ClearScreenUsesTheBackgroundInForce) {
   EXPECT_EQ(console_.attribute(), 0x1E);
 }
 
-struct ColourCase { std::optional<int> foreground, background; uint8_t attribute; };
+struct ColourCase {
+  std::optional<int> foreground, background;
+  uint8_t attribute;
+};
 const ColourCase kColours[] = {
-    {14, 1, 0x1E},  {14, 9, 0x1E},  {30, 1, 0x9E},           {16, 0, 0x80},
-    {31, 15, 0xFF}, {15, std::nullopt, 0x0F},                {std::nullopt, 4, 0x47},
-    {std::nullopt, std::nullopt, 0x07},
+    {14, 1, 0x1E},           {14, 9, 0x1E},
+    {30, 1, 0x9E},           {16, 0, 0x80},
+    {31, 15, 0xFF},          {15, std::nullopt, 0x0F},
+    {std::nullopt, 4, 0x47}, {std::nullopt, std::nullopt, 0x07},
 };
 
 TEST_F(TextConsoleTest, SetColourSetsForegroundBlinkAndBackground) {
   for (const ColourCase& c : kColours) {
-    std::string what = "colour " + std::to_string(c.foreground.value_or(-1)) + " on " +
-                       std::to_string(c.background.value_or(-1));
+    std::string what =
+        "colour " + std::to_string(c.foreground.value_or(-1)) + " on " + std::to_string(c.background.value_or(-1));
     console_.set_attribute(0x07);
     console_.set_colour(c.foreground, c.background);
     EXPECT_EQ(console_.attribute(), c.attribute) << what;
   }
   console_.set_colour(30, 2);
-  console_.set_colour(14, std::nullopt);   // a foreground below 16 clears the blink
+  console_.set_colour(14, std::nullopt);  // a foreground below 16 clears the blink
   EXPECT_EQ(console_.attribute(), 0x2E);
 }
 
 TEST_F(TextConsoleTest, ColourOutOfRangeIsError5AndChangesNothing) {
   console_.set_colour(14, 1);
-  struct Bad { std::optional<int> foreground, background; };
+  struct Bad {
+    std::optional<int> foreground, background;
+  };
   const Bad bad[] = {{32, 1}, {-1, 1}, {14, 16}, {14, -1}, {std::nullopt, 16}};
   for (const Bad& b : bad) {
-    std::string what = "colour " + std::to_string(b.foreground.value_or(-1)) + " on " +
-                       std::to_string(b.background.value_or(-1));
-    expect_error(error::kInvalidArgument, [&] { console_.set_colour(b.foreground, b.background); }, what);
+    std::string what =
+        "colour " + std::to_string(b.foreground.value_or(-1)) + " on " + std::to_string(b.background.value_or(-1));
+    expect_error(
+        error::kInvalidArgument, [&] { console_.set_colour(b.foreground, b.background); }, what);
     EXPECT_EQ(console_.attribute(), 0x1E) << what;
   }
 }
@@ -295,7 +307,12 @@ TEST_F(TextConsoleTest, TextTakesTheCurrentAttribute) {
   expect_cursor(2, 7, "after an empty text");
 }
 
-struct ControlCase { std::string_view name; int row, column; std::string_view text; int end_row, end_column; };
+struct ControlCase {
+  std::string_view name;
+  int row, column;
+  std::string_view text;
+  int end_row, end_column;
+};
 constexpr ControlCase kControls[] = {
     {"tab from column 1", 1, 1, "\t", 1, 9},
     {"tab from column 9", 1, 9, "\t", 1, 17},
@@ -365,7 +382,9 @@ TEST_F(TextConsoleTest, FormFeedClearsTheScreen) {
   fill_rows_with_letters();
   console_.set_colour(14, 1);
   console_.move_cursor(12, 12);
-  console_.write_text("ab\x0C" "c");
+  console_.write_text(
+      "ab\x0C"
+      "c");
   EXPECT_EQ(row_text(1), "c" + std::string(79, ' '));
   EXPECT_EQ(row_text(12), std::string(80, ' '));
   EXPECT_EQ(attribute_at(25, 80), 0x1E);
@@ -395,7 +414,7 @@ TEST_F(TextConsoleTest, SelectingTextModeFromMode3IsARealSwitch) {
   console_.set_colour(14, 1);
   console_.move_cursor(5, 5);
   console_.write_text("Hallo");
-  console_.set_display_mode(DisplayMode::text_mode);   // already in force
+  console_.set_display_mode(DisplayMode::text_mode);  // already in force
   EXPECT_EQ(row_text(5).substr(4, 5), "Hallo");
   EXPECT_EQ(console_.attribute(), 0x1E);
   expect_cursor(5, 10, "text mode again");
@@ -427,7 +446,7 @@ TEST_F(TextConsoleTest, TextInTheGraphicsModeTouchesNoMemory) {
   EXPECT_EQ(machine_->state().vga.planes[2][5], 0x33);
   expect_cursor(24, 4, "after the output");
 
-  console_.set_colour(std::nullopt, 5);   // background 0101b: planes 0 and 2
+  console_.set_colour(std::nullopt, 5);  // background 0101b: planes 0 and 2
   console_.clear_screen();
   const auto& planes = machine_->state().vga.planes;
   EXPECT_EQ(planes[0][0], 0xFF);
@@ -444,8 +463,8 @@ TEST(TextConsoleAdapters, GraphicsModeOnAnEgaIsError5) {
   console.set_colour(14, 1);
   console.move_cursor(3, 3);
   console.write_text("EGA");
-  expect_error(error::kInvalidArgument, [&] { console.set_display_mode(DisplayMode::vga_graphics); },
-               "vga_graphics on an EGA");
+  expect_error(
+      error::kInvalidArgument, [&] { console.set_display_mode(DisplayMode::vga_graphics); }, "vga_graphics on an EGA");
   EXPECT_EQ(current_video_mode(*machine), kVideoModeTextColour80);
   EXPECT_EQ(read_text_cell(*machine, 2, 2).character, 'E');
   EXPECT_EQ(console.attribute(), 0x1E);
@@ -459,11 +478,12 @@ TEST(TextConsoleAdapters, OnAMonochromeAdapterTextModeIsMode7) {
   TextConsole console(*machine, lookup_in({}));
   console.move_cursor(2, 2);
   console.write_text("Mono");
-  console.set_display_mode(DisplayMode::text_mode);   // mode 7 is in force already
+  console.set_display_mode(DisplayMode::text_mode);  // mode 7 is in force already
   EXPECT_EQ(current_video_mode(*machine), kVideoModeTextMono);
   EXPECT_EQ(machine->read8(Machine::linear(kSegmentTextMono, 2 * (80 + 1))), 'M');
-  expect_error(error::kInvalidArgument, [&] { console.set_display_mode(DisplayMode::vga_graphics); },
-               "vga_graphics on a Hercules card");
+  expect_error(
+      error::kInvalidArgument, [&] { console.set_display_mode(DisplayMode::vga_graphics); },
+      "vga_graphics on a Hercules card");
 }
 
 TEST(TextConsoleStart, AdoptsTheMachineAsItIs) {
@@ -508,7 +528,7 @@ TEST(TextConsoleEnd, WithoutASwitchTheLastScreenStays) {
   auto machine = make_test_machine();
   set_cursor_shape(*machine, 0x0E0F);
   TextConsole console(*machine, lookup_in({}));
-  set_cursor_shape(*machine, 0x2000);   // the program hid the cursor
+  set_cursor_shape(*machine, 0x2000);  // the program hid the cursor
   console.move_cursor(10, 5);
   console.write_text("Hallo");
   machine->state().vga.attribute_palette[14] = 0;
@@ -548,8 +568,8 @@ const OverrideCase kOverrides[] = {
 
 TEST(TextConsoleStart, EnvironmentOverridesTheDetection) {
   for (const OverrideCase& c : kOverrides) {
-    std::string what = std::string(c.variable) + "=" + std::string(c.value.value_or("(unset)")) +
-                       " adapter " + std::to_string(int(c.adapter));
+    std::string what = std::string(c.variable) + "=" + std::string(c.value.value_or("(unset)")) + " adapter " +
+                       std::to_string(int(c.adapter));
     MachineSettings settings = with_adapter(c.adapter);
     settings.coprocessor = c.coprocessor;
     auto machine = make_test_machine(settings);

@@ -24,8 +24,8 @@ std::vector<TuneStep> signal_tune_steps() {
 }
 
 TEST(TuneText, SignalTuneIsSevenShortNotesInTheBackground) {
-  for (const char* text : {"MBT120L64CDEFGAB", "mbt120l64cdefgab", "Mb T120 L64 C D E F G A B",
-                           "M B T 120 L 64CDEFGAB"}) {
+  for (const char* text :
+       {"MBT120L64CDEFGAB", "mbt120l64cdefgab", "Mb T120 L64 C D E F G A B", "M B T 120 L 64CDEFGAB"}) {
     auto tune = parse_tune_text(text, TuneSettings{});
     ASSERT_TRUE(tune) << text;
     EXPECT_EQ(tune->steps, signal_tune_steps()) << text;
@@ -36,7 +36,11 @@ TEST(TuneText, SignalTuneIsSevenShortNotesInTheBackground) {
 }
 
 TEST(TuneText, NoteDivisorsOfOctavesZeroAndFour) {
-  struct NoteCase { char letter; uint16_t octave_zero; uint16_t octave_four; };
+  struct NoteCase {
+    char letter;
+    uint16_t octave_zero;
+    uint16_t octave_four;
+  };
   const NoteCase cases[] = {
       {'C', 18078, 1129}, {'D', 16070, 1004}, {'E', 14463, 903}, {'F', 13559, 847},
       {'G', 12052, 753},  {'A', 10847, 677},  {'B', 9642, 602},  {'c', 18078, 1129},
@@ -50,15 +54,19 @@ TEST(TuneText, NoteDivisorsOfOctavesZeroAndFour) {
 // Note lengths from tempo and length: whole = 139825 / tempo, note = whole /
 // length, of which an eighth (shifted right by 3) is silence.
 TEST(TuneText, NoteLengthFollowsTempoAndLength) {
-  struct LengthCase { const char* text; uint32_t tone_ticks; uint32_t silence_ticks; };
+  struct LengthCase {
+    const char* text;
+    uint32_t tone_ticks;
+    uint32_t silence_ticks;
+  };
   const LengthCase cases[] = {
-      {"C", 255, 36},             // 1165 / 4 = 291 at the initial tempo 120, length 4
-      {"T120L1C", 1020, 145},     // whole note 1165
-      {"T32L1C", 3823, 546},      // slowest: 4369
-      {"T255L64C", 7, 1},         // fastest: 548 / 64 = 8
-      {"T60L8C", 255, 36},        // 2330 / 8 = 291
-      {"T200L3C", 204, 29},       // 699 / 3 = 233
-      {"T0120L004C", 255, 36},    // leading zeros
+      {"C", 255, 36},           // 1165 / 4 = 291 at the initial tempo 120, length 4
+      {"T120L1C", 1020, 145},   // whole note 1165
+      {"T32L1C", 3823, 546},    // slowest: 4369
+      {"T255L64C", 7, 1},       // fastest: 548 / 64 = 8
+      {"T60L8C", 255, 36},      // 2330 / 8 = 291
+      {"T200L3C", 204, 29},     // 699 / 3 = 233
+      {"T0120L004C", 255, 36},  // leading zeros
   };
   for (const LengthCase& c : cases) {
     auto tune = parse_tune_text(c.text, TuneSettings{});
@@ -91,12 +99,18 @@ TEST(TuneText, EmptyTextIsNoNotes) {
 
 TEST(TuneText, OtherCommandsAndBadNumbersAreRefused) {
   const char* bad[] = {
-      "X", "H", "MBT120L64CDEFGABX", "O4C", "P4", "N10", "<C", ">C",  // other commands
-      "C#", "C+", "C-", "C.", "C4", "T120L64C1",                         // note suffixes
-      "M", "MF", "MN", "MX", "M1",                                       // modes
-      "T", "TC", "T31", "T256", "T0", "T99999999999999999999",           // tempo
-      "L", "LC", "L0", "L65", "L6 4", "T1 20",                           // length
-      "C\tD", "C,D", "\xE1",                                            // stray characters
+      "X",    "H",    "MBT120L64CDEFGABX",
+      "O4C",  "P4",   "N10",
+      "<C",   ">C",  // other commands
+      "C#",   "C+",   "C-",
+      "C.",   "C4",   "T120L64C1",  // note suffixes
+      "M",    "MF",   "MN",
+      "MX",   "M1",  // modes
+      "T",    "TC",   "T31",
+      "T256", "T0",   "T99999999999999999999",  // tempo
+      "L",    "LC",   "L0",
+      "L65",  "L6 4", "T1 20",  // length
+      "C\tD", "C,D",  "\xE1",   // stray characters
   };
   for (const char* text : bad) {
     EXPECT_FALSE(parse_tune_text(text, TuneSettings{})) << '"' << text << '"';

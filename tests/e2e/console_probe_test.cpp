@@ -13,8 +13,11 @@ namespace korvanta::e2e {
 namespace {
 
 // What the probe writes, as the transcript shows it in UTF-8.
-const std::string kTitle = "Pr\xC3\xBC" "fprogramm f\xC3\xBC" "r die Konsole";   // ü
-const std::string kDoubleLine = "\xE2\x95\x90";                                   // ═
+const std::string kTitle =
+    "Pr\xC3\xBC"
+    "fprogramm f\xC3\xBC"
+    "r die Konsole";                             // ü
+const std::string kDoubleLine = "\xE2\x95\x90";  // ═
 
 // `text` at column `column` of an otherwise blank row of 80.
 std::string row_with(const std::string& text, std::size_t column = 1) {
@@ -40,14 +43,17 @@ ProgramRun run_probe(std::string keys, std::vector<std::string> arguments = {},
 // write_number writes it, " an Stelle :" and the place as a number.
 const std::regex kFatalLine("Error 53  an Stelle : [0-9]+ ( *)");
 
-struct KeyCase { std::string keys; std::string shown; };
+struct KeyCase {
+  std::string keys;
+  std::string shown;
+};
 
 TEST(ConsoleProbe, ShowsTheKeyAndEndsInTheFatalLine) {
   const KeyCase kCases[] = {
       {"x", "Taste:x"},
-      {"F1", "Taste: 59 "},               // character 0, scan code 59
-      {"C-x", "Taste:\xE2\x86\x91"},      // character 18h, shown as ↑
-      {"  M-x\n", "Taste: 45 "},          // Alt+X: character 0, scan code 45
+      {"F1", "Taste: 59 "},           // character 0, scan code 59
+      {"C-x", "Taste:\xE2\x86\x91"},  // character 18h, shown as ↑
+      {"  M-x\n", "Taste: 45 "},      // Alt+X: character 0, scan code 45
   };
   for (const auto& item : kCases) {
     SCOPED_TRACE(item.keys);
@@ -134,9 +140,12 @@ namespace {
 // A machine the program cannot start on: the message alone on the screen,
 // written where the cursor stood, again on stderr, and exit status 0.
 TEST(ConsoleProbe, StartUpFailuresShowTheirMessageAndRunNoStep) {
-  struct StartCase { std::string machine; std::string message; };
+  struct StartCase {
+    std::string machine;
+    std::string message;
+  };
   const StartCase kCases[] = {
-      {"dos=1.10", "Ben\xC3\xB6tigt DOS #2.XX/3.XX"},            // ö
+      {"dos=1.10", "Ben\xC3\xB6tigt DOS #2.XX/3.XX"},                   // ö
       {"memory=16", "Programm zu gro\xC3\x9F f\xC3\xBCr RAM Bereich"},  // ß, ü
   };
   for (const auto& item : kCases) {

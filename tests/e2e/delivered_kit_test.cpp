@@ -22,7 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // "D U R C H G E F Ü H R T"
-const std::string kBlockTitle = "\xC3\x9C" "bergabe an das Hauptmodul";   // Ü
+const std::string kBlockTitle =
+    "\xC3\x9C"
+    "bergabe an das Hauptmodul";  // Ü
 
 std::vector<uint8_t> bytes_of(const std::string& path) {
   const std::string text = read_host_file(path);
@@ -81,7 +83,10 @@ TEST(DeliveredKit, TheStartersProgramWithoutAMachineSaysSoAndRunsNothing) {
 // 4 KiB clusters that passes the installer's check. Beside them lies the
 // diskette image of the same files, KORVANTA.IMG.
 TEST(DeliveredKit, TheSetFitsTheDisketteWithRoomAndEveryDriveThatPassesTheCheck) {
-  struct SpaceCase { uint64_t cluster_bytes; uint64_t most_bytes; };
+  struct SpaceCase {
+    uint64_t cluster_bytes;
+    uint64_t most_bytes;
+  };
   const SpaceCase kCases[] = {{512, 1457664 - 512 * 1024}, {16, 850000}, {4096, 850000}};
   for (const SpaceCase& c : kCases) {
     uint64_t total = 0;
@@ -102,8 +107,8 @@ TEST(DeliveredKit, InstalledOntoExactly850000FreeBytesItStartsAndHandsOver) {
   const std::string prefix = folder.path() + "/prefix";
   fs::copy(KORVANTA_DIST_FOLDER, diskette);
   fs::create_directories(prefix + "/drive_c");
-  const std::vector<std::pair<std::string, std::string>> environment = {
-      {"KORVANTA_PREFIX", prefix}, {"KORVANTA_DRIVE_C_FREE", "850000"}};
+  const std::vector<std::pair<std::string, std::string>> environment = {{"KORVANTA_PREFIX", prefix},
+                                                                        {"KORVANTA_DRIVE_C_FREE", "850000"}};
 
   const ProgramRun installed = run_program({KORVANTA_INSTALLER_PROGRAM, {}, "c Enter x", environment}, diskette);
   // The batch file hands its parameters on: the M numbers reach the block.
@@ -117,7 +122,7 @@ TEST(DeliveredKit, InstalledOntoExactly850000FreeBytesItStartsAndHandsOver) {
   EXPECT_EQ(end[9], framed(kSuccessBand, 2));
   for (const auto& entry : fs::directory_iterator(diskette)) {
     const std::string name = entry.path().filename().string();
-    if (name == "KORVANTA.IMG") continue;   // the diskette image beside the files
+    if (name == "KORVANTA.IMG") continue;  // the diskette image beside the files
     const std::string copy = prefix + "/drive_c" + (name == "KORVANTA.BAT" ? "/" : "/KORVANTA/") + name;
     EXPECT_EQ(read_host_file(copy), read_host_file(entry.path().string())) << name;
   }

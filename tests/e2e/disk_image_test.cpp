@@ -66,7 +66,8 @@ TEST(DiskImage, TheBuildsDisketteImagePassesFsckAndListsTheManifest) {
   for (size_t end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1) {
     std::smatch match;
     const std::string line = listing.substr(start, end - start);
-    if (std::regex_search(line, match, row)) rows.push_back(match[1].str() + "." + match[2].str() + " " + match[3].str());
+    if (std::regex_search(line, match, row))
+      rows.push_back(match[1].str() + "." + match[2].str() + " " + match[3].str());
   }
   std::vector<std::string> expected;
   for (const auto& entry : make_manifest(kDeliveredStarterBytes)) {
@@ -129,7 +130,7 @@ TEST(DiskImage, ADamagedImageEndsWithTheDisketteMessageAndOneLine) {
   const uint64_t entry = root_entry(bytes, at, "KORVANTAOVL");
   ASSERT_NE(entry, 0u);
   const uint32_t first = static_cast<uint8_t>(bytes[entry + 26]) | static_cast<uint8_t>(bytes[entry + 27]) << 8;
-  set_fat_entry(bytes, at, at.first_fat, first + 3, first + 1);   // a loop
+  set_fat_entry(bytes, at, at.first_fat, first + 3, first + 1);  // a loop
   const std::string image = folder.path() + "/damaged.img";
   write_host_file(image, bytes);
 
@@ -141,7 +142,9 @@ TEST(DiskImage, ADamagedImageEndsWithTheDisketteMessageAndOneLine) {
   const std::vector<std::string> rows = last_rows(run.run);
   ASSERT_EQ(rows.size(), 25u) << run.run.out;
   // "Diskette ist beschädigt !"
-  EXPECT_EQ(rows[21], framed("Diskette ist besch\xC3\xA4" "digt !", 3));
+  EXPECT_EQ(rows[21], framed("Diskette ist besch\xC3\xA4"
+                             "digt !",
+                             3));
   EXPECT_EQ(rows[23], kPressAnyKeyRow);
   EXPECT_FALSE(fs::exists(run.drive_c() + "/KORVANTA"));
 

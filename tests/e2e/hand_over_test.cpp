@@ -24,12 +24,19 @@ namespace {
 namespace fs = std::filesystem;
 
 // What the programs write, as the transcript shows it (UTF-8).
-const std::string kProbeTitle = "\xC3\x9C" "bergabe-Pr\xC3\xBC" "fung";       // Ü, ü
-const std::string kDoubleBar = "\xE2\x95\x90";                                 // ═
-const std::string kDoubleSide = "\xE2\x95\x91";                                // ║
-const std::string kFrameTitle = " \xC3\x9C" "bergabe an das Hauptmodul ";     // Ü
-const std::string kHeading = "\xC3\x9C" "bergabeblock des Starters:";         // Ü
-const std::string kDataLine = "Hallo aus DATEN.TXT";   // the program reads "Hallo " of it
+const std::string kProbeTitle =
+    "\xC3\x9C"
+    "bergabe-Pr\xC3\xBC"
+    "fung";                                      // Ü, ü
+const std::string kDoubleBar = "\xE2\x95\x90";   // ═
+const std::string kDoubleSide = "\xE2\x95\x91";  // ║
+const std::string kFrameTitle =
+    " \xC3\x9C"
+    "bergabe an das Hauptmodul ";  // Ü
+const std::string kHeading =
+    "\xC3\x9C"
+    "bergabeblock des Starters:";                     // Ü
+const std::string kDataLine = "Hallo aus DATEN.TXT";  // the program reads "Hallo " of it
 
 // A screen as 25 rows of 80 characters, each a UTF-8 string.
 using Screen = std::vector<std::vector<std::string>>;
@@ -72,19 +79,22 @@ int signed_word(uint16_t value) { return static_cast<int16_t>(value); }
 // column 16 to 65, the ten fields as the block holds them.
 Screen block_screen() {
   Screen rows = blank_screen();
-  put(rows, 3, 16, "\xE2\x95\x94" + repeated(kDoubleBar, 48) + "\xE2\x95\x97");   // ╔ ╗
+  put(rows, 3, 16, "\xE2\x95\x94" + repeated(kDoubleBar, 48) + "\xE2\x95\x97");  // ╔ ╗
   for (int row = 4; row <= 21; ++row) put(rows, row, 16, kDoubleSide + std::string(48, ' ') + kDoubleSide);
-  put(rows, 18, 16, "\xE2\x95\x9F" + repeated("\xE2\x94\x80", 48) + "\xE2\x95\xA2");   // ╟ ─ ╢
-  put(rows, 22, 16, "\xE2\x95\x9A" + repeated(kDoubleBar, 48) + "\xE2\x95\x9D");   // ╚ ╝
+  put(rows, 18, 16, "\xE2\x95\x9F" + repeated("\xE2\x94\x80", 48) + "\xE2\x95\xA2");  // ╟ ─ ╢
+  put(rows, 22, 16, "\xE2\x95\x9A" + repeated(kDoubleBar, 48) + "\xE2\x95\x9D");      // ╚ ╝
   put(rows, 3, 27, kFrameTitle);
   put(rows, 5, 19, kHeading);
   const std::vector<std::string> fields = {
-      "mFirst = 10", "mSecond = 20", "mGiven = 0", "mDefaulted = 1",
+      "mFirst = 10",
+      "mSecond = 20",
+      "mGiven = 0",
+      "mDefaulted = 1",
       "oldCtrlCSegment = " + std::to_string(signed_word(kDosCtrlC.segment)),
       "oldCtrlCOffset = " + std::to_string(signed_word(kDosCtrlC.offset)),
       "oldCtrlBreakSegment = " + std::to_string(signed_word(kDosCtrlBreak.segment)),
       "oldCtrlBreakOffset = " + std::to_string(signed_word(kDosCtrlBreak.offset)),
-      "oldPrintScreenSegment = -4096",   // F000h
+      "oldPrintScreenSegment = -4096",  // F000h
       "oldPrintScreenOffset = " + std::to_string(signed_word(kBiosPrintScreen.offset)),
   };
   for (size_t i = 0; i < fields.size(); ++i) put(rows, 7 + static_cast<int>(i), 22, fields[i]);
@@ -111,8 +121,8 @@ class HandOverRun : public ::testing::Test {
   }
 
   ProgramRun run(std::vector<std::string> arguments, std::string keys, std::string machine = "") {
-    std::vector<std::pair<std::string, std::string>> environment = {
-        {"KORVANTA_PREFIX", prefix_.path()}, {"KORVANTA_DRIVE_A", drive_a_.string()}};
+    std::vector<std::pair<std::string, std::string>> environment = {{"KORVANTA_PREFIX", prefix_.path()},
+                                                                    {"KORVANTA_DRIVE_A", drive_a_.string()}};
     if (!machine.empty()) environment.emplace_back("KORVANTA_MACHINE", machine);
     return run_program({KORVANTA_HAND_OVER_PROBE, std::move(arguments), std::move(keys), environment});
   }
@@ -166,8 +176,8 @@ struct RefusalCase {
   const char* what;
   std::string module_name;
   std::string machine;
-  std::string shown;       // the start of a row of the end point
-  std::string host_line;   // on stderr: the file refused and why; none for a missing file
+  std::string shown;      // the start of a row of the end point
+  std::string host_line;  // on stderr: the file refused and why; none for a missing file
 };
 
 TEST_F(HandOverRun, ARefusedModuleReachesTheTrapAndNotEnoughMemoryIsFatal) {
@@ -199,7 +209,7 @@ TEST_F(HandOverRun, ARefusedModuleReachesTheTrapAndNotEnoughMemoryIsFatal) {
 // machine this test makes and the program joins.
 struct VectorCase {
   const char* module_name;
-  bool restored;   // the demo main module puts them back; the test module does not
+  bool restored;  // the demo main module puts them back; the test module does not
 };
 
 TEST_F(HandOverRun, TheDemoModulePutsTheBreakVectorsBackFromTheBlock) {
@@ -211,12 +221,17 @@ TEST_F(HandOverRun, TheDemoModulePutsTheBreakVectorsBackFromTheBlock) {
     // The probe is a kit program that joins the machine this test made.
     pass_to_exec(machine->descriptor());
 
-    ProgramRun result = run_program({KORVANTA_HAND_OVER_PROBE, {item.module_name}, "Enter Enter",
-                                     {{"KORVANTA_PREFIX", prefix_.path()},
-                                      {kMachineFdVariable, std::to_string(machine->descriptor())}}});
+    ProgramRun result = run_program(
+        {KORVANTA_HAND_OVER_PROBE,
+         {item.module_name},
+         "Enter Enter",
+         {{"KORVANTA_PREFIX", prefix_.path()}, {kMachineFdVariable, std::to_string(machine->descriptor())}}});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.err, "");
-    struct Expected { uint8_t vector; Machine::FarPointer before; };
+    struct Expected {
+      uint8_t vector;
+      Machine::FarPointer before;
+    };
     for (const Expected& expected : {Expected{kVectorCtrlC, kDosCtrlC}, Expected{kVectorCtrlBreak, kDosCtrlBreak},
                                      Expected{kVectorPrintScreen, kBiosPrintScreen}}) {
       const Machine::FarPointer now = machine->vector(expected.vector);

@@ -55,8 +55,7 @@ TEST(HostFilesRun, AFifoOrLinkAtADumpFilesNameIsReplaced) {
     write_host_file(outside, "kept");
     plant(dump + "/0001.txt", outside);
     plant(dump + "/0001.attr", outside);
-    const ChildEnd ended =
-        run_echo(folder, {{"KORVANTA_PREFIX", folder.path() + "/prefix"}, {"KORVANTA_DUMP", dump}});
+    const ChildEnd ended = run_echo(folder, {{"KORVANTA_PREFIX", folder.path() + "/prefix"}, {"KORVANTA_DUMP", dump}});
     EXPECT_EQ(ended.status, 0) << ended.err;
     EXPECT_EQ(read_host_file(outside), "kept");
     for (const char* name : {"/0001.txt", "/0001.attr"}) {

@@ -12,7 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Program { const char* name; const char* path; };
+struct Program {
+  const char* name;
+  const char* path;
+};
 const Program kPrograms[] = {{"korvanta", KORVANTA_STARTER_PROGRAM},
                              {"korvanta-installer", KORVANTA_INSTALLER_PROGRAM},
                              {"korvanta-command", KORVANTA_COMMAND_PROGRAM},

@@ -36,9 +36,10 @@ class InstalledKit : public ::testing::Test {
   // folder has one manifest, so installations take turns.
   static int install_into(const std::string& destdir) {
     const std::string build = KORVANTA_BUILD_FOLDER;
-    const std::string command = "flock '" + build + "/install.lock' sh -c \"DESTDIR='" + destdir + "' '" KORVANTA_CMAKE
-                                "' --install '" + build + "' --strip && cp '" + build + "/install_manifest.txt' '" +
-                                destdir + "/manifest.txt'\" >'" + destdir + "/install.log' 2>&1";
+    const std::string command = "flock '" + build + "/install.lock' sh -c \"DESTDIR='" + destdir +
+                                "' '" KORVANTA_CMAKE "' --install '" + build + "' --strip && cp '" + build +
+                                "/install_manifest.txt' '" + destdir + "/manifest.txt'\" >'" + destdir +
+                                "/install.log' 2>&1";
     return std::system(command.c_str());
   }
   static void TearDownTestSuite() {
@@ -100,8 +101,7 @@ TEST_F(InstalledKit, UninstallingRemovesEverythingTheInstallationPut) {
   TempFolder destdir;
   ASSERT_EQ(install_into(destdir.path()), 0) << "see " << destdir.path() << "/install.log";
   const std::string command = "DESTDIR='" + destdir.path() + "' '" KORVANTA_SOURCE_FOLDER "/scripts/uninstall.sh' '" +
-                              destdir.path() +
-                              "/manifest.txt' >/dev/null";
+                              destdir.path() + "/manifest.txt' >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(destdir.path() + KORVANTA_INSTALL_PREFIX)) {
     EXPECT_TRUE(entry.is_directory()) << entry.path() << " is left";
@@ -142,7 +142,8 @@ TEST_F(InstalledKit, AnInstallerWithoutItsInterpreterSaysWhatIsMissingAndWhere) 
   // n ends the installation on the end screen.
   ProgramRun run = run_in(diskette, lonely + "/korvanta-installer", "c Enter n x", work.path() + "/prefix");
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, "korvanta-installer: the command interpreter 'korvanta-command' is missing: looked for it in " + lonely +
+  EXPECT_EQ(run.err, "korvanta-installer: the command interpreter 'korvanta-command' is missing: looked for it in " +
+                         lonely +
                          " and in " KORVANTA_INSTALLED_BIN "; COMSPEC is left unset, so no DOS command can run\n");
   bool prompted = false;
   for (const TranscriptPoint& point : transcript_points(run.out)) {

@@ -102,9 +102,9 @@ TEST(InstallerFaults, ACopyThatCopyRefusedIsNotReportedAsCopied) {
 struct MetCase {
   const char* what;
   const char* fault_c;
-  bool folder_there;     // \KORVANTA is there already
-  const char* keys;      // the folder dialog, where it comes, gets ENTER
-  std::string message;   // row 22 at the end, from column 3
+  bool folder_there;    // \KORVANTA is there already
+  const char* keys;     // the folder dialog, where it comes, gets ENTER
+  std::string message;  // row 22 at the end, from column 3
 };
 
 TEST(InstallerFaults, WhatTheCopyMetDecidesTheMessage) {
@@ -152,8 +152,8 @@ class LiveInstaller {
           chdir(site.source().c_str()) != 0) {
         _exit(126);
       }
-      const char* env[] = {prefix.c_str(), "KORVANTA_FRONTEND=headless", "KORVANTA_CLOCK=virtual",
-                           "PATH=/usr/bin:/bin", nullptr};
+      const char* env[] = {prefix.c_str(), "KORVANTA_FRONTEND=headless", "KORVANTA_CLOCK=virtual", "PATH=/usr/bin:/bin",
+                           nullptr};
       execle(KORVANTA_INSTALLER_PROGRAM, "korvanta-installer", static_cast<char*>(nullptr), env);
       _exit(127);
     }
@@ -231,7 +231,7 @@ TEST(InstallerFaults, ACopyKilledBeforeItsRenameIsAFailedStepAndJInstallsTheRigh
   ASSERT_GT(installer.pid(), 0);
   installer.type("c ");
   ASSERT_TRUE(installer.read_until(kDrivePrompt)) << installer.out();
-  const rlimit small{4096, RLIM_INFINITY};   // the soft limit only: it can be lifted again
+  const rlimit small{4096, RLIM_INFINITY};  // the soft limit only: it can be lifted again
   const rlimit no_core{0, RLIM_INFINITY};
   ASSERT_EQ(prlimit(installer.pid(), RLIMIT_FSIZE, &small, nullptr), 0);
   ASSERT_EQ(prlimit(installer.pid(), RLIMIT_CORE, &no_core, nullptr), 0);

@@ -12,19 +12,28 @@ namespace fs = std::filesystem;
 struct Made {
   const char* name;
   size_t size;
-  const char* text;      // the text the installer looks for, or null
+  const char* text;  // the text the installer looks for, or null
   size_t offset;
 };
 
 // Sizes and texts of every file but the starter.
 const Made kMade[] = {
-    {"KORVANTA.OVL", 117993, nullptr, 0}, {"KORVANTE.OVL", 87023, nullptr, 0}, {"DEMO.EXE", 68230, nullptr, 0},
-    {"DEMO-1.KOR", 284, "KOR1", 0},       {"DEMO-2.KOR", 284, "KOR1", 0},      {"DEMO-3.KOR", 284, "KOR1", 0},
-    {"KORVANTA.DAT", 852, "KOR1", 0},     {"KORV_001.DAT", 57082, "KORV_001.DAT", 0},
-    {"KORV_002.DAT", 88122, "KORV_002.DAT", 0}, {"KORV_003.DAT", 64836, "KORV_003.DAT", 7},
-    {"KORV_004.DAT", 58868, "KORV_004.DAT", 7}, {"KORV_005.DAT", 58116, "KORV_005.DAT", 7},
-    {"KORV_006.DAT", 53792, "KORV_006.DAT", 7}, {"KORVANTA.TXT", 47226, nullptr, 0},
-    {"BESTELL.TXT", 1606, nullptr, 0},    {"KORVANTA.BAT", 47, nullptr, 0},
+    {"KORVANTA.OVL", 117993, nullptr, 0},
+    {"KORVANTE.OVL", 87023, nullptr, 0},
+    {"DEMO.EXE", 68230, nullptr, 0},
+    {"DEMO-1.KOR", 284, "KOR1", 0},
+    {"DEMO-2.KOR", 284, "KOR1", 0},
+    {"DEMO-3.KOR", 284, "KOR1", 0},
+    {"KORVANTA.DAT", 852, "KOR1", 0},
+    {"KORV_001.DAT", 57082, "KORV_001.DAT", 0},
+    {"KORV_002.DAT", 88122, "KORV_002.DAT", 0},
+    {"KORV_003.DAT", 64836, "KORV_003.DAT", 7},
+    {"KORV_004.DAT", 58868, "KORV_004.DAT", 7},
+    {"KORV_005.DAT", 58116, "KORV_005.DAT", 7},
+    {"KORV_006.DAT", 53792, "KORV_006.DAT", 7},
+    {"KORVANTA.TXT", 47226, nullptr, 0},
+    {"BESTELL.TXT", 1606, nullptr, 0},
+    {"KORVANTA.BAT", 47, nullptr, 0},
 };
 
 }  // namespace
@@ -64,21 +73,23 @@ std::vector<std::string> last_rows(const ProgramRun& run) {
 }
 
 namespace {
-const std::string kSide = "\xE2\x95\x91";   // ║
+const std::string kSide = "\xE2\x95\x91";  // ║
 std::string frame(const char* left, const char* fill, const char* right) {
   return std::string(left) + repeated(fill, 78) + right;
 }
 }  // namespace
 
-const std::string kFrameTop = frame("\xE2\x95\x94", "\xE2\x95\x90", "\xE2\x95\x97");         // ╔═╗
-const std::string kFrameSide = frame("\xE2\x95\x91", " ", "\xE2\x95\x91");                   // ║ ║
-const std::string kFrameSeparator = frame("\xE2\x95\x9F", "\xE2\x94\x80", "\xE2\x95\xA2");   // ╟─╢
-const std::string kFrameBottom = frame("\xE2\x95\x9A", "\xE2\x95\x90", "\xE2\x95\x9D");      // ╚═╝
-const std::string kFrameJunction = frame("\xE2\x95\xA0", "\xE2\x95\x90", "\xE2\x95\xA3");    // ╠═╣
+const std::string kFrameTop = frame("\xE2\x95\x94", "\xE2\x95\x90", "\xE2\x95\x97");        // ╔═╗
+const std::string kFrameSide = frame("\xE2\x95\x91", " ", "\xE2\x95\x91");                  // ║ ║
+const std::string kFrameSeparator = frame("\xE2\x95\x9F", "\xE2\x94\x80", "\xE2\x95\xA2");  // ╟─╢
+const std::string kFrameBottom = frame("\xE2\x95\x9A", "\xE2\x95\x90", "\xE2\x95\x9D");     // ╚═╝
+const std::string kFrameJunction = frame("\xE2\x95\xA0", "\xE2\x95\x90", "\xE2\x95\xA3");   // ╠═╣
 // "Drücken Sie eine beliebige Taste für die Rückkehr zum DOS !"
-const std::string kPressAnyKeyRow =
-    kSide + std::string(10, ' ') +
-    "Dr\xC3\xBC" "cken Sie eine beliebige Taste f\xC3\xBCr die R\xC3\xBC" "ckkehr zum DOS !" + std::string(9, ' ') + kSide;
+const std::string kPressAnyKeyRow = kSide + std::string(10, ' ') +
+                                    "Dr\xC3\xBC"
+                                    "cken Sie eine beliebige Taste f\xC3\xBCr die R\xC3\xBC"
+                                    "ckkehr zum DOS !" +
+                                    std::string(9, ' ') + kSide;
 
 const std::string kDrivePrompt = "Auf welcher Festplatte wollen Sie das KORVANTA Programm installieren :";
 const std::string kEscPrompt = "[ESC] = Programmabbruch";
@@ -90,8 +101,7 @@ const std::string kInstallationForC = "Installation f\xC3\xBCr C:\\KORVANTA";
 const std::string kFolderExists = "Verzeichnis besteht bereits! [ENTER] = Weiter     [ESC] = Programmabbruch";
 const std::string kDiskettePrompt = "Diskette nicht eingelegt !              Zugriff wiederholen [j/n]";
 // "  I N S T A L L A T I O N   E R F O L G R E I C H   D U R C H G E F Ü H R T"
-const std::string kSuccessBand =
-    "  I N S T A L L A T I O N   E R F O L G R E I C H   D U R C H G E F \xC3\x9C H R T";
+const std::string kSuccessBand = "  I N S T A L L A T I O N   E R F O L G R E I C H   D U R C H G E F \xC3\x9C H R T";
 
 std::string framed(const std::string& text, int column) {
   std::string row = kSide + std::string(static_cast<size_t>(column - 2), ' ') + text;

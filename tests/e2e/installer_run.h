@@ -14,7 +14,7 @@ namespace korvanta::e2e {
 
 struct SourceFile {
   std::string name;
-  bool into_root;        // the batch file goes into the target's root
+  bool into_root;  // the batch file goes into the target's root
 };
 
 // The seventeen files in the installer's order of verification.

@@ -51,7 +51,8 @@ TEST(Installer, AWholeInstallationOntoC) {
   const char* kSecondGroup[8] = {"KORV_001.DAT", "KORV_002.DAT", "KORV_003.DAT", "KORV_004.DAT",
                                  "KORV_005.DAT", "KORV_006.DAT", "KORVANTA.TXT", "BESTELL.TXT "};
   for (int line = 0; line < 8; ++line) {
-    EXPECT_EQ(rows[12 + line], framed(std::string("  Datei ") + kSecondGroup[line] + " in Verzeichnis C:\\KORVANTA kopiert", 2))
+    EXPECT_EQ(rows[12 + line],
+              framed(std::string("  Datei ") + kSecondGroup[line] + " in Verzeichnis C:\\KORVANTA kopiert", 2))
         << "row " << 13 + line;
   }
   EXPECT_EQ(rows[21], framed("  Starten Sie das KORVANTA Programm durch Eingabe von C:\\>KORVANTA", 2));
@@ -105,31 +106,45 @@ struct EndCase {
   std::string keys;
   std::vector<std::pair<std::string, std::string>> environment;
   std::function<void(const InstallerSite&)> change;
-  std::string message_row;   // row 22 at the end
+  std::string message_row;  // row 22 at the end
 };
 
 TEST(Installer, EachEarlyEndLeavesItsMessageAboveTheEndScreen) {
   const EndCase kCases[] = {
-      {"DEMO-2.KOR and KORVANTA.BAT missing", "x", {},
+      {"DEMO-2.KOR and KORVANTA.BAT missing",
+       "x",
+       {},
        [](const InstallerSite& s) {
          fs::remove(s.source() + "/DEMO-2.KOR");
          fs::remove(s.source() + "/KORVANTA.BAT");
        },
        framed("Datei DEMO-2.KOR nicht gefunden !", 3)},
-      {"KORVANTA.EXE missing: the first file", "x", {},
+      {"KORVANTA.EXE missing: the first file",
+       "x",
+       {},
        [](const InstallerSite& s) { fs::remove(s.source() + "/KORVANTA.EXE"); },
        framed("Datei KORVANTA.EXE nicht gefunden !", 3)},
-      {"KORV_004.DAT holding its name at offset 0", "x", {},
+      {"KORV_004.DAT holding its name at offset 0",
+       "x",
+       {},
        [](const InstallerSite& s) {
          write_host_file(s.source() + "/KORV_004.DAT", "KORV_004.DAT" + std::string(58856, 'x'));
        },
-       framed("Datei KORV_004.DAT ist besch\xC3\xA4" "digt !", 3)},
+       framed("Datei KORV_004.DAT ist besch\xC3\xA4"
+              "digt !",
+              3)},
       {"ESC at the drive prompt", "Escape x", {}, {}, with_esc_prompt(kHint)},
       {"an unknown drive and ESC", "d Escape x", {}, {}, framed(kDriveNotFound, 3)},
       {"849999 free bytes", "c x", {{"KORVANTA_DRIVE_C_FREE", "849999"}}, {}, framed("Programm abgebrochen !", 3)},
-      {"ESC after the introduction page", "c Escape x", {}, {},
+      {"ESC after the introduction page",
+       "c Escape x",
+       {},
+       {},
        framed(" [ENTER] = Start des Installationsprogramms        [ESC] = Programmabbruch", 2)},
-      {"the diskette not ready at the first open", "x", {{"KORVANTA_FAULT_A", "not_ready:1-1"}}, {},
+      {"the diskette not ready at the first open",
+       "x",
+       {{"KORVANTA_FAULT_A", "not_ready:1-1"}},
+       {},
        framed("Laufwerk ist nicht bereit !", 3)},
   };
   for (const EndCase& item : kCases) {
@@ -192,7 +207,11 @@ TEST(Installer, AnUnknownDriveAndEnterVerifiesAgainAndAsksAgain) {
 }
 
 TEST(Installer, ExactlyEnoughFreeBytesAreAcceptedAndOneClusterLessIsNot) {
-  struct RoomCase { const char* free; bool accepted; const char* shown; };
+  struct RoomCase {
+    const char* free;
+    bool accepted;
+    const char* shown;
+  };
   // 849999 bytes are shown as whole 512-byte clusters: 1660 of them.
   const RoomCase kCases[] = {{"850000", true, "850000"}, {"849984", false, "849984"}, {"849999", false, "849920"}};
   for (const RoomCase& item : kCases) {
@@ -210,8 +229,9 @@ TEST(Installer, ExactlyEnoughFreeBytesAreAcceptedAndOneClusterLessIsNot) {
     } else {
       // "Nicht genügend ..." in the red band, the count with a blank each side.
       EXPECT_EQ(second[9], framed("           Nicht gen\xC3\xBCgend freier Speicherplatz auf Festplatte C:", 2));
-      EXPECT_EQ(second[13], framed(std::string("von  850000 Bytes ben\xC3\xB6tigt. Es wurden jedoch nur ") + item.shown +
-                                       " freie Bytes auf der", 3));
+      EXPECT_EQ(second[13], framed(std::string("von  850000 Bytes ben\xC3\xB6tigt. Es wurden jedoch nur ") +
+                                       item.shown + " freie Bytes auf der",
+                                   3));
       EXPECT_EQ(second[14], framed("angegebenen Festplatte C: gefunden.", 3));
       EXPECT_EQ(second[21], framed("Programm abgebrochen !", 3));
     }

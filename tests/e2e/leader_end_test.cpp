@@ -43,7 +43,7 @@ class LeadSession {
     const std::string prefix = "KORVANTA_PREFIX=" + folder + "/prefix";
     const std::string drive = "KORVANTA_DRIVE_C=" + folder + "/c";
     const std::string clock_variable = std::string("KORVANTA_CLOCK=") + clock;
-    const char* env[] = {prefix.c_str(), drive.c_str(), clock_variable.c_str(), "KORVANTA_FRONTEND=headless",
+    const char* env[] = {prefix.c_str(),       drive.c_str(), clock_variable.c_str(), "KORVANTA_FRONTEND=headless",
                          "PATH=/usr/bin:/bin", nullptr};
     int keys[2];
     if (pipe(keys) != 0) return;

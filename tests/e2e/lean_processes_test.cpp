@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -55,7 +55,8 @@ TEST(LeanProcesses, NoProgramOfTheKitNeedsTheModulesLibraries) {
 // Children of `pid`, from /proc.
 std::vector<pid_t> children_of(pid_t pid) {
   std::vector<pid_t> children;
-  std::istringstream list(read_host_file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+  std::istringstream list(
+      read_host_file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
   for (pid_t child; list >> child;) children.push_back(child);
   return children;
 }
@@ -121,9 +122,11 @@ TEST(LeanProcesses, AHandedOverModuleFindsTheWindowModuleFromMemory) {
   const std::string diskette = folder.path() + "/diskette";
   std::filesystem::create_directories(diskette);
   std::filesystem::copy_file(KORVANTA_TEST_MODULE, diskette + "/HANDTEST.OVL");
-  const ProgramRun run = run_program({KORVANTA_HAND_OVER_PROBE, {"HANDTEST.OVL"}, "",
-                                      {{"KORVANTA_FRONTEND", "window"}, {"KORVANTA_DRIVE_A", diskette},
-                                       {"SDL_AUDIODRIVER", "dummy"}}});
+  const ProgramRun run =
+      run_program({KORVANTA_HAND_OVER_PROBE,
+                   {"HANDTEST.OVL"},
+                   "",
+                   {{"KORVANTA_FRONTEND", "window"}, {"KORVANTA_DRIVE_A", diskette}, {"SDL_AUDIODRIVER", "dummy"}}});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
 }

@@ -27,8 +27,7 @@ std::vector<uint8_t> read_rgb(const std::string& path) {
 }
 
 ProgramRun mkdist(const std::string& folder, std::vector<std::string> options) {
-  std::vector<std::string> arguments = {folder, "--starter", KORVANTA_STARTER_MODULE, "--module",
-                                        KORVANTA_DEMO_MODULE};
+  std::vector<std::string> arguments = {folder, "--starter", KORVANTA_STARTER_MODULE, "--module", KORVANTA_DEMO_MODULE};
   arguments.insert(arguments.end(), options.begin(), options.end());
   return run_program({KORVANTA_MKDIST_PROGRAM, arguments, "", {}});
 }

@@ -79,6 +79,8 @@ void expect_rows(const std::vector<std::string>& actual, const std::vector<std::
   }
 }
 
-const std::string kPausePrompt = "Bitte eine Taste dr\xC3\xBC" "cken";   // ü
+const std::string kPausePrompt =
+    "Bitte eine Taste dr\xC3\xBC"
+    "cken";  // ü
 
 }  // namespace korvanta::e2e

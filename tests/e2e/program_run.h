@@ -12,14 +12,14 @@
 namespace korvanta::e2e {
 
 struct ProgramStart {
-  std::string program;                     // path of the executable
-  std::vector<std::string> arguments;      // argv[1..]
-  std::string keys;                        // the key script on stdin
+  std::string program;                                           // path of the executable
+  std::vector<std::string> arguments;                            // argv[1..]
+  std::string keys;                                              // the key script on stdin
   std::vector<std::pair<std::string, std::string>> environment;  // set on top
 };
 
 struct ProgramRun {
-  int exit_status = -1;                    // -1: killed or did not end
+  int exit_status = -1;  // -1: killed or did not end
   std::string out;
   std::string err;
 };
@@ -30,8 +30,8 @@ struct ProgramRun {
 ProgramRun run_program(const ProgramStart& start, const std::string& folder = {});
 
 struct TranscriptPoint {
-  std::string head;                        // "=== 0001 key ==="
-  std::vector<std::string> lines;          // the lines up to the next head
+  std::string head;                // "=== 0001 key ==="
+  std::vector<std::string> lines;  // the lines up to the next head
 };
 
 // Splits a transcript into its points; lines before the first head are lost.

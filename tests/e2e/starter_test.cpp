@@ -17,15 +17,19 @@ namespace {
 namespace fs = std::filesystem;
 
 // The box characters and umlauts as the transcript shows them (UTF-8).
-const std::string kTopLeft = "\xE2\x94\x8C";       // ┌
-const std::string kTopRight = "\xE2\x94\x90";      // ┐
-const std::string kHorizontal = "\xE2\x94\x80";    // ─
-const std::string kVertical = "\xE2\x94\x82";      // │
-const std::string kTeeLeft = "\xE2\x94\x9C";       // ├
-const std::string kTeeRight = "\xE2\x94\xA4";      // ┤
-const std::string kBottomLeft = "\xE2\x94\x94";    // └
-const std::string kBottomRight = "\xE2\x94\x98";   // ┘
-const std::string kReturnPrompt = "Dr\xC3\xBC" "cken Sie eine beliebige Taste f\xC3\xBC" "r die R\xC3\xBC" "ckkehr zum DOS !";
+const std::string kTopLeft = "\xE2\x94\x8C";      // ┌
+const std::string kTopRight = "\xE2\x94\x90";     // ┐
+const std::string kHorizontal = "\xE2\x94\x80";   // ─
+const std::string kVertical = "\xE2\x94\x82";     // │
+const std::string kTeeLeft = "\xE2\x94\x9C";      // ├
+const std::string kTeeRight = "\xE2\x94\xA4";     // ┤
+const std::string kBottomLeft = "\xE2\x94\x94";   // └
+const std::string kBottomRight = "\xE2\x94\x98";  // ┘
+const std::string kReturnPrompt =
+    "Dr\xC3\xBC"
+    "cken Sie eine beliebige Taste f\xC3\xBC"
+    "r die R\xC3\xBC"
+    "ckkehr zum DOS !";
 
 // A box row: the side characters around 78 blanks, `text` from `column`.
 std::string inner_row(const std::string& text, int column) {
@@ -52,7 +56,8 @@ class StarterRun : public ::testing::Test {
     install_folder_ = prefix_.path() + "/drive_c/KORVANTA";
     fs::create_directories(install_folder_);
     for (const auto& entry : fs::directory_iterator(KORVANTA_DIST_FOLDER)) {
-      if (entry.path().filename() != "KORVANTA.BAT") fs::copy_file(entry.path(), install_folder_ / entry.path().filename());
+      if (entry.path().filename() != "KORVANTA.BAT")
+        fs::copy_file(entry.path(), install_folder_ / entry.path().filename());
     }
   }
 
@@ -115,7 +120,10 @@ TEST_F(StarterRun, AMissingFileIsNamed) {
 
 TEST_F(StarterRun, AFileOfTheWrongSizeIsDamaged) {
   write_host_file("BESTELL.TXT", "zu kurz");
-  expect_error_screen(run_starter("q"), " Datei BESTELL.TXT ist besch\xC3\xA4" "digt ! ", 22);
+  expect_error_screen(run_starter("q"),
+                      " Datei BESTELL.TXT ist besch\xC3\xA4"
+                      "digt ! ",
+                      22);
 }
 
 TEST_F(StarterRun, TheBoxIsYellowOnBlueAndTheRestBlack) {
@@ -147,8 +155,8 @@ TEST_F(StarterRun, TooLittleMemoryForTheTablesEndsInTheFatalLine) {
 
 struct RefusedModuleCase {
   const char* what;
-  std::function<void(std::string& module)> damage;   // applied to the delivered KORVANTA.OVL
-  std::string reason;                                 // what the host line says is wrong
+  std::function<void(std::string& module)> damage;  // applied to the delivered KORVANTA.OVL
+  std::string reason;                               // what the host line says is wrong
 };
 
 // A KORVANTA.OVL of the right size that the hand-over refuses: after the
@@ -207,8 +215,8 @@ TEST_F(StarterRun, AGoodInstallationShowsThePicturesAndHandsOver) {
   std::string module_screen;
   EXPECT_EQ(points[3].head, "=== 0004 key ===");
   for (const auto& line : points[3].lines) module_screen += line + "\n";
-  for (const char* field : {"mFirst = 3", "mSecond = 4", "mGiven = 1", "mDefaulted = 0",
-                            "oldPrintScreenSegment = -4096"}) {
+  for (const char* field :
+       {"mFirst = 3", "mSecond = 4", "mGiven = 1", "mDefaulted = 0", "oldPrintScreenSegment = -4096"}) {
     EXPECT_NE(module_screen.find(field), std::string::npos) << field << "\n" << module_screen;
   }
 }

@@ -50,8 +50,8 @@ TEST(StoppedProgram, AModuleKilledInTheGraphicsModeLeavesThePromptReadable) {
     close(keys[1]);
     const std::string prefix = "KORVANTA_PREFIX=" + folder.path() + "/prefix";
     const std::string drive = "KORVANTA_DRIVE_C=" + folder.path() + "/c";
-    const char* env[] = {prefix.c_str(), drive.c_str(), "KORVANTA_FRONTEND=headless", "KORVANTA_CLOCK=virtual",
-                         "PATH=/usr/bin:/bin", nullptr};
+    const char* env[] = {prefix.c_str(),           drive.c_str(),        "KORVANTA_FRONTEND=headless",
+                         "KORVANTA_CLOCK=virtual", "PATH=/usr/bin:/bin", nullptr};
     execle(KORVANTA_COMMAND_PROGRAM, "korvanta-command", "/C", "KORVANTA.EXE", static_cast<char*>(nullptr), env);
     _exit(127);
   }

@@ -50,8 +50,7 @@ class TerminalBatchBreak : public ::testing::Test {
   void SetUp() override {
     if (!tmux_available()) GTEST_SKIP() << "tmux is not installed (Debian: tmux)";
     // The folder is no drive's, so it becomes A:.
-    std::ofstream(folder_.path() + "/SCHLEIFE.BAT", std::ios::binary)
-        << "@ECHO OFF\r\nECHO Runde\r\nSCHLEIFE\r\n";
+    std::ofstream(folder_.path() + "/SCHLEIFE.BAT", std::ios::binary) << "@ECHO OFF\r\nECHO Runde\r\nSCHLEIFE\r\n";
     std::ofstream(folder_.path() + "/run.sh")
         << "cd '" << folder_.path() << "' || exit 1\n"
         << "echo $$ > '" << folder_.path() << "/pid'\n"
@@ -89,18 +88,22 @@ TEST_F(TerminalBatchBreak, CtrlCAndCtrlBreakAskAndJEndsTheBatch) {
   ASSERT_GE(last_question(rows), 1);
   EXPECT_EQ(rows[static_cast<size_t>(last_question(rows)) - 1].substr(0, 2), "^C") << shown(rows);
   ASSERT_TRUE(pane_->send_keys({"n"}));
-  await([](const PaneRows& r) {
-    const int question = last_question(r);
-    const bool answered = question < 0 || r[static_cast<size_t>(question)].starts_with(kQuestion + "N");
-    return answered && r[23].starts_with("Runde");
-  }, "N lets the batch go on");
+  await(
+      [](const PaneRows& r) {
+        const int question = last_question(r);
+        const bool answered = question < 0 || r[static_cast<size_t>(question)].starts_with(kQuestion + "N");
+        return answered && r[23].starts_with("Runde");
+      },
+      "N lets the batch go on");
 
   // Ctrl-Break (the terminal's quit signal): the question again, J ends it.
   ASSERT_EQ(kill(interpreter(), SIGQUIT), 0);
-  await([](const PaneRows& r) {
-    const int question = last_question(r);
-    return question >= 0 && !r[static_cast<size_t>(question)].starts_with(kQuestion + "N");
-  }, "the question after Ctrl-Break");
+  await(
+      [](const PaneRows& r) {
+        const int question = last_question(r);
+        return question >= 0 && !r[static_cast<size_t>(question)].starts_with(kQuestion + "N");
+      },
+      "the question after Ctrl-Break");
   ASSERT_TRUE(pane_->send_keys({"j"}));
   rows = await([](const PaneRows& r) { return below_question(r, "A:\\>"); }, "J ends the batch: the prompt");
   EXPECT_TRUE(rows[static_cast<size_t>(last_question(rows))].starts_with(kQuestion + "J")) << shown(rows);

@@ -32,17 +32,18 @@ const char* const kFreeBytes = "67108864";
 // Rows 9 to 20 of the introduction page for drive C:, each from column 2.
 const std::string kIntroduction[12] = {
     " Dieses Installationsprogramm  kopiert das KORVANTA Programm  auf Ihre Fest- ",
-    " platte. Da Sie bereits die  Festplatte ausgew\xC3\xA4hlt  haben, geschieht die In- ",    // ä
+    " platte. Da Sie bereits die  Festplatte ausgew\xC3\xA4hlt  haben, geschieht die In- ",  // ä
     " stallation jetzt automatisch, d. h.  es werden keine  weiteren Eingaben von ",
     " Ihnen ben\xC3\xB6tigt. Sollte w\xC3\xA4hrend  des Kopierens  der KORVANTA Programmdateien ",  // ö ä
-    " ein Fehler auftreten, dann werden Sie vom Installationsprogramm dar\xC3\xBC" "ber in- ",  // ü
-    " formiert. Das Installationsprogramm richtet auf  der von Ihnen ausgew\xC3\xA4hlten ",    // ä
+    " ein Fehler auftreten, dann werden Sie vom Installationsprogramm dar\xC3\xBC"
+    "ber in- ",                                                                              // ü
+    " formiert. Das Installationsprogramm richtet auf  der von Ihnen ausgew\xC3\xA4hlten ",  // ä
     " Festplatte das  Unterverzeichnis  C:\\KORVANTA ein, in welches die Programm- ",
     " dateien kopiert  werden. Weiterhin  wird im  Hauptverzeichnis C:\\ die Datei ",
-    " KORVANTA.BAT installiert. Denken Sie bitte daran, da\xC3\x9F das KORVANTA Programm ",     // ß
+    " KORVANTA.BAT installiert. Denken Sie bitte daran, da\xC3\x9F das KORVANTA Programm ",  // ß
     " nur mit einem VGA-Videoadapter  und einer MAUS funktioniert, wobei der ent- ",
     " sprechende  MAUSTREIBER, wie  z. B. GMOUSE.COM oder GMOUSE.SYS, v o r  dem  ",
-    " Aufruf des KORVANTA Programmes geladen werden mu\xC3\x9F.                           ",   // ß
+    " Aufruf des KORVANTA Programmes geladen werden mu\xC3\x9F.                           ",  // ß
 };
 
 // Row 22 with `text` from column 3 and the ESC prompt from column 53.
@@ -81,8 +82,7 @@ class TerminalInstaller : public ::testing::Test {
         << "cd '" << diskette() << "' || exit 1\n"
         << "timeout --foreground " << kLongestRunSeconds << " env -i PATH=\"$PATH\" TERM=\"$TERM\" LANG=C.UTF-8"
         << " HOME='" << folder_.path() << "' COLORTERM=truecolor KORVANTA_PREFIX='" << prefix() << "'"
-        << " KORVANTA_DRIVE_C_FREE=" << kFreeBytes << " '"
-        << KORVANTA_INSTALLER_PROGRAM << "'\n"
+        << " KORVANTA_DRIVE_C_FREE=" << kFreeBytes << " '" << KORVANTA_INSTALLER_PROGRAM << "'\n"
         << "echo $? > '" << file("status") << "'\n"
         << "stty -g > '" << file("stty_after.part") << "' && mv '" << file("stty_after.part") << "' '"
         << file("stty_after") << "'\n";
@@ -113,7 +113,7 @@ TEST_F(TerminalInstaller, AWholeInstallationOntoCWithKeysThatChangeNothing) {
   ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(rows[0], kFrameTop);
   // Row 2: the title from column 31, the year notice in columns 70-77.
-  EXPECT_EQ(rows[1].substr(0, 3 + 29), "\xE2\x95\x91" + std::string(29, ' '));   // ║
+  EXPECT_EQ(rows[1].substr(0, 3 + 29), "\xE2\x95\x91" + std::string(29, ' '));  // ║
   EXPECT_EQ(rows[1].substr(3 + 29, 15 + 24), "K O R V A N T A" + std::string(24, ' '));
   EXPECT_TRUE(rows[1].ends_with("  \xE2\x95\x91")) << rows[1];
   EXPECT_EQ(rows[2], framed("Festplatten - Installation", 26));

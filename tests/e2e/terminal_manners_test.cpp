@@ -74,8 +74,8 @@ class TerminalManners : public ::testing::Test {
         << "printf '\\033]2;" << kShellTitle << "\\033\\\\'\n"
         << "cd '" << (folder.empty() ? diskette() : folder) << "' || exit 1\n"
         << "timeout --foreground " << kLongestRunSeconds << " env -i PATH=\"$PATH\" TERM=\"$TERM\" LANG=C.UTF-8"
-        << " HOME='" << folder_.path() << "' KORVANTA_PREFIX='" << prefix() << "' " << variables << " "
-        << program << "\n"
+        << " HOME='" << folder_.path() << "' KORVANTA_PREFIX='" << prefix() << "' " << variables << " " << program
+        << "\n"
         << "echo \"status $?\"\n"
         << "exec sleep " << kLongestRunSeconds << "\n";
     // Each pane its own server: a server just killed may still hold its socket.
@@ -108,7 +108,9 @@ class TerminalManners : public ::testing::Test {
 };
 
 std::string installer() { return std::string("'") + KORVANTA_INSTALLER_PROGRAM + "'"; }
-std::string interpreter() { return "'" + (fs::path(KORVANTA_INSTALLER_PROGRAM).parent_path() / "korvanta-command").string() + "'"; }
+std::string interpreter() {
+  return "'" + (fs::path(KORVANTA_INSTALLER_PROGRAM).parent_path() / "korvanta-command").string() + "'";
+}
 
 // Typed blind into a notice, "c" and ENTER would pick drive C: and start
 // the copies; they are dropped, and the drive prompt waits once the
@@ -127,7 +129,7 @@ TEST_F(TerminalManners, KeysTypedWhileTheSizeNoticeStandsAreDropped) {
   std::this_thread::sleep_for(milliseconds(500));
   rows = pane_->rows();
   EXPECT_TRUE(shows_drive_prompt(rows)) << screen_text(rows);
-  EXPECT_FALSE(shows(rows, "Installation f\xC3\xBCr C:\\KORVANTA")) << screen_text(rows);   // "für"
+  EXPECT_FALSE(shows(rows, "Installation f\xC3\xBCr C:\\KORVANTA")) << screen_text(rows);  // "für"
   // Keys count again at full size: ESC ends the installation.
   ASSERT_TRUE(pane_->send_keys({"Escape"}));
   await([](const PaneRows& shown) { return row_is(shown, 24, kPressAnyKeyRow); }, seconds(20), "end screen");
@@ -154,7 +156,9 @@ TEST_F(TerminalManners, CtrlCThreeTimesAtTheSizeNoticeEndsTheSession) {
 
   // The starter of an installed kit, in its first picture's fade.
   const ProgramRun installed = run_program(
-      {KORVANTA_INSTALLER_PROGRAM, {}, "c Enter x",
+      {KORVANTA_INSTALLER_PROGRAM,
+       {},
+       "c Enter x",
        {{"KORVANTA_PREFIX", prefix()}, {"KORVANTA_FRONTEND", "headless"}, {"KORVANTA_DRIVE_C_FREE", "67108864"}}},
       diskette());
   ASSERT_TRUE(fs::exists(drive_c() + "/KORVANTA/KORVANTA.OVL")) << installed.out << installed.err;
@@ -274,9 +278,11 @@ TEST_F(TerminalManners, PastesAndBurstsArriveWhole) {
   const std::string echoed = "abcdefghijklmnopqrstuvwxyz0123456789";
   ASSERT_TRUE(pane_->send_keys({"ECHO " + echoed, "Enter"}));
   // The command's row starts with the prompt, ECHO's output row with the text.
-  await([&](const PaneRows& shown) {
-    return std::any_of(shown.begin(), shown.end(), [&](const std::string& row) { return row.starts_with(echoed); });
-  }, seconds(20), "the whole ECHO");
+  await(
+      [&](const PaneRows& shown) {
+        return std::any_of(shown.begin(), shown.end(), [&](const std::string& row) { return row.starts_with(echoed); });
+      },
+      seconds(20), "the whole ECHO");
 
   // Each line is 100 characters with its carriage return.
   std::string paste, expected;
@@ -384,7 +390,7 @@ TEST_F(TerminalManners, WithoutDirectColourTheKitDrawsWithThe256ColourPalette) {
   for (size_t row = 0; row < cells.size(); ++row) {
     for (size_t column = 0; column < cells[row].size(); ++column) {
       const PaneCell& cell = cells[row][column];
-      if (cell.foreground == kDefaultColour && cell.background == kDefaultColour) continue;   // beside the picture
+      if (cell.foreground == kDefaultColour && cell.background == kDefaultColour) continue;  // beside the picture
       EXPECT_GE(cell.foreground, kIndexedColour + 16) << row + 1 << "," << column + 1;
       EXPECT_LT(cell.foreground, kIndexedColour + 256) << row + 1 << "," << column + 1;
       EXPECT_GE(cell.background, kIndexedColour + 16) << row + 1 << "," << column + 1;
@@ -405,8 +411,8 @@ TEST_F(TerminalManners, WithoutDirectColourTheKitDrawsWithThe256ColourPalette) {
 // kit asks no kitty graphics question, which tmux would take for the
 // pane's title: the title stays the shell's, while the kit runs and after.
 TEST_F(TerminalManners, AMultiplexersPaneKeepsItsTitle) {
-  for (const char* variables : {"TMUX=/tmp/tmux-0/default,1,0 TERM=xterm-256color", "TERM=screen-256color",
-                                "TERM=tmux-256color"}) {
+  for (const char* variables :
+       {"TMUX=/tmp/tmux-0/default,1,0 TERM=xterm-256color", "TERM=screen-256color", "TERM=tmux-256color"}) {
     SCOPED_TRACE(variables);
     start(installer(), std::string("COLORTERM=truecolor ") + variables);
     await(shows_drive_prompt, seconds(20), "drive prompt");

@@ -80,12 +80,15 @@ std::optional<std::string> command_output(const std::vector<std::string>& argv, 
   std::string text;
   char buffer[4096];
   for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) != 0;) {
-    if (got > 0) text.append(buffer, static_cast<size_t>(got));
-    else if (errno != EINTR) break;
+    if (got > 0)
+      text.append(buffer, static_cast<size_t>(got));
+    else if (errno != EINTR)
+      break;
   }
   close(out[0]);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return text;
 }
@@ -98,10 +101,10 @@ bool tmux_available() { return command_output({"tmux", "-V"}).has_value(); }
 
 TmuxPane::TmuxPane(const std::string& folder, const std::string& shell_command, int columns, int rows)
     : socket_(folder + "/tmux.socket") {
-  started_ = command_output(tmux({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows),
-                                  shell_command}),
-                            false)
-                 .has_value();
+  started_ =
+      command_output(
+          tmux({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), shell_command}), false)
+          .has_value();
 }
 
 bool TmuxPane::resize(int columns, int rows) {

@@ -19,7 +19,7 @@ inline constexpr int64_t kDefaultColour = -1;
 inline constexpr int64_t kIndexedColour = 0x1000000;
 
 struct PaneCell {
-  std::string glyph;        // one character, UTF-8
+  std::string glyph;  // one character, UTF-8
   int64_t foreground = kDefaultColour;
   int64_t background = kDefaultColour;
 };
@@ -70,8 +70,7 @@ class TmuxPane {
 
   // Captures the rows until `ready` holds for them or `deadline` has
   // passed; returns the last rows captured and whether `ready` held.
-  bool wait_for(const std::function<bool(const PaneRows&)>& ready, std::chrono::milliseconds deadline,
-                PaneRows& last);
+  bool wait_for(const std::function<bool(const PaneRows&)>& ready, std::chrono::milliseconds deadline, PaneRows& last);
 
  private:
   // The command line of tmux on this server with `arguments`.

@@ -42,10 +42,10 @@ TEST(WindowTyping, ABurstOfFiveHundredCharactersArrivesWhole) {
   ASSERT_TRUE(display.start(why)) << why;
   TempFolder files;
   const std::string prefix = files.path() + "/prefix";
-  ChildEnvironment environment = {
-      {"PATH", "/usr/bin:/bin"}, {"HOME", files.path()}, {"DISPLAY", getenv("DISPLAY")},
-      {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
-      {"KORVANTA_FRONTEND", "window"}, {"KORVANTA_PREFIX", prefix}};
+  ChildEnvironment environment = {{"PATH", "/usr/bin:/bin"},       {"HOME", files.path()},
+                                  {"DISPLAY", getenv("DISPLAY")},  {"SDL_VIDEODRIVER", "x11"},
+                                  {"SDL_AUDIODRIVER", "dummy"},    {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
+                                  {"KORVANTA_FRONTEND", "window"}, {"KORVANTA_PREFIX", prefix}};
   // A sanitizer build's own settings (its leak suppressions for SDL) reach
   // the program as they reach every other test's.
   for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {

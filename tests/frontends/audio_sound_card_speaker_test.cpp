@@ -109,7 +109,7 @@ TEST_F(SoundCardFixture, TheSignalTuneSoundsAsTheWavRecordingHasIt) {
       pit += kNoteTicks * kTick;
     }
     speaker->resume();
-  }   // plays out
+  }  // plays out
 
   const auto card = heard_tones(read_samples(raw, 0), kSoundSampleRateHz);
   const auto recording = heard_tones(read_samples(wav, kWavHeaderBytes), kWavSampleRateHz);

@@ -15,7 +15,9 @@ constexpr uint64_t kStartPit = 5'000'000;
 // The sample a PIT distance gives at 48 kHz, rounded down.
 uint64_t samples_for(uint64_t pit) { return pit * kSoundSampleRateHz / kPitHz; }
 
-struct Run { uint64_t start, end; };
+struct Run {
+  uint64_t start, end;
+};
 
 // The stretches of non-zero samples.
 std::vector<Run> sounding_runs(const std::vector<int16_t>& samples) {
@@ -58,7 +60,7 @@ TEST_F(ScheduleFixture, EntriesGoWhereTheirPitTimeSaysAfterALeadForTheFirst) {
 }
 
 TEST_F(ScheduleFixture, AGapWhileSoundingKeepsPitTimeAndSilenceStartsAnew) {
-  schedule.place(1492, kStartPit, 144 * kPitTicksPerSoundTick);   // the beep, 0.25 s
+  schedule.place(1492, kStartPit, 144 * kPitTicksPerSoundTick);  // the beep, 0.25 s
   render(1024);
   // Queued into an empty queue 10 ticks after the beep ended: still ahead
   // of the device, so placed by the PIT.
@@ -76,8 +78,9 @@ TEST_F(ScheduleFixture, AGapWhileSoundingKeepsPitTimeAndSilenceStartsAnew) {
 
 TEST_F(ScheduleFixture, SilencesGapsAndTonesNoSampleRateHoldsAreZero) {
   schedule.place(0, kStartPit, 20 * kPitTicksPerSoundTick);
-  schedule.place(20, kStartPit + 20 * kPitTicksPerSoundTick, 20 * kPitTicksPerSoundTick);   // 59.7 kHz
-  schedule.place(54, kStartPit + 40 * kPitTicksPerSoundTick, 20 * kPitTicksPerSoundTick);   // 22.1 kHz, below half the rate
+  schedule.place(20, kStartPit + 20 * kPitTicksPerSoundTick, 20 * kPitTicksPerSoundTick);  // 59.7 kHz
+  schedule.place(54, kStartPit + 40 * kPitTicksPerSoundTick,
+                 20 * kPitTicksPerSoundTick);  // 22.1 kHz, below half the rate
   render(8192);
   const auto runs = sounding_runs(samples);
   ASSERT_EQ(runs.size(), 1u);
@@ -86,7 +89,8 @@ TEST_F(ScheduleFixture, SilencesGapsAndTonesNoSampleRateHoldsAreZero) {
 
 TEST_F(ScheduleFixture, EachToneRampsUpAndDownWithoutAClick) {
   schedule.place(1129, kStartPit, 16 * kPitTicksPerSoundTick);
-  schedule.place(903, kStartPit + 16 * kPitTicksPerSoundTick, 16 * kPitTicksPerSoundTick);   // straight on, no silence between
+  schedule.place(903, kStartPit + 16 * kPitTicksPerSoundTick,
+                 16 * kPitTicksPerSoundTick);  // straight on, no silence between
   render(4096);
   const uint64_t start = kSoundLeadSamples;
   const uint64_t boundary = start + samples_for(16 * kPitTicksPerSoundTick);

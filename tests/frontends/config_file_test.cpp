@@ -31,13 +31,14 @@ TEST(ConfigFile, ReadsSectionsAndKeysWithoutRegardToCase) {
   ConfigFile file;
   std::string error;
   ASSERT_TRUE(file.parse(kSample, "korvanta.conf", error)) << error;
-  struct Case { std::string_view section, key; std::optional<std::string> value; };
+  struct Case {
+    std::string_view section, key;
+    std::optional<std::string> value;
+  };
   const Case kCases[] = {
-      {"drive_c", "folder", "/srv/dos c"},
-      {"DRIVE_C", "FREE", "850000"},
-      {"drive_a", "fault", "media_error"},   // the last of two wins
-      {"drive_a", "folder", std::nullopt},
-      {"drive_d", "folder", std::nullopt},
+      {"drive_c", "folder", "/srv/dos c"}, {"DRIVE_C", "FREE", "850000"},
+      {"drive_a", "fault", "media_error"},  // the last of two wins
+      {"drive_a", "folder", std::nullopt}, {"drive_d", "folder", std::nullopt},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(file.value(c.section, c.key), c.value) << c.section << " " << c.key;
@@ -56,10 +57,13 @@ TEST(ConfigFile, NamesTheLineThatIsNoSetting) {
 // exactly that is read whole, a longer one is refused by its own number and
 // never becomes a second setting.
 TEST(ConfigFile, LinesUpToTheLimitAreReadWholeAndLongerOnesNamedByTheirLine) {
-  const std::string folder_at_limit = "/" + std::string(ConfigFile::kMaxLineChars - std::string("folder = /").size(), 'f');
+  const std::string folder_at_limit =
+      "/" + std::string(ConfigFile::kMaxLineChars - std::string("folder = /").size(), 'f');
   const std::string at_limit = "folder = " + folder_at_limit;
   ASSERT_EQ(at_limit.size(), ConfigFile::kMaxLineChars);
-  struct Case { std::string ends; };
+  struct Case {
+    std::string ends;
+  };
   for (const Case& c : {Case{"\n"}, Case{"\r\n"}, Case{""}}) {
     ConfigFile file;
     std::string error;
@@ -81,7 +85,8 @@ TEST(ConfigFile, LinesUpToTheLimitAreReadWholeAndLongerOnesNamedByTheirLine) {
 TEST(ConfigFile, EachSettingKeepsItsLineAndInlineCommentsAreCut) {
   ConfigFile file;
   std::string error;
-  ASSERT_TRUE(file.parse("\xEF\xBB\xBF[drive_c]\n\n  free = 850000 ; the test's size\nfolder=/a;b\n", "k", error)) << error;
+  ASSERT_TRUE(file.parse("\xEF\xBB\xBF[drive_c]\n\n  free = 850000 ; the test's size\nfolder=/a;b\n", "k", error))
+      << error;
   ASSERT_EQ(file.entries().size(), 2u);
   EXPECT_EQ(file.entries()[0].line, 3);
   EXPECT_EQ(file.entries()[0].value, "850000");
@@ -95,9 +100,7 @@ TEST(ConfigFile, EachSettingKeepsItsLineAndInlineCommentsAreCut) {
 
 class ConfigFileOnDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = temp_.string();
-  }
+  void SetUp() override { folder_ = temp_.string(); }
   TempFolder temp_{"korvanta-conf"};
   std::string folder_;
 };
@@ -133,7 +136,11 @@ TEST_F(ConfigFileOnDisk, AFileThatIsNoRegularFileIsRefusedUnread) {
 // once. A line before it that is no setting is named first.
 TEST_F(ConfigFileOnDisk, ReadingStopsAtTheFirstRefusedLine) {
   const std::string path = folder_ + "/korvanta.conf";
-  struct Case { std::string start; uint64_t zeros; std::string error; };
+  struct Case {
+    std::string start;
+    uint64_t zeros;
+    std::string error;
+  };
   const std::string endless(3 * 1024 * 1024, 'x');
   std::string comments;
   while (comments.size() <= ConfigFile::kMostFileBytes) comments += "; comment\n";
@@ -149,7 +156,7 @@ TEST_F(ConfigFileOnDisk, ReadingStopsAtTheFirstRefusedLine) {
   };
   for (const Case& c : kCases) {
     write_host_file(path, c.start);
-    if (c.zeros != 0) std::filesystem::resize_file(path, c.start.size() + c.zeros);   // sparse: no disk taken
+    if (c.zeros != 0) std::filesystem::resize_file(path, c.start.size() + c.zeros);  // sparse: no disk taken
     ConfigFile file;
     std::string error;
     EXPECT_FALSE(file.load(path, error));
@@ -180,7 +187,7 @@ TEST_F(ConfigFileOnDisk, TheFileSetsTheDriveMap) {
   EXPECT_EQ(dos->drives[kDriveC].free_bytes, 850000u);
   EXPECT_EQ(dos->drives[kDriveC].fault.kind, FaultKind::disk_full);
   EXPECT_EQ(dos->drives[kDriveC].fault.first_open, 2u);
-  EXPECT_EQ(dos->current_drive, kDriveA);   // the start folder lies in no drive; A: is set
+  EXPECT_EQ(dos->current_drive, kDriveA);  // the start folder lies in no drive; A: is set
 }
 
 }  // namespace

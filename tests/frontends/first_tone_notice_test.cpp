@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
-#include "tests/support/test_machine.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {

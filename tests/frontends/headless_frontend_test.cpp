@@ -8,8 +8,8 @@
 
 #include "platform/bios/keyboard.h"
 #include "platform/machine/session_end.h"
-#include "tests/support/test_machine.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -72,7 +72,7 @@ TEST_F(HeadlessTest, EachEmptyPollHandsOverOneKeyAfterAPointOfTheScreen) {
   ASSERT_TRUE(frontend_->on_empty_poll(*machine_));
   key = keyboard.pop();
   ASSERT_TRUE(key);
-  EXPECT_EQ(key->word(), 59 << 8);   // F1: character 0, scan code 59
+  EXPECT_EQ(key->word(), 59 << 8);  // F1: character 0, scan code 59
   EXPECT_FALSE(keyboard.pop());
   EXPECT_EQ(points(), 2u);
 }
@@ -81,7 +81,10 @@ TEST_F(HeadlessTest, CtrlAndAltAreHeldWhileTheirKeyIsTheLatest) {
   script("C-x M-x Enter");
   Keyboard keyboard(*machine_);
   keyboard.set_shift_flags(kShiftLeft);
-  struct Step { uint8_t held; uint16_t word; };
+  struct Step {
+    uint8_t held;
+    uint16_t word;
+  };
   constexpr Step kSteps[] = {{kShiftCtrl, 0x2D18}, {kShiftAlt, 0x2D00}, {0, 0x1C0D}};
   for (const auto& step : kSteps) {
     ASSERT_TRUE(frontend_->on_empty_poll(*machine_));
@@ -166,8 +169,8 @@ TEST_F(HeadlessTest, PausesOfOneSecondOrMoreArePoints) {
   frontend_->on_pause(*machine_, 2);
   frontend_->on_pause(*machine_, 17);
   EXPECT_EQ(points(), 0u);
-  frontend_->on_pause(*machine_, 18);    // pause_seconds(1)
-  frontend_->on_pause(*machine_, 182);   // pause_seconds(10)
+  frontend_->on_pause(*machine_, 18);   // pause_seconds(1)
+  frontend_->on_pause(*machine_, 182);  // pause_seconds(10)
   EXPECT_EQ(points(), 2u);
   EXPECT_NE(transcript_text().find("=== 0002 pause ===\n"), std::string::npos);
 }

@@ -21,7 +21,10 @@ std::optional<HostOption> option_of(std::vector<std::string> words) {
 }
 
 TEST(HostOptions, OnlyASoleHelpOrVersionIsTheHosts) {
-  struct Case { std::vector<std::string> argv; std::optional<HostOption> option; };
+  struct Case {
+    std::vector<std::string> argv;
+    std::optional<HostOption> option;
+  };
   const Case kCases[] = {
       {{"korvanta-installer", "--help"}, HostOption::help},
       {{"korvanta", "--version"}, HostOption::version},
@@ -43,7 +46,10 @@ TEST(HostOptions, OnlyASoleHelpOrVersionIsTheHosts) {
 }
 
 TEST(HostOptions, TheInstallersSourceIsTakenOnlyAsExactlyFromAndAPath) {
-  struct Case { std::vector<std::string> argv; std::optional<std::string> source; };
+  struct Case {
+    std::vector<std::string> argv;
+    std::optional<std::string> source;
+  };
   const Case kCases[] = {
       {{"korvanta-installer", "--from", "KORVANTA.IMG"}, "KORVANTA.IMG"},
       {{"korvanta-installer", "--from", "/media/Disketten/kit one.img"}, "/media/Disketten/kit one.img"},
@@ -72,8 +78,8 @@ std::string answer(std::string_view program, HostOption option) {
   char* text = nullptr;
   size_t size = 0;
   std::FILE* out = open_memstream(&text, &size);
-  const std::map<std::string, std::string, std::less<>> environment = {
-      {"HOME", "/home/ada"}, {"XDG_DATA_HOME", "/srv/data"}};
+  const std::map<std::string, std::string, std::less<>> environment = {{"HOME", "/home/ada"},
+                                                                       {"XDG_DATA_HOME", "/srv/data"}};
   write_host_answer(out, program, option, [&](std::string_view name) -> std::optional<std::string> {
     auto found = environment.find(name);
     if (found == environment.end()) return std::nullopt;
@@ -93,7 +99,10 @@ TEST(HostOptions, TheVersionIsOneLineNamingTheProgram) {
 }
 
 TEST(HostOptions, TheHelpSaysHowTheProgramStartsAndWhereTheDrivesAre) {
-  struct Case { std::string_view program, usage; bool on_machine; };
+  struct Case {
+    std::string_view program, usage;
+    bool on_machine;
+  };
   const Case kCases[] = {
       {"korvanta", "Usage: korvanta [/V] [/M first:second]\n", true},
       {"korvanta-installer", "Usage: korvanta-installer [--from IMAGE]\n", true},

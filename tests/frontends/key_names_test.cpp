@@ -65,8 +65,8 @@ TEST(KeyNames, GiveWhatThePcKeyboardGives) {
 
 TEST(KeyNames, RefuseWhatNamesNoKey) {
   constexpr std::string_view kBad[] = {
-      "", "Entr", "EnterX", "F0", "F13", "F01", "F1x", "C-", "C-1", "C-ab",
-      "M-", "M-!", "M-xy", "\x01", "\x7F", "\xC3\xA4" /* ä in UTF-8 */,
+      "",    "Entr", "EnterX", "F0",  "F13",  "F01",  "F1x",  "C-",
+      "C-1", "C-ab", "M-",     "M-!", "M-xy", "\x01", "\x7F", "\xC3\xA4" /* ä in UTF-8 */,
   };
   for (auto name : kBad) EXPECT_FALSE(parse_key_name(name)) << "'" << name << "'";
 }
@@ -74,9 +74,12 @@ TEST(KeyNames, RefuseWhatNamesNoKey) {
 // A word that is no key name is typed as its characters, as tmux's
 // send-keys types it; a key name keeps its meaning.
 TEST(KeyWords, AWordThatNamesNoKeyTypesItsCharacters) {
-  struct WordCase { std::string_view word; std::vector<uint16_t> words; };
+  struct WordCase {
+    std::string_view word;
+    std::vector<uint16_t> words;
+  };
   const WordCase kWords[] = {
-      {"EXIT", {0x1245, 0x2D58, 0x1749, 0x1454}},   // E X I T with their keys' scan codes
+      {"EXIT", {0x1245, 0x2D58, 0x1749, 0x1454}},  // E X I T with their keys' scan codes
       {"Enter", {0x1C0D}},
       {"Entr", {0x1245, 0x316E, 0x1474, 0x1372}},
       {"F13", {0x2146, 0x0231, 0x0433}},

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "frontends/attached_frontend.h"
+#include "platform/bios/video.h"
 #include "platform/machine/machine_changes.h"
 #include "platform/machine/monotonic_clock.h"
-#include "platform/bios/video.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {

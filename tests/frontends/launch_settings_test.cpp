@@ -48,8 +48,8 @@ TEST(LaunchSettings, KeysFromATerminalWithStdoutElsewhereAreExplainedInOneLine) 
 }
 
 TEST(LaunchSettings, ATerminalWithoutCursorAddressingIsNotUsedAndTheLineSaysWhatCanBe) {
-  const Environment kDumb[] = {{{"TERM", "dumb"}}, {}, {{"TERM", ""}},
-                               {{"TERM", "dumb"}, {"KORVANTA_FRONTEND", "terminal"}}};
+  const Environment kDumb[] = {
+      {{"TERM", "dumb"}}, {}, {{"TERM", ""}}, {{"TERM", "dumb"}, {"KORVANTA_FRONTEND", "terminal"}}};
   for (const auto& environment : kDumb) {
     LaunchSettings settings;
     EXPECT_EQ(read_settings(environment, kTerminal, settings), "");
@@ -71,7 +71,10 @@ TEST(LaunchSettings, ATerminalGetsTheTerminalFrontendOnARealClock) {
 }
 
 TEST(LaunchSettings, AFrontendThisBuildLacksFallsBackToHeadlessWithOneNotice) {
-  struct Case { Environment environment; HostTerminal host; };
+  struct Case {
+    Environment environment;
+    HostTerminal host;
+  };
   std::vector<Case> cases = {{{{"KORVANTA_FRONTEND", "terminal"}}, kPipes}};
   // A build with SDL2 has the window.
   if (!frontend_available(FrontendKind::window)) cases.push_back({{{"KORVANTA_FRONTEND", "window"}}, kTerminal});
@@ -86,9 +89,11 @@ TEST(LaunchSettings, AFrontendThisBuildLacksFallsBackToHeadlessWithOneNotice) {
 
 TEST(LaunchSettings, ClockMachineDumpAndRecordingComeFromTheEnvironment) {
   LaunchSettings settings;
-  Environment environment = {{"KORVANTA_FRONTEND", "headless"}, {"KORVANTA_CLOCK", "real"},
+  Environment environment = {{"KORVANTA_FRONTEND", "headless"},
+                             {"KORVANTA_CLOCK", "real"},
                              {"KORVANTA_MACHINE", "adapter=ega,memory=512"},
-                             {"KORVANTA_DUMP", "/tmp/points"}, {"KORVANTA_WAV", "/tmp/s.wav"}};
+                             {"KORVANTA_DUMP", "/tmp/points"},
+                             {"KORVANTA_WAV", "/tmp/s.wav"}};
   EXPECT_EQ(read_settings(environment, kTerminal, settings), "");
   EXPECT_EQ(settings.machine.frontend, FrontendKind::headless);
   EXPECT_EQ(settings.machine.clock, ClockMode::real);
@@ -116,7 +121,10 @@ TEST(LaunchSettings, ABadValueIsOnePlainLineNamingIt) {
 }
 
 TEST(LaunchSettings, ABadMachineItemListsTheValidKeysOrValues) {
-  struct Case { std::string_view text; std::vector<std::string_view> named; };
+  struct Case {
+    std::string_view text;
+    std::vector<std::string_view> named;
+  };
   const Case kCases[] = {
       {"adapter=tga", {"'adapter=tga'", "vga, ega, cga, hercules or mda"}},
       {"memory=2000", {"'memory=2000'", "16 to 640"}},
@@ -138,7 +146,9 @@ TEST(LaunchSettings, ABadMachineItemListsTheValidKeysOrValues) {
 // would take for a control sequence.
 TEST(LaunchSettings, ALongOrBinaryBadValueIsCutInItsLine) {
   const std::string huge(100 * 1024, 'x');
-  struct Case { std::string variable, value, named; };
+  struct Case {
+    std::string variable, value, named;
+  };
   const Case kCases[] = {
       {"KORVANTA_MACHINE", "memory=" + huge,
        "bad machine setting 'memory=" + std::string(33, 'x') + "... (102407 bytes)' (memory takes 16 to 640 (KiB))"},

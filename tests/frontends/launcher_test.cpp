@@ -12,10 +12,10 @@
 
 #include "frontends/headless/wav_recorder.h"
 #include "frontends/launch_settings.h"
+#include "platform/bios/tone_queue.h"
 #include "platform/dos/dos_state.h"
 #include "platform/machine/frontend.h"
 #include "platform/machine/machine.h"
-#include "platform/bios/tone_queue.h"
 #include "platform/machine/session_end.h"
 #include "tests/support/child_program.h"
 #include "tests/support/temp_folder.h"
@@ -37,27 +37,27 @@ struct RunResult {
 // `keys` on stdin and stdout and stderr caught in files.
 class LauncherTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = temp_.string();
-  }
+  void SetUp() override { folder_ = temp_.string(); }
 
   RunResult launch(std::vector<std::pair<std::string, std::string>> environment, std::string_view keys,
-             std::vector<std::string> arguments, const std::function<int(Machine&)>& body) {
+                   std::vector<std::string> arguments, const std::function<int(Machine&)>& body) {
     ChildProgram child(temp_.path());
-    child.start([&] {
-      for (const char* name : {"KORVANTA_FRONTEND", "KORVANTA_CLOCK", "KORVANTA_MACHINE",
-                               "KORVANTA_DUMP", "KORVANTA_WAV", "KORVANTA_MACHINE_FD"}) {
-        unsetenv(name);
-      }
-      // The session's drive C: goes into the test's folder, never the user's prefix.
-      setenv("KORVANTA_PREFIX", (folder_ + "/prefix").c_str(), 1);
-      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-      arguments.insert(arguments.begin(), "prog");
-      std::vector<char*> argv;
-      for (auto& argument : arguments) argv.push_back(argument.data());
-      argv.push_back(nullptr);
-      return launch_program(static_cast<int>(arguments.size()), argv.data(), {"prog"}, body);
-    }, keys);
+    child.start(
+        [&] {
+          for (const char* name : {"KORVANTA_FRONTEND", "KORVANTA_CLOCK", "KORVANTA_MACHINE", "KORVANTA_DUMP",
+                                   "KORVANTA_WAV", "KORVANTA_MACHINE_FD"}) {
+            unsetenv(name);
+          }
+          // The session's drive C: goes into the test's folder, never the user's prefix.
+          setenv("KORVANTA_PREFIX", (folder_ + "/prefix").c_str(), 1);
+          for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+          arguments.insert(arguments.begin(), "prog");
+          std::vector<char*> argv;
+          for (auto& argument : arguments) argv.push_back(argument.data());
+          argv.push_back(nullptr);
+          return launch_program(static_cast<int>(arguments.size()), argv.data(), {"prog"}, body);
+        },
+        keys);
     const ChildEnd ended = child.wait_for_end();
     EXPECT_EQ(ended.signal, 0) << "the child ended by a signal";
     return {ended.status, ended.transcript, ended.err};
@@ -68,14 +68,16 @@ class LauncherTest : public ::testing::Test {
 };
 
 TEST(CommandTail, JoinsTheArgumentsWithBlanksAndKeeps127Characters) {
-  struct Case { std::vector<std::string> arguments; std::string tail; };
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string tail;
+  };
   const Case kCases[] = {
       {{"prog"}, ""},
       {{"prog", "/M10:20"}, "/M10:20"},
       {{"prog", "/V", "/M10:20"}, "/V /M10:20"},
       {{"prog", "  /M10:20"}, "  /M10:20"},
-      {{"prog", std::string(100, 'a'), std::string(100, 'b')},
-       std::string(100, 'a') + " " + std::string(26, 'b')},
+      {{"prog", std::string(100, 'a'), std::string(100, 'b')}, std::string(100, 'a') + " " + std::string(26, 'b')},
   };
   for (auto item : kCases) {
     std::vector<char*> argv;
@@ -170,7 +172,8 @@ TEST_F(LauncherTest, AMissingFrontendFallsBackWithOneNotice) {
   const auto shown_headless = [](Machine& machine) {
     return machine.settings().frontend == FrontendKind::headless ? 0 : 9;
   };
-  RunResult run = launch({{"KORVANTA_FRONTEND", "window"}, {"KORVANTA_MODULE_DIR", no_modules}}, "", {}, shown_headless);
+  RunResult run =
+      launch({{"KORVANTA_FRONTEND", "window"}, {"KORVANTA_MODULE_DIR", no_modules}}, "", {}, shown_headless);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(line_count(run.err), 1u);
   EXPECT_NE(run.err.find("window"), std::string::npos) << run.err;
@@ -192,8 +195,8 @@ TEST_F(LauncherTest, TheSpeakerIsRecordedOnTheSessionsClock) {
   std::string wav = folder_ + "/speaker.wav";
   RunResult run = launch({{"KORVANTA_WAV", wav}}, "", {}, [](Machine& machine) {
     ToneQueue tones(machine);
-    tones.push(0, 291);      // half a second of silence, in sound-clock ticks
-    tones.push(2712, 291);   // then 440 Hz
+    tones.push(0, 291);     // half a second of silence, in sound-clock ticks
+    tones.push(2712, 291);  // then 440 Hz
     tones.wait_empty();
     return 0;
   });
@@ -220,9 +223,12 @@ TEST_F(LauncherTest, KorvantaConfLinesAreCheckedAndBadOnesIgnored) {
   });
   EXPECT_EQ(run.status, 0);
   const std::string conf = folder_ + "/prefix/korvanta.conf";
-  EXPECT_EQ(run.err, "prog: " + conf + " line 2: unknown key 'frei' in [drive_c], ignored; the keys are folder, "
-                     "free, format, fault\nprog: " + conf + " line 3: [drive_c] format 'huge' is not valid, "
-                     "ignored; format takes hard, 360k, 720k, 1200k or 1440k\n");
+  EXPECT_EQ(run.err, "prog: " + conf +
+                         " line 2: unknown key 'frei' in [drive_c], ignored; the keys are folder, "
+                         "free, format, fault\nprog: " +
+                         conf +
+                         " line 3: [drive_c] format 'huge' is not valid, "
+                         "ignored; format takes hard, 360k, 720k, 1200k or 1440k\n");
 
   std::ofstream(conf) << "[drive_c]\n\nfolder = " << std::string(300, 'x') << "\n";
   run = launch({}, "", {}, [](Machine&) { return 0; });

@@ -14,8 +14,8 @@
 
 #include "frontends/headless/transcript.h"
 #include "platform/bios/video.h"
-#include "tests/support/test_machine.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -68,11 +68,14 @@ TEST_F(PngDumpTest, PixelsShowTheColoursOfTheirColourNumbers) {
   const Picture picture = read_png(path);
   ASSERT_EQ(picture.width, 640);
   ASSERT_EQ(picture.height, 480);
-  struct PixelCase { int x, y; std::array<int, 3> rgb; };
+  struct PixelCase {
+    int x, y;
+    std::array<int, 3> rgb;
+  };
   // 6-bit 42 is 170 in 8 bits, 21 is 85, 63 is 255.
   constexpr PixelCase kPixels[] = {
-      {0, 0, {0, 0, 170}},    {1, 0, {0, 0, 0}},       {8, 0, {85, 85, 85}}, {15, 0, {85, 85, 85}},
-      {16, 0, {0, 0, 0}},     {639, 479, {255, 255, 255}}, {638, 479, {0, 0, 0}}, {1, 1, {170, 85, 0}},
+      {0, 0, {0, 0, 170}}, {1, 0, {0, 0, 0}},           {8, 0, {85, 85, 85}},  {15, 0, {85, 85, 85}},
+      {16, 0, {0, 0, 0}},  {639, 479, {255, 255, 255}}, {638, 479, {0, 0, 0}}, {1, 1, {170, 85, 0}},
   };
   for (const PixelCase& c : kPixels) {
     EXPECT_EQ(picture.at(c.x, c.y), c.rgb) << "pixel " << c.x << "," << c.y;
@@ -80,7 +83,7 @@ TEST_F(PngDumpTest, PixelsShowTheColoursOfTheirColourNumbers) {
 }
 
 TEST_F(PngDumpTest, ColoursFollowTheColourTable) {
-  machine_->state().vga.colour_table[1][2] = 21;   // entry 1, blue
+  machine_->state().vga.colour_table[1][2] = 21;  // entry 1, blue
   const std::string path = folder_ + "/faded.png";
   write_graphics_png(*machine_, path);
   EXPECT_EQ(read_png(path).at(0, 0), (std::array<int, 3>{0, 0, 85}));

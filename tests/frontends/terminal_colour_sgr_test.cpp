@@ -19,7 +19,12 @@ Rgb pc_colour(uint8_t colour) {
 
 // COLORTERM first, then the terminfo entry's colour count, then the name.
 TEST(ColourDepth, TheTerminalsOfferIsAskedInItsOrder) {
-  struct Case { const char* colorterm; std::optional<int> colours; const char* term; ColourDepth depth; };
+  struct Case {
+    const char* colorterm;
+    std::optional<int> colours;
+    const char* term;
+    ColourDepth depth;
+  };
   const Case kCases[] = {
       {"truecolor", 256, "xterm-256color", ColourDepth::kTrueColour},
       {"24bit", 8, "xterm", ColourDepth::kTrueColour},
@@ -43,14 +48,18 @@ TEST(ColourDepth, TheTerminalsOfferIsAskedInItsOrder) {
 // The numbers 16-255 as xterm (and tmux, and most terminals) define them:
 // a cube of the levels 0, 95, 135, 175, 215, 255, then greys 8, 18, ... 238.
 TEST(Palette256, TheColoursAreXtermsAndEveryTextColourIsCloseToItsOwn) {
-  struct Anchor { uint8_t number; Rgb colour; };
+  struct Anchor {
+    uint8_t number;
+    Rgb colour;
+  };
   constexpr Anchor kAnchors[] = {
-      {16, {0, 0, 0}},        {21, {0, 0, 255}},      {46, {0, 255, 0}},      {196, {255, 0, 0}},
-      {59, {95, 95, 95}},     {102, {135, 135, 135}}, {130, {175, 95, 0}},    {145, {175, 175, 175}},
-      {188, {215, 215, 215}}, {231, {255, 255, 255}}, {232, {8, 8, 8}},       {243, {118, 118, 118}},
+      {16, {0, 0, 0}},        {21, {0, 0, 255}},      {46, {0, 255, 0}},   {196, {255, 0, 0}},
+      {59, {95, 95, 95}},     {102, {135, 135, 135}}, {130, {175, 95, 0}}, {145, {175, 175, 175}},
+      {188, {215, 215, 215}}, {231, {255, 255, 255}}, {232, {8, 8, 8}},    {243, {118, 118, 118}},
       {255, {238, 238, 238}},
   };
-  for (const Anchor& anchor : kAnchors) EXPECT_TRUE(same_rgb(palette_colour(anchor.number), anchor.colour)) << int{anchor.number};
+  for (const Anchor& anchor : kAnchors)
+    EXPECT_TRUE(same_rgb(palette_colour(anchor.number), anchor.colour)) << int{anchor.number};
   for (uint8_t colour = 0; colour < 16; ++colour) {
     const Rgb exact = pc_colour(colour);
     const uint8_t number = nearest_palette_colour(exact);
@@ -107,8 +116,8 @@ TEST(Palette256, FadesPassThroughNoGrey) {
       if (grey) {
         EXPECT_TRUE(shown_grey) << "colour " << int{colour} << " at level " << level;
       } else {
-        EXPECT_TRUE(!shown_grey || black) << "colour " << int{colour} << " at level " << level << " shows grey "
-                                          << int{shown.red};
+        EXPECT_TRUE(!shown_grey || black)
+            << "colour " << int{colour} << " at level " << level << " shows grey " << int{shown.red};
       }
     }
   }
@@ -118,12 +127,16 @@ TEST(NoColour, OnlyANonEmptyNoColorCounts) {
   EXPECT_FALSE(no_colour_from(nullptr));
   EXPECT_FALSE(no_colour_from(""));
   EXPECT_TRUE(no_colour_from("1"));
-  EXPECT_TRUE(no_colour_from("0"));   // any value, as no-color.org says
+  EXPECT_TRUE(no_colour_from("0"));  // any value, as no-color.org says
 }
 
 // The attributes the kit's screens use, and how each reads without colour.
 TEST(NoColour, EveryAttributeOfTheKitStaysReadable) {
-  struct LookCase { uint8_t foreground, background; MonoLook look; const char* what; };
+  struct LookCase {
+    uint8_t foreground, background;
+    MonoLook look;
+    const char* what;
+  };
   const LookCase kCases[] = {
       {14, 1, {true, false, false}, "the installer's yellow on blue"},
       {15, 1, {true, false, false}, "its white on blue pages, the demo's text"},
@@ -146,9 +159,9 @@ TEST(NoColour, TheCellWriterSendsIntensityAndReverseButNoColour) {
   CellWriter writer(ColourDepth::kNoColour);
   std::string out;
   writer.put(out, 0, 0, {pc_colour(14), pc_colour(1)}, "A");
-  writer.put(out, 0, 1, {pc_colour(15), pc_colour(1)}, "B");   // looks the same: no SGR
+  writer.put(out, 0, 1, {pc_colour(15), pc_colour(1)}, "B");  // looks the same: no SGR
   writer.put(out, 0, 2, {pc_colour(0), pc_colour(7)}, "C");
-  writer.put(out, 0, 3, {pc_colour(7), pc_colour(7)}, "D");    // hidden, still a reversed bar
+  writer.put(out, 0, 3, {pc_colour(7), pc_colour(7)}, "D");  // hidden, still a reversed bar
   writer.put(out, 0, 4, {pc_colour(7), pc_colour(0), true}, "E");
   EXPECT_EQ(out, "\x1b[1;1H\x1b[0;1mAB\x1b[0;7mC \x1b[0;5mE");
 }

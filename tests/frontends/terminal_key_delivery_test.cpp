@@ -12,9 +12,7 @@ namespace korvanta {
 namespace {
 
 struct DeliveryFixture : ::testing::Test {
-  void SetUp() override {
-    machine = make_test_machine();
-  }
+  void SetUp() override { machine = make_test_machine(); }
 
   // Decodes `bytes` and delivers every event.
   void type(const std::string& bytes, ModifierSource source) {
@@ -37,7 +35,7 @@ struct DeliveryFixture : ::testing::Test {
 
 TEST_F(DeliveryFixture, CtrlCIsStoredAndPostedToItsVector) {
   Keyboard keyboard(*machine);
-  keyboard.set_shift_flags(0x20);   // Num Lock stays as it is
+  keyboard.set_shift_flags(0x20);  // Num Lock stays as it is
   type("\x03", ModifierSource::kKeyEvents);
   EXPECT_EQ(buffered(), std::vector<uint16_t>{0x2E03});
   EXPECT_EQ(keyboard.take_break(), kVectorCtrlC);
@@ -48,13 +46,13 @@ TEST_F(DeliveryFixture, CtrlCIsStoredAndPostedToItsVector) {
 
 TEST_F(DeliveryFixture, KittyModifierEventsHoldCtrlUntilItsRelease) {
   Keyboard keyboard(*machine);
-  type("\x1b[57442u", ModifierSource::kKittyEvents);          // left Ctrl down
+  type("\x1b[57442u", ModifierSource::kKittyEvents);  // left Ctrl down
   EXPECT_EQ(keyboard.shift_flags(), kShiftCtrl);
   EXPECT_TRUE(buffered().empty()) << "a modifier alone stores no key";
-  type("\x1b[97;5u\x1b[97;5:3u", ModifierSource::kKittyEvents);   // Ctrl+a down and up
+  type("\x1b[97;5u\x1b[97;5:3u", ModifierSource::kKittyEvents);  // Ctrl+a down and up
   EXPECT_EQ(buffered(), std::vector<uint16_t>{0x1E01}) << "the release stores nothing";
   EXPECT_EQ(keyboard.shift_flags(), kShiftCtrl);
-  type("\x1b[57442;5:3u", ModifierSource::kKittyEvents);      // left Ctrl up
+  type("\x1b[57442;5:3u", ModifierSource::kKittyEvents);  // left Ctrl up
   EXPECT_EQ(keyboard.shift_flags(), 0);
 }
 
@@ -91,21 +89,25 @@ TEST_F(DeliveryFixture, ShiftFlagsAndBreakKeysWaitTheirTurn) {
   Keyboard keyboard(*machine);
   auto deliver = [&](const DecodedKey& key) { deliver_key(keyboard, key, ModifierSource::kKittyEvents); };
   for (int i = 0; i < 15; ++i) deliver(press('a', 0x1E));
-  deliver(press('b', 0x30));                                   // waits
-  deliver(flags_event(KeyEventKind::kPress, kShiftLeft));      // left Shift down
+  deliver(press('b', 0x30));                               // waits
+  deliver(flags_event(KeyEventKind::kPress, kShiftLeft));  // left Shift down
   deliver(press('C', 0x2E, kShiftLeft));
-  deliver(flags_event(KeyEventKind::kRelease, 0));             // left Shift up
+  deliver(flags_event(KeyEventKind::kRelease, 0));  // left Shift up
   DecodedKey ctrl_c = press(0x03, 0x2E, kShiftCtrl);
   ctrl_c.break_vector = kVectorCtrlC;
   deliver(ctrl_c);
   EXPECT_EQ(keyboard.shift_flags() & kHeldShiftFlags, 0);
   EXPECT_EQ(keyboard.take_break(), 0);
 
-  struct Step { char key; uint8_t flags_after; uint8_t break_after; };
+  struct Step {
+    char key;
+    uint8_t flags_after;
+    uint8_t break_after;
+  };
   // Each step: the program takes one key, the waiting ones move up.
   constexpr Step kSteps[] = {
-      {'a', kShiftLeft, 0},   // 'b' and the Shift press come in
-      {'a', 0, 0},            // 'C' and the Shift release
+      {'a', kShiftLeft, 0},  // 'b' and the Shift press come in
+      {'a', 0, 0},           // 'C' and the Shift release
       {'a', kShiftCtrl, kVectorCtrlC},
   };
   for (const Step& step : kSteps) {
@@ -126,9 +128,12 @@ TEST_F(DeliveryFixture, TheLinuxConsoleTellsTheModifiersItself) {
   EXPECT_EQ(keyboard.shift_flags(), kShiftAlt);
   EXPECT_EQ(buffered(), std::vector<uint16_t>{0x2E03});
 
-  struct Case { uint8_t state; uint8_t flags; };
-  constexpr Case kStates[] = {{0x00, 0}, {0x01, kShiftLeft}, {0x11, kShiftLeft}, {0x21, kShiftRight},
-                              {0x04, kShiftCtrl}, {0x08, kShiftAlt}, {0x44, kShiftCtrl}, {0x02, 0}};
+  struct Case {
+    uint8_t state;
+    uint8_t flags;
+  };
+  constexpr Case kStates[] = {{0x00, 0},          {0x01, kShiftLeft}, {0x11, kShiftLeft}, {0x21, kShiftRight},
+                              {0x04, kShiftCtrl}, {0x08, kShiftAlt},  {0x44, kShiftCtrl}, {0x02, 0}};
   for (const Case& item : kStates) {
     EXPECT_EQ(shift_flags_from_linux_state(item.state), item.flags) << int{item.state};
   }

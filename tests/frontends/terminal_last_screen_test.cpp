@@ -14,13 +14,16 @@ std::string frame_line(int columns) {
 
 TEST(LastScreen, IsCutToANarrowTerminalsWidthOrLeftOutWithAReason) {
   const std::string screen = frame_line(80) + "\r\n" + "C:\\>" + "\r\n" + std::string(80, 'x');
-  struct Case { int columns; std::string shown; };
+  struct Case {
+    int columns;
+    std::string shown;
+  };
   const Case kCases[] = {
       {80, screen},
       {132, screen},
       {60, frame_line(80).substr(0, 3 * 60) + "\r\nC:\\>\r\n" + std::string(60, 'x')},
-      {kLastScreenMinColumns, frame_line(80).substr(0, 3 * kLastScreenMinColumns) + "\r\nC:\\>\r\n" +
-                                  std::string(kLastScreenMinColumns, 'x')},
+      {kLastScreenMinColumns,
+       frame_line(80).substr(0, 3 * kLastScreenMinColumns) + "\r\nC:\\>\r\n" + std::string(kLastScreenMinColumns, 'x')},
       {39, "(last screen left out: 39 columns)\r\n"},
   };
   for (const auto& item : kCases) EXPECT_EQ(fit_last_screen(screen, item.columns), item.shown) << item.columns;

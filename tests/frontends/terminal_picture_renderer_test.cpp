@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontends/terminal/kitty_renderer.h"
 #include "frontends/sixel/sixel_encoder.h"
+#include "frontends/terminal/kitty_renderer.h"
 #include "frontends/terminal/sixel_renderer.h"
 #include "platform/bios/vga.h"
 #include "platform/bios/video.h"
@@ -45,7 +45,8 @@ struct PictureFixture : ::testing::Test {
   // four strips down, so every colour number meets every position.
   void draw_bands() {
     for (int y = 0; y < kGraphicsHeight; ++y) {
-      for (int x = 0; x < kGraphicsWidth; ++x) set_pixel(vga(), x, y, static_cast<uint8_t>((x / 40 + 5 * (y / 120)) % 16));
+      for (int x = 0; x < kGraphicsWidth; ++x)
+        set_pixel(vga(), x, y, static_cast<uint8_t>((x / 40 + 5 * (y / 120)) % 16));
     }
   }
   // The upper half in colour 1 (blue), the lower half in colour 14 (yellow).
@@ -78,9 +79,9 @@ TEST_F(PictureFixture, ASixelImageHoldsThePixelsInTheColoursOfTheColourTable) {
     unsigned char* pixels = nullptr;
     unsigned char* palette = nullptr;
     int width = 0, height = 0, colours = 0;
-    ASSERT_TRUE(SIXEL_SUCCEEDED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
-                                                 static_cast<int>(sixel.size()), &pixels, &width, &height,
-                                                 &palette, &colours, nullptr)));
+    ASSERT_TRUE(
+        SIXEL_SUCCEEDED(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()), static_cast<int>(sixel.size()),
+                                         &pixels, &width, &height, &palette, &colours, nullptr)));
     EXPECT_EQ(width, kGraphicsWidth);
     EXPECT_EQ(height, kGraphicsHeight);
     std::vector<uint8_t> rgb(size_t{kRenderRgbBytes});
@@ -194,9 +195,15 @@ TEST_F(PictureFixture, HalfBlocksShowTheUpperAndLowerPixelsOfEachCell) {
 }
 
 TEST(PictureArea, TheLargest43AreaFitsTheTerminalCentred) {
-  struct Case { TerminalGeometry geometry; int spare_rows; };
+  struct Case {
+    TerminalGeometry geometry;
+    int spare_rows;
+  };
   const Case kCases[] = {
-      {{{80, 25}, 0, 0}, 0}, {{{80, 25}, 720, 450}, 1}, {{{200, 50}, 1800, 1000}, 1}, {{{300, 40}, 0, 0}, 0},
+      {{{80, 25}, 0, 0}, 0},
+      {{{80, 25}, 720, 450}, 1},
+      {{{200, 50}, 1800, 1000}, 1},
+      {{{300, 40}, 0, 0}, 0},
   };
   for (const Case& item : kCases) {
     const TerminalGeometry& g = item.geometry;

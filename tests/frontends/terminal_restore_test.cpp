@@ -23,8 +23,8 @@
 #include "console/text_console.h"
 #include "frontends/launcher.h"
 #include "frontends/terminal/terminal_session.h"
-#include "platform/machine/kit_programs.h"
 #include "platform/bios/vga.h"
+#include "platform/machine/kit_programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace korvanta {
@@ -93,11 +93,11 @@ const bool kRanAsSecondImage = [] {
       if (key == "q") return 0;
       if (key == "f") throw std::runtime_error(std::string(kFailureLine));
       if (key == "h") hand_over(machine);
-      if (key == "g") {   // a white band on the picture
+      if (key == "g") {  // a white band on the picture
         console.set_display_mode(DisplayMode::vga_graphics);
         for (uint16_t offset = 0; offset < 80 * 100; ++offset) vga_memory_write(machine, offset, 0xFF);
       }
-      if (key == "p") {   // one fade step: colour 15 darker
+      if (key == "p") {  // one fade step: colour 15 darker
         vga_port_write(machine, kPortDacWriteIndex, 63);
         for (int component = 0; component < 3; ++component) vga_port_write(machine, kPortDacData, 40);
       }
@@ -116,7 +116,7 @@ const bool kRanAsSecondImage = [] {
           _exit(0);
         }
         waitpid(writer, nullptr, 0);
-        sleep(60);   // longer than the test waits for the text
+        sleep(60);  // longer than the test waits for the text
       }
     }
   });
@@ -238,7 +238,7 @@ TEST_F(PtyFixture, TheProgramGetsItsKeysInRawModeAndTheKittyProtocol) {
   EXPECT_NE(output.find("\x1b[>31u"), std::string::npos) << "kitty keyboard flags pushed";
   EXPECT_NE(output.find("\x1b[?1049h"), std::string::npos);
   EXPECT_EQ(output.find("\x1b[>4;2m"), std::string::npos) << "no modifyOtherKeys beside the kitty protocol";
-  ASSERT_EQ(write(master, "\x1b[113u", 6), 6);   // q, as the kitty protocol sends it
+  ASSERT_EQ(write(master, "\x1b[113u", 6), 6);  // q, as the kitty protocol sends it
   wait_for_end();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   expect_terminal_as_before("normal end");
@@ -310,16 +310,16 @@ TEST_F(PtyFixture, AStopRestoresTheTerminalAndAContinueDrawsTheScreenAgain) {
 
 TEST_F(PtyFixture, ThePictureGoesOutAsSixelAgainForEachFadeStep) {
   start();
-  ASSERT_EQ(write(master, "\x1b[103u", 7), 7);   // g
+  ASSERT_EQ(write(master, "\x1b[103u", 7), 7);  // g
   size_t picture = 0, faded = 0, text = 0;
   ASSERT_TRUE(read_until("\x1bP", picture, ready_at)) << "a sixel image for the graphics mode";
   ASSERT_TRUE(read_until("\x1b\\", picture, picture)) << "the whole image";
-  ASSERT_EQ(write(master, "\x1b[112u", 7), 7);   // p
+  ASSERT_EQ(write(master, "\x1b[112u", 7), 7);  // p
   ASSERT_TRUE(read_until("\x1bP", faded, picture)) << "the image again with the new colours";
   ASSERT_TRUE(read_until("\x1b\\", faded, faded));
-  ASSERT_EQ(write(master, "\x1b[116u", 7), 7);   // t
+  ASSERT_EQ(write(master, "\x1b[116u", 7), 7);  // t
   ASSERT_TRUE(read_until("\x1b[2J", text, faded)) << "the picture cleared for the text screen";
-  ASSERT_EQ(write(master, "\x1b[113u", 7), 7);   // q
+  ASSERT_EQ(write(master, "\x1b[113u", 7), 7);  // q
   wait_for_end();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(output.find("\x1bP", text), std::string::npos) << "no picture once back in text mode";
@@ -328,10 +328,10 @@ TEST_F(PtyFixture, ThePictureGoesOutAsSixelAgainForEachFadeStep) {
 
 TEST_F(PtyFixture, TheImageAfterAHandOverTakesTheTerminalOverWithoutSettingItUpAgain) {
   start();
-  ASSERT_EQ(write(master, "\x1b[104u", 7), 7);   // h
+  ASSERT_EQ(write(master, "\x1b[104u", 7), 7);  // h
   size_t second = 0;
   ASSERT_TRUE(read_until(kSecondImage, second, ready_at)) << "the second image shows its line";
-  ASSERT_EQ(write(master, "\x1b[113u", 7), 7);   // q
+  ASSERT_EQ(write(master, "\x1b[113u", 7), 7);  // q
   wait_for_end();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   expect_terminal_as_before("after the hand-over");

@@ -21,13 +21,21 @@ TEST(TerminalProbe, AnswersAreToldApartFromKeysTypedMeanwhile) {
       {"\x1b[?9u\x1b[?64;14;22c", 9u, false, false, true, ""},
       {"a\x1b[?1;2c", std::nullopt, false, false, true, "a"},
       {"x\x1b[A\x1b_Gi=31;ENOENT:no such file\x1b\\\x1b[?62c", std::nullopt, false, false, true, "x\x1b[A"},
-      {"\x1b\x1b" "b\x1b[?62c", std::nullopt, false, false, true, "\x1b\x1b" "b"},
+      {"\x1b\x1b"
+       "b\x1b[?62c",
+       std::nullopt, false, false, true,
+       "\x1b\x1b"
+       "b"},
       {"q\x1b[?6", std::nullopt, false, false, false, "q\x1b[?6"},
       {"\x1b", std::nullopt, false, false, false, "\x1b"},
       // An ESC cuts an answer off: the unfinished CSI is typed ahead, and
       // inside the graphics answer Alt+1 was typed and no OK came.
       {"\x1b[?6\x1b[?62;4c", std::nullopt, false, true, true, "\x1b[?6"},
-      {"\x1b_Gi=3\x1b" "1;OK\x1b\\\x1b[?62c", std::nullopt, false, false, true, "\x1b" "1;OK\x1b\\"},
+      {"\x1b_Gi=3\x1b"
+       "1;OK\x1b\\\x1b[?62c",
+       std::nullopt, false, false, true,
+       "\x1b"
+       "1;OK\x1b\\"},
   };
   for (const Case& item : kCases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(item.bytes)));
@@ -44,11 +52,19 @@ TEST(TerminalProbe, AnswersAreToldApartFromKeysTypedMeanwhile) {
 // No kitty graphics query in a multiplexer's pane, where it would become
 // the pane's title; the other questions stay.
 TEST(TerminalProbe, AMultiplexersPaneGetsNoGraphicsQuery) {
-  struct Case { const char* tmux; const char* term; bool multiplexer; };
+  struct Case {
+    const char* tmux;
+    const char* term;
+    bool multiplexer;
+  };
   constexpr Case kCases[] = {
-      {"/tmp/tmux-0/default,123,0", "xterm-256color", true}, {nullptr, "tmux-256color", true},
-      {nullptr, "screen", true}, {nullptr, "screen.xterm-256color", true}, {"", "xterm-kitty", false},
-      {nullptr, "xterm-256color", false}, {nullptr, nullptr, false},
+      {"/tmp/tmux-0/default,123,0", "xterm-256color", true},
+      {nullptr, "tmux-256color", true},
+      {nullptr, "screen", true},
+      {nullptr, "screen.xterm-256color", true},
+      {"", "xterm-kitty", false},
+      {nullptr, "xterm-256color", false},
+      {nullptr, nullptr, false},
   };
   for (const Case& item : kCases) {
     EXPECT_EQ(under_terminal_multiplexer(item.tmux, item.term), item.multiplexer)
@@ -77,16 +93,23 @@ TEST(TerminalMarker, CarriesTheSetUpAcrossAnExec) {
   EXPECT_EQ(std::memcmp(&decoded->original, &marker.original, sizeof marker.original), 0);
 
   const std::string good = encode_terminal_marker(marker);
-  const std::string kBad[] = {"", "4242", "0" + good.substr(4), "4242:kx:10:" + good.substr(good.rfind(':') + 1),
-                              good.substr(0, good.size() - 2), good.substr(0, good.size() - 1) + "g"};
+  const std::string kBad[] = {"",
+                              "4242",
+                              "0" + good.substr(4),
+                              "4242:kx:10:" + good.substr(good.rfind(':') + 1),
+                              good.substr(0, good.size() - 2),
+                              good.substr(0, good.size() - 1) + "g"};
   for (const std::string& text : kBad) EXPECT_FALSE(decode_terminal_marker(text)) << text;
 }
 
 TEST(TerminalSetUp, WhatTheFrontendTurnsOnItTurnsOffAgain) {
-  struct Pair { const char* on; const char* off; };
+  struct Pair {
+    const char* on;
+    const char* off;
+  };
   constexpr Pair kPairs[] = {
-      {"\x1b[?1049h", "\x1b[?1049l"}, {"\x1b[>31u", "\x1b[<u"}, {"\x1b[>4;2m", "\x1b[>4m"},
-      {"\x1b[?7l", "\x1b[?7h"}, {"\x1b[?25l", "\x1b[?25h"},
+      {"\x1b[?1049h", "\x1b[?1049l"}, {"\x1b[>31u", "\x1b[<u"},   {"\x1b[>4;2m", "\x1b[>4m"},
+      {"\x1b[?7l", "\x1b[?7h"},       {"\x1b[?25l", "\x1b[?25h"},
   };
   const TerminalFeatures kTerminals[] = {
       {.kitty_keyboard = true, .kitty_graphics = true}, {.modify_other_keys = true}, {.linux_console = true}};

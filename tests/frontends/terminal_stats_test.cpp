@@ -26,7 +26,7 @@ TEST(TerminalStats, EachLineHoldsTheFramesSinceTheLastAndAFullRedrawDrawsEveryCe
   const TempFolder folder("korvanta-stats");
   const std::string path = (folder / "stats.txt").string();
   TerminalStats stats(path, ColourDepth::kTrueColour);
-  stats.count_frame(120, nullptr, TerminalSize{});   // a picture or the size notice
+  stats.count_frame(120, nullptr, TerminalSize{});  // a picture or the size notice
   TextScreen screen;
   for (ShownCell& cell : screen.cells) cell.character = 'x';
   stats.count_frame(45, &screen, TerminalSize{});

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "console/text_console.h"
-#include "platform/cp437.h"
 #include "platform/bios/video.h"
+#include "platform/cp437.h"
 #include "tests/frontends/terminal_vterm.h"
 #include "tests/support/test_machine.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 using testing::VtermScreen;
 
-constexpr TerminalSize kRoomy{100, 30};   // the screen sits centred in it
+constexpr TerminalSize kRoomy{100, 30};  // the screen sits centred in it
 constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::optional<std::string> no_environment(std::string_view) { return std::nullopt; }
@@ -50,8 +50,11 @@ struct RendererFixture : ::testing::Test {
         bool right = shown.chars[0] == cp437_to_unicode(cell.character) &&
                      (shown.attrs.blink != 0) == ((cell.attribute & 0x80) != 0);
         if (depth == ColourDepth::kTrueColour) {
-          right = right && same_rgb(terminal.rgb(shown.fg), text_colour_rgb(machine->state().vga, static_cast<uint8_t>(foreground))) &&
-                  same_rgb(terminal.rgb(shown.bg), text_colour_rgb(machine->state().vga, static_cast<uint8_t>(background)));
+          right =
+              right &&
+              same_rgb(terminal.rgb(shown.fg),
+                       text_colour_rgb(machine->state().vga, static_cast<uint8_t>(foreground))) &&
+              same_rgb(terminal.rgb(shown.bg), text_colour_rgb(machine->state().vga, static_cast<uint8_t>(background)));
         } else if (depth == ColourDepth::k256) {
           // A number of the palette's cube or grey ramp (the same in every
           // terminal, unlike 0-15), close to the exact colour. libvterm's
@@ -70,9 +73,8 @@ struct RendererFixture : ::testing::Test {
                   shown.bg.indexed.idx == kAnsiOfPc[background];
         }
         if (!right && ++wrong <= 3) {
-          ADD_FAILURE() << "row " << row + 1 << " column " << column + 1 << ": byte "
-                        << int{cell.character} << " attribute " << int{cell.attribute} << " shows U+"
-                        << std::hex << uint32_t{shown.chars[0]};
+          ADD_FAILURE() << "row " << row + 1 << " column " << column + 1 << ": byte " << int{cell.character}
+                        << " attribute " << int{cell.attribute} << " shows U+" << std::hex << uint32_t{shown.chars[0]};
         }
       }
     }
@@ -85,15 +87,17 @@ struct RendererFixture : ::testing::Test {
   void write_framed_page() {
     console->set_colour(14, 1);
     console->clear_screen();
-    console->write_text("Pr\x81" "fung der Dateien: \x84\x94\x81\x8E\x99\x9A\xE1");   // ü; äöüÄÖÜß
+    console->write_text(
+        "Pr\x81"
+        "fung der Dateien: \x84\x94\x81\x8E\x99\x9A\xE1");  // ü; äöüÄÖÜß
     console->move_cursor(23, 1);
-    console->write_text("\xC9" + std::string(78, '\xCD') + "\xBB");   // ╔ ═ ╗
+    console->write_text("\xC9" + std::string(78, '\xCD') + "\xBB");  // ╔ ═ ╗
     console->move_cursor(24, 1);
-    console->write_text("\xBA" + std::string(78, ' ') + "\xBA");      // ║
+    console->write_text("\xBA" + std::string(78, ' ') + "\xBA");  // ║
     console->move_cursor(25, 1);
-    console->write_text("\xC8" + std::string(78, '\xCD') + "\xBC");   // ╚ ═ ╝
+    console->write_text("\xC8" + std::string(78, '\xCD') + "\xBC");  // ╚ ═ ╝
     console->move_cursor(24, 3);
-    console->write_text("\xDA\xC4\xBF\xB3\xC0\xD9\xC3\xB4\xC7\xB6\xCC\xB9");   // ┌─┐│└┘├┤╟╢╠╣
+    console->write_text("\xDA\xC4\xBF\xB3\xC0\xD9\xC3\xB4\xC7\xB6\xCC\xB9");  // ┌─┐│└┘├┤╟╢╠╣
   }
 
   // Blinking text and the pictures of the control codes the console shows.
@@ -103,7 +107,8 @@ struct RendererFixture : ::testing::Test {
     console->write_text("Achtung");
     console->set_colour(10, 0);
     console->move_cursor(14, 1);
-    console->write_text("\x01\x02\x03\x04\x05\x06\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x7F\xB0\xB1\xB2\xDB");
+    console->write_text(
+        "\x01\x02\x03\x04\x05\x06\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x7F\xB0\xB1\xB2\xDB");
   }
 
   // Every colour pair, then enough lines that rows 1-24 scroll.
@@ -134,8 +139,8 @@ TEST_F(RendererFixture, TheTerminalShowsEachScreenInItsExactColours) {
     console->clear_screen();
     for (const auto& [name, write] : kScreens) {
       SCOPED_TRACE(std::string(name) + (depth == ColourDepth::kTrueColour ? ", true colour"
-                                        : depth == ColourDepth::k256    ? ", 256 colours"
-                                                                        : ", 16 colours"));
+                                        : depth == ColourDepth::k256      ? ", 256 colours"
+                                                                          : ", 16 colours"));
       (this->*write)();
       terminal.feed(render(renderer));
       expect_terminal_shows(terminal, kRoomy, depth);
@@ -145,7 +150,10 @@ TEST_F(RendererFixture, TheTerminalShowsEachScreenInItsExactColours) {
 }
 
 TEST_F(RendererFixture, ACursorShapeThatSwitchesTheCursorOffHidesIt) {
-  struct Case { uint16_t shape; bool visible; };
+  struct Case {
+    uint16_t shape;
+    bool visible;
+  };
   constexpr Case kCases[] = {{0x0607, true}, {0x2000, false}, {0x2607, false}, {0x0706, false}, {0x000F, true}};
   VtermScreen terminal(kTextRows, kTextColumns);
   TextRenderer renderer(ColourDepth::kTrueColour, true);
@@ -172,7 +180,8 @@ TEST_F(RendererFixture, AOneCellChangeSendsFarFewerBytesThanAFullRedraw) {
   const std::string one_cell = render(renderer);
   terminal.feed(one_cell);
   expect_terminal_shows(terminal, kRoomy, ColourDepth::kTrueColour);
-  EXPECT_LT(one_cell.size() * 10, full.size()) << one_cell.size() << " bytes for one cell, " << full.size() << " for all";
+  EXPECT_LT(one_cell.size() * 10, full.size())
+      << one_cell.size() << " bytes for one cell, " << full.size() << " for all";
 }
 
 TEST_F(RendererFixture, ATooSmallTerminalShowsANoticeUntilItGrows) {
@@ -183,7 +192,8 @@ TEST_F(RendererFixture, ATooSmallTerminalShowsANoticeUntilItGrows) {
   write_framed_page();
   terminal.feed(render(renderer));
   bool notice = false;
-  for (int row = 0; row < kSmall.rows; ++row) notice = notice || terminal.row_text(row).find("80x25") != std::string::npos;
+  for (int row = 0; row < kSmall.rows; ++row)
+    notice = notice || terminal.row_text(row).find("80x25") != std::string::npos;
   EXPECT_TRUE(notice);
   EXPECT_FALSE(terminal.cursor_visible());
 
@@ -198,13 +208,16 @@ TEST_F(RendererFixture, ATooSmallTerminalShowsANoticeUntilItGrows) {
 
 // Three presses within a second, counted from the first of the three.
 TEST(NoticeWayOut, TheThirdPressWithinASecondIsTheWayOut) {
-  struct Press { int at_ms; bool out; };
-  constexpr Press kPresses[] = {{0, false},      // one
-                                {400, false},    // two
-                                {1500, false},   // the first of three lies 1500 ms back
-                                {2000, false},   // 400: 1600 ms back
-                                {2600, false},   // 1500: 1100 ms back
-                                {2900, true}};   // 2000, 2600, 2900
+  struct Press {
+    int at_ms;
+    bool out;
+  };
+  constexpr Press kPresses[] = {{0, false},     // one
+                                {400, false},   // two
+                                {1500, false},  // the first of three lies 1500 ms back
+                                {2000, false},  // 400: 1600 ms back
+                                {2600, false},  // 1500: 1100 ms back
+                                {2900, true}};  // 2000, 2600, 2900
   NoticeWayOut way_out;
   const auto start = std::chrono::steady_clock::now();
   for (const Press& press : kPresses) {

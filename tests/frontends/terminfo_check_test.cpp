@@ -48,18 +48,29 @@ TEST_F(TerminfoCheck, CursorAddressingComesFromTheEntryOrTheNamesThatHaveNone) {
   // A fifo where an entry should be is passed over, never waited on.
   std::filesystem::create_directories(folder_ + "/db/f");
   ASSERT_EQ(mkfifo((folder_ + "/db/f/fifoterm").c_str(), 0600), 0);
-  struct Case { std::string_view term; bool addressable; };
+  struct Case {
+    std::string_view term;
+    bool addressable;
+  };
   constexpr Case kCases[] = {
-      {"", false},          {"dumb", false},     {"nocup", false},        {"cancelled", false},
-      {"withcup", true},    {"widecup", true},   {"no-such-terminal", true},   // unknown: an ANSI terminal
-      {"../db/n/nocup", true},                                             // no way out of the folders
+      {"", false},
+      {"dumb", false},
+      {"nocup", false},
+      {"cancelled", false},
+      {"withcup", true},
+      {"widecup", true},
+      {"no-such-terminal", true},  // unknown: an ANSI terminal
+      {"../db/n/nocup", true},     // no way out of the folders
       {"fifoterm", true},
   };
   for (const auto& item : kCases) EXPECT_EQ(addressable(item.term), item.addressable) << "TERM=" << item.term;
 }
 
 TEST_F(TerminfoCheck, TheColourCountComesFromTheEntryInBothFormats) {
-  struct Case { std::string_view term; std::optional<int> colours; };
+  struct Case {
+    std::string_view term;
+    std::optional<int> colours;
+  };
   const Case kCases[] = {
       {"palette", 256}, {"widecup", 1 << 24}, {"withcup", 0}, {"no-such-terminal", std::nullopt}, {"", std::nullopt},
   };

@@ -8,9 +8,9 @@
 
 #include <functional>
 
-#include "platform/pc_constants.h"
-#include "platform/machine/screen_snapshot.h"
 #include "platform/bios/video.h"
+#include "platform/machine/screen_snapshot.h"
+#include "platform/pc_constants.h"
 #include "tests/support/screen_reader.h"
 #include "tests/support/test_machine.h"
 
@@ -24,13 +24,21 @@ TextState copied_state(const Machine& machine) {
 }
 
 TEST(TextState, EachChangeOfWhatATextFrameShowsChangesIt) {
-  struct Case { const char* what; std::function<void(Machine&)> change; };
+  struct Case {
+    const char* what;
+    std::function<void(Machine&)> change;
+  };
   const Case kCases[] = {
       {"a character stored into the last cell", [](Machine& m) { put_screen_text(m, 25, 80, "x", 0x07); }},
-      {"an attribute of the first cell",
-       [](Machine& m) { m.write8(Machine::linear(kSegmentTextColour, 1), 0x1E); }},
-      {"the cursor's row", [](Machine& m) { set_cursor_position(m, {5, 0}); }},
-      {"the cursor's column", [](Machine& m) { set_cursor_position(m, {0, 79}); }},
+      {"an attribute of the first cell", [](Machine& m) { m.write8(Machine::linear(kSegmentTextColour, 1), 0x1E); }},
+      {"the cursor's row",
+       [](Machine& m) {
+         set_cursor_position(m, {5, 0});
+       }},
+      {"the cursor's column",
+       [](Machine& m) {
+         set_cursor_position(m, {0, 79});
+       }},
       {"the cursor's start line", [](Machine& m) { set_cursor_shape(m, 0x0007); }},
       {"the cursor's end line", [](Machine& m) { set_cursor_shape(m, 0x0600); }},
       {"the mode", [](Machine& m) { ASSERT_TRUE(set_video_mode(m, kVideoModeTextGrey80)); }},

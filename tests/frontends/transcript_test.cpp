@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tests/support/test_machine.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -61,8 +61,11 @@ class TranscriptTest : public ::testing::Test {
 
 TEST_F(TranscriptTest, TextPointShowsTheHeadLineAndTwentyFiveRowsOfEighty) {
   put(1, 1, "Hallo", 0x1E);
-  put(12, 38, "Gr\x94\xE1" "e", 0x07);   // "Größe": ö 94h, ß E1h
-  put(25, 80, "\xD9", 0x70);             // ┘
+  put(12, 38,
+      "Gr\x94\xE1"
+      "e",
+      0x07);                  // "Größe": ö 94h, ß E1h
+  put(25, 80, "\xD9", 0x70);  // ┘
   Transcript transcript(out_, "");
   transcript.write_point(*machine_, PointKind::key);
 
@@ -70,7 +73,10 @@ TEST_F(TranscriptTest, TextPointShowsTheHeadLineAndTwentyFiveRowsOfEighty) {
   ASSERT_EQ(lines.size(), 26u);
   EXPECT_EQ(lines[0], "=== 0001 key ===");
   EXPECT_EQ(lines[1], "Hallo" + blanks(75));
-  EXPECT_EQ(lines[12], blanks(37) + "Gr\xC3\xB6\xC3\x9F" "e" + blanks(38));
+  EXPECT_EQ(lines[12], blanks(37) +
+                           "Gr\xC3\xB6\xC3\x9F"
+                           "e" +
+                           blanks(38));
   EXPECT_EQ(lines[25], blanks(79) + "\xE2\x94\x98");
   for (int row = 2; row <= 24; ++row) {
     if (row == 12) continue;
@@ -123,7 +129,7 @@ TEST_F(TranscriptTest, GraphicsModeGivesOneLineInsteadOfTheRows) {
 
 TEST_F(TranscriptTest, DumpWritesTheRowsAndTheAttributeBytesOfEachPoint) {
   put(1, 1, "Hi", 0x1E);
-  put(25, 79, "\xC4\xC4", 0x9F);   // ──
+  put(25, 79, "\xC4\xC4", 0x9F);  // ──
   std::string folder = make_folder();
   Transcript transcript(out_, folder);
   std::vector<std::string> pictures;

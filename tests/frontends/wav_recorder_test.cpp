@@ -36,9 +36,9 @@ Recording read_recording(const std::string& path) {
   if (bytes.size() < kWavHeaderBytes) return recording;
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
   EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
-  EXPECT_EQ(get32(bytes, 24), 44100u);                       // sample rate
-  EXPECT_EQ(bytes[22] | bytes[23] << 8, 1);                  // mono
-  EXPECT_EQ(bytes[34] | bytes[35] << 8, 16);                 // bits per sample
+  EXPECT_EQ(get32(bytes, 24), 44100u);        // sample rate
+  EXPECT_EQ(bytes[22] | bytes[23] << 8, 1);   // mono
+  EXPECT_EQ(bytes[34] | bytes[35] << 8, 16);  // bits per sample
   EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
   recording.riff_bytes = get32(bytes, 4);
   recording.data_bytes = get32(bytes, 40);
@@ -114,8 +114,8 @@ TEST_F(WavTest, AToneSoundsAtItsPitTimeAfterSilence) {
 TEST_F(WavTest, SilencesAndInaudibleTonesAreZeroSamples) {
   auto recorder = open(true);
   recorder->play(0, tenths(0), tenths(1));
-  recorder->play(1, tenths(1), tenths(1));   // 1.19 MHz: no ear hears it
-  recorder->play(1492, tenths(2), tenths(1)); // the beep's 800 Hz
+  recorder->play(1, tenths(1), tenths(1));     // 1.19 MHz: no ear hears it
+  recorder->play(1492, tenths(2), tenths(1));  // the beep's 800 Hz
   Recording recording = read_recording(path_);
   expect_valid(recording);
   ASSERT_EQ(recording.samples.size(), sample(3));
@@ -148,9 +148,9 @@ TEST_F(WavTest, AnEntryNeverOverwritesWhatIsRecorded) {
   auto recorder = open(true);
   recorder->play(2712, 0, kPitHz);
   Recording before = read_recording(path_);
-  recorder->play(0, kPitHz / 2, kPitHz / 4);     // lies inside: nothing changes
+  recorder->play(0, kPitHz / 2, kPitHz / 4);  // lies inside: nothing changes
   EXPECT_EQ(read_recording(path_).samples, before.samples);
-  recorder->play(0, kPitHz / 2, kPitHz);         // only the part after the end is added
+  recorder->play(0, kPitHz / 2, kPitHz);  // only the part after the end is added
   Recording after = read_recording(path_);
   expect_valid(after);
   ASSERT_EQ(after.samples.size(), 66150u);

@@ -29,10 +29,10 @@ struct CompareCase {
 constexpr CompareCase kCompares[] = {
     {"0123456789abcdef", "0123456789abcdef", true},
     {"0123456789abcdef", "0123456789abcdeF", false},
-    {"0123456789abcdef", "0123456789abcde", false},     // a prefix
-    {"0123456789abcdef", "0123456789abcdef0", false},   // longer
+    {"0123456789abcdef", "0123456789abcde", false},    // a prefix
+    {"0123456789abcdef", "0123456789abcdef0", false},  // longer
     {"0123456789abcdef", "", false},
-    {"", "", false},                                     // no token lets nobody in
+    {"", "", false},  // no token lets nobody in
 };
 
 TEST(AccessToken, OnlyTheWholeTokenIsTheSame) {
@@ -63,11 +63,11 @@ constexpr SettingsCase kSettings[] = {
     {"127.0.0.1:8080", nullptr, "127.0.0.1", 8080, true},
     {"0.0.0.0:0", nullptr, "0.0.0.0", 0, true},
     {"192.168.1.20:65535", nullptr, "192.168.1.20", 65535, true},
-    {"127.0.0.1", nullptr, "", 0, false},          // no port
+    {"127.0.0.1", nullptr, "", 0, false},  // no port
     {"127.0.0.1:", nullptr, "", 0, false},
     {"127.0.0.1:65536", nullptr, "", 0, false},
     {"127.0.0.1:80x", nullptr, "", 0, false},
-    {"localhost:80", nullptr, "", 0, false},       // a name, not an address
+    {"localhost:80", nullptr, "", 0, false},  // a name, not an address
     {"127.0.0.1:-1", nullptr, "", 0, false},
     {nullptr, "short", "", 0, false},
     {nullptr, "has blanks in it, sixteen+", "", 0, false},
@@ -81,8 +81,8 @@ TEST(WebSettings, AddressAndTokenAreCheckedBeforeUse) {
     const std::string error = read_web_settings(c.address, c.token, settings);
     EXPECT_EQ(error.empty(), c.good) << error;
     if (!c.good) {
-      EXPECT_NE(error.find(c.token && !c.address ? "KORVANTA_WEB_TOKEN" : "KORVANTA_WEB_ADDRESS"),
-                std::string::npos) << error;
+      EXPECT_NE(error.find(c.token && !c.address ? "KORVANTA_WEB_TOKEN" : "KORVANTA_WEB_ADDRESS"), std::string::npos)
+          << error;
       continue;
     }
     EXPECT_EQ(settings.host, c.host);

@@ -30,7 +30,10 @@ TEST(HttpRequest, ReadsOnlyWellFormedHeadsAndWaitsForAWholeOne) {
       {"two blanks", "GET  / HTTP/1.1\r\n\r\n", HeadStatus::bad},
       {"a header without a colon", get + "Nonsense\r\n\r\n", HeadStatus::bad},
       {"a folded header", get + "Origin: http://a\r\n b\r\n\r\n", HeadStatus::bad},
-      {"a control byte in a value", get + "Origin: a\x01" "b\r\n\r\n", HeadStatus::bad},
+      {"a control byte in a value",
+       get + "Origin: a\x01"
+             "b\r\n\r\n",
+       HeadStatus::bad},
       {"two Origins", get + "Origin: http://a\r\norigin: http://b\r\n\r\n", HeadStatus::bad},
   };
   for (const HeadCase& c : cases) {
@@ -49,7 +52,7 @@ TEST(HttpRequest, KeepsTheTargetAndTheHeadersAWebSocketNeeds) {
   HttpRequest request;
   std::size_t head_bytes = 0;
   ASSERT_EQ(read_request_head(head + "\x81\x80", request, head_bytes), HeadStatus::complete);
-  EXPECT_EQ(head_bytes, head.size());   // the frame after it is not the head's
+  EXPECT_EQ(head_bytes, head.size());  // the frame after it is not the head's
   EXPECT_EQ(request.method, "GET");
   EXPECT_EQ(request.path, "/ws");
   EXPECT_EQ(request.query, "t=0123&x=1");

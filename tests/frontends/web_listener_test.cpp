@@ -30,8 +30,8 @@ TEST(WebListener, OnlyAListeningTcpSocketIsTakenOver) {
   const int datagram = bound_socket(SOCK_DGRAM, false);
   const int pipe_ends[2] = {-1, -1};
   ASSERT_EQ(pipe(const_cast<int*>(pipe_ends)), 0);
-  const std::string refused[] = {"", "x", "-1", "3x", "99999", std::to_string(stream), std::to_string(datagram),
-                                 std::to_string(pipe_ends[0])};
+  const std::string refused[] = {
+      "", "x", "-1", "3x", "99999", std::to_string(stream), std::to_string(datagram), std::to_string(pipe_ends[0])};
   for (const std::string& text : refused) {
     SCOPED_TRACE(text);
     std::string error;

@@ -30,7 +30,7 @@ struct PageKeyCase {
   const char* code;
   char32_t typed;
   uint8_t modifiers;
-  uint16_t word;          // scan code << 8 | character
+  uint16_t word;  // scan code << 8 | character
   uint8_t break_vector;
 };
 
@@ -83,7 +83,7 @@ TEST(PageKeys, CharactersComeFromTheLayoutAndAltGrTypesThem) {
   keys.handle(down("Quote", U'\u00e4', 0), out);
   keys.handle(down("KeyQ", U'@', kPageAltRight), out);
   ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[0].key.word() & 0xFF, 0x84);   // ä in code page 437
+  EXPECT_EQ(out[0].key.word() & 0xFF, 0x84);  // ä in code page 437
   EXPECT_EQ(out[1].key.word() & 0xFF, '@');
   EXPECT_FALSE(out[1].modifier_only);
 }
@@ -111,7 +111,7 @@ TEST(PageKeys, ARepeatIsARepeatAndAKeyWithoutAWordOnlyMovesTheFlags) {
   std::vector<DecodedKey> out;
   keys.handle(down("KeyA", U'a', 0, true), out);
   keys.handle(down("MetaLeft", 0, 0), out);
-  keys.handle(down("KeyE", U'\u20ac', kPageAltRight), out);   // € has no code page 437 byte
+  keys.handle(down("KeyE", U'\u20ac', kPageAltRight), out);  // € has no code page 437 byte
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0].kind, KeyEventKind::kRepeat);
   EXPECT_TRUE(out[1].modifier_only);

@@ -44,29 +44,29 @@ TEST(PageMessage, GoodMessagesAreReadFieldByField) {
 }
 
 constexpr const char* kBadMessages[] = {
-    "",                       // nothing
-    "x",                      // no such message
-    "f",                      // a field missing
-    "f 2",                    // focus is 0 or 1
-    "f 1 ",                   // a blank at the end
-    " f 1",                   // a blank at the start
-    "f  1",                   // two blanks
-    "d KeyA 61 0",            // repeat missing
-    "d KeyA 61 0 0 0",        // a field too many
-    "d KeyA 61 64 0",         // a modifier bit that does not exist
-    "d KeyA 61 -1 0",         // a negative number
-    "d KeyA 61 0 2",          // repeat is 0 or 1
-    "d KeyA 0 0 0",           // the character 0
-    "d KeyA d800 0 0",        // a lone surrogate
-    "d KeyA 110000 0 0",      // beyond Unicode
-    "d KeyA +61 0 0",         // a sign
-    "d KeyA 0000061 0 0",     // more than six hex digits
-    "d KeyA 6g 0 0",          // not hex
-    "d Key-A 61 0 0",         // a code with a character no code has
-    "d Key\xc3\xa4 61 0 0",   // a code that is not ASCII
-    "d ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefg 61 0 0",   // a code of 33 characters
-    "u KeyA",                 // modifiers missing
-    "u KeyA 1x",              // not decimal
+    "",                                            // nothing
+    "x",                                           // no such message
+    "f",                                           // a field missing
+    "f 2",                                         // focus is 0 or 1
+    "f 1 ",                                        // a blank at the end
+    " f 1",                                        // a blank at the start
+    "f  1",                                        // two blanks
+    "d KeyA 61 0",                                 // repeat missing
+    "d KeyA 61 0 0 0",                             // a field too many
+    "d KeyA 61 64 0",                              // a modifier bit that does not exist
+    "d KeyA 61 -1 0",                              // a negative number
+    "d KeyA 61 0 2",                               // repeat is 0 or 1
+    "d KeyA 0 0 0",                                // the character 0
+    "d KeyA d800 0 0",                             // a lone surrogate
+    "d KeyA 110000 0 0",                           // beyond Unicode
+    "d KeyA +61 0 0",                              // a sign
+    "d KeyA 0000061 0 0",                          // more than six hex digits
+    "d KeyA 6g 0 0",                               // not hex
+    "d Key-A 61 0 0",                              // a code with a character no code has
+    "d Key\xc3\xa4 61 0 0",                        // a code that is not ASCII
+    "d ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefg 61 0 0",  // a code of 33 characters
+    "u KeyA",                                      // modifiers missing
+    "u KeyA 1x",                                   // not decimal
 };
 
 TEST(PageMessage, BadMessagesAreRefused) {

@@ -19,7 +19,7 @@ namespace {
 // One record of an update, its fields as the page reads them.
 struct Record {
   char type;
-  std::size_t at;     // offset of the fields in the update
+  std::size_t at;  // offset of the fields in the update
 };
 
 uint16_t u16(const std::string& bytes, std::size_t at) {
@@ -35,14 +35,29 @@ std::vector<Record> records_of(const std::string& update) {
     const char type = update[at++];
     records.push_back({type, at});
     switch (type) {
-      case 'M': at += 1; break;
-      case 'C': at += 48; break;
-      case 'T': at += 6 + std::size_t{u16(update, at + 2)}; break;
-      case 'K': at += 5; break;
-      case 'P': at += 5 + std::size_t{u16(update, at + 3)}; break;
-      case 'S': at += 14; break;
-      case 'E': break;
-      default: ADD_FAILURE() << "unknown record " << int{type}; return records;
+      case 'M':
+        at += 1;
+        break;
+      case 'C':
+        at += 48;
+        break;
+      case 'T':
+        at += 6 + std::size_t{u16(update, at + 2)};
+        break;
+      case 'K':
+        at += 5;
+        break;
+      case 'P':
+        at += 5 + std::size_t{u16(update, at + 3)};
+        break;
+      case 'S':
+        at += 14;
+        break;
+      case 'E':
+        break;
+      default:
+        ADD_FAILURE() << "unknown record " << int{type};
+        return records;
     }
   }
   EXPECT_EQ(at, update.size()) << "the last record runs past the update";
@@ -70,26 +85,34 @@ TEST_F(UpdatesFixture, AFirstUpdateSendsTheWholeScreenAndASecondNothing) {
   const auto records = records_of(first);
   // A cleared screen looks alike all over: one run of 2000 blanks.
   EXPECT_EQ(types_of(records), "MCTK");
-  EXPECT_EQ(first[records[0].at], 0);                        // text mode
-  EXPECT_EQ(u16(first, records[2].at), 0);                   // from the first cell
-  EXPECT_EQ(u16(first, records[2].at + 2), kTextCells);      // all 2000
+  EXPECT_EQ(first[records[0].at], 0);                    // text mode
+  EXPECT_EQ(u16(first, records[2].at), 0);               // from the first cell
+  EXPECT_EQ(u16(first, records[2].at + 2), kTextCells);  // all 2000
   EXPECT_EQ(updates.next(*machine), "");
 }
 
 TEST_F(UpdatesFixture, OnlyChangedCellsAreSentEachRunOfOneLookInARecord) {
   updates.next(*machine);
-  write_text_cell(*machine, 2, 10, {'A', 0x1E});   // yellow on blue
+  write_text_cell(*machine, 2, 10, {'A', 0x1E});  // yellow on blue
   write_text_cell(*machine, 2, 11, {'B', 0x1E});
-  write_text_cell(*machine, 2, 13, {'C', 0x9E});   // blinking, one unchanged cell before it
+  write_text_cell(*machine, 2, 13, {'C', 0x9E});  // blinking, one unchanged cell before it
   write_text_cell(*machine, 20, 0, {'D', 0x70});
   const std::string update = updates.next(*machine);
   const auto records = records_of(update);
   ASSERT_EQ(types_of(records), "TTTT");
-  struct Run { int first; int count; uint8_t colours; uint8_t flags; const char* characters; };
+  struct Run {
+    int first;
+    int count;
+    uint8_t colours;
+    uint8_t flags;
+    const char* characters;
+  };
   // The unchanged blank at column 13 travels along in the first run's
   // changed stretch, in its own look (light grey on black).
-  const Run runs[] = {{2 * 80 + 10, 2, 0x1E, 0, "AB"}, {2 * 80 + 12, 1, 0x07, 0, " "},
-                      {2 * 80 + 13, 1, 0x1E, 1, "C"}, {20 * 80, 1, 0x70, 0, "D"}};
+  const Run runs[] = {{2 * 80 + 10, 2, 0x1E, 0, "AB"},
+                      {2 * 80 + 12, 1, 0x07, 0, " "},
+                      {2 * 80 + 13, 1, 0x1E, 1, "C"},
+                      {20 * 80, 1, 0x70, 0, "D"}};
   std::size_t found = 0;
   for (const Record& record : records) {
     const int first = u16(update, record.at);
@@ -117,7 +140,7 @@ TEST_F(UpdatesFixture, GraphicsSendChangedPlaneBytesAndAFadeOnlyColours) {
   updates.next(*machine);
   ASSERT_TRUE(set_video_mode(*machine, kVideoModeVga640x480));
   const auto switched = records_of(updates.next(*machine));
-  ASSERT_EQ(types_of(switched), "MCPPPP");   // the mode, the colours, all four planes
+  ASSERT_EQ(types_of(switched), "MCPPPP");  // the mode, the colours, all four planes
   EXPECT_EQ(updates.next(*machine), "");
 
   // Plane 2 only, two bytes far apart: two spans.
@@ -140,7 +163,7 @@ TEST_F(UpdatesFixture, GraphicsSendChangedPlaneBytesAndAFadeOnlyColours) {
   update = updates.next(*machine);
   records = records_of(update);
   ASSERT_EQ(types_of(records), "C");
-  EXPECT_EQ(static_cast<uint8_t>(update[records[0].at + 3]), 255);   // colour 1 red
+  EXPECT_EQ(static_cast<uint8_t>(update[records[0].at + 3]), 255);  // colour 1 red
   EXPECT_EQ(static_cast<uint8_t>(update[records[0].at + 5]), 0);
   // An entry no colour number shows changes nothing on the screen.
   vga_port_write(*machine, 0x3C8, 6);
@@ -212,7 +235,7 @@ TEST(ToneRecord, CarriesDivisorStartAndDuration) {
   EXPECT_EQ(out[0], 'S');
   EXPECT_EQ(u16(out, 1), 1492);
   double start = 0;
-  std::memcpy(&start, out.data() + 3, sizeof start);   // little-endian host, as the page reads it
+  std::memcpy(&start, out.data() + 3, sizeof start);  // little-endian host, as the page reads it
   EXPECT_EQ(start, 123456789012.0);
   uint32_t duration = 0;
   std::memcpy(&duration, out.data() + 11, sizeof duration);

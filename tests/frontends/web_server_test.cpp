@@ -115,13 +115,13 @@ TEST(WebServer, ServesItsAssetsOnlyWithTheToken) {
   const Case cases[] = {
       {"/" + t, 200},
       {"/font.bin" + t, 200},
-      {"/", 403},                                          // no token
-      {"/?t=0123456789abcdef0123456789abcdee", 403},       // one digit off
-      {"/?t=0123456789abcdef", 403},                       // a prefix
+      {"/", 403},                                     // no token
+      {"/?t=0123456789abcdef0123456789abcdee", 403},  // one digit off
+      {"/?t=0123456789abcdef", 403},                  // a prefix
       {"/font.bin", 403},
-      {"/etc/passwd" + t, 404},                            // no files from disk
+      {"/etc/passwd" + t, 404},  // no files from disk
       {"/../CMakeLists.txt" + t, 404},
-      {"/ws" + t, 404},                                    // the socket's path is no page
+      {"/ws" + t, 404},  // the socket's path is no page
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
@@ -196,13 +196,16 @@ class SocketClient {
   }
   ~SocketClient() { close(fd_); }
   const std::string& handshake() const { return handshake_; }
-  void put(const std::string& bytes) { ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void put(const std::string& bytes) {
+    ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
   // A text frame, masked as a client must send it or not.
   void send_text(const std::string& text, bool masked) {
     std::string frame = {static_cast<char>(0x81), static_cast<char>((masked ? 0x80 : 0) | text.size())};
     const char mask[4] = {0x11, 0x22, 0x33, 0x44};
     if (masked) frame.append(mask, 4);
-    for (std::size_t i = 0; i < text.size(); ++i) frame.push_back(masked ? static_cast<char>(text[i] ^ mask[i % 4]) : text[i]);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      frame.push_back(masked ? static_cast<char>(text[i] ^ mask[i % 4]) : text[i]);
     put(frame);
   }
   // Reads until the server closes the connection or a second passes; true

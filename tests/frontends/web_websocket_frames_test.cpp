@@ -16,7 +16,8 @@ std::string bytes(std::initializer_list<int> values) {
 // The examples of RFC 6455, sections 1.3 and 5.7.
 TEST(WebSocketFrames, TheHandshakeAnswersTheProtocolsExampleKeyAndOnlyKeysOfSixteenBytes) {
   EXPECT_EQ(websocket_accept("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
-  EXPECT_NE(websocket_handshake("dGhlIHNhbXBsZSBub25jZQ==").find("\r\nSec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"),
+  EXPECT_NE(websocket_handshake("dGhlIHNhbXBsZSBub25jZQ==")
+                .find("\r\nSec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"),
             std::string::npos);
   EXPECT_TRUE(sound_websocket_key("dGhlIHNhbXBsZSBub25jZQ=="));
   for (const char* key : {"", "dGhlIHNhbXBsZSBub25jZQ=", "dGhlIHNhbXBsZSBub25jZQ==x", "dGhlIHNhbXBsZSBub25jZQAA",

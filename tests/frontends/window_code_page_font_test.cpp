@@ -20,9 +20,7 @@ struct FontFixture : ::testing::Test {
   // A PSF 2 font of `count` glyphs of width x height; glyph g is filled with
   // the byte g.
   static std::string psf2(uint32_t count, uint32_t width, uint32_t height) {
-    auto le32 = [](uint32_t v) {
-      return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-    };
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
     std::string bytes = "\x72\xB5\x4A\x86";
     for (uint32_t field : {0u, 32u, 0u, count, height * ((width + 7) / 8), height, width}) bytes += le32(field);
     for (uint32_t glyph = 0; glyph < count; ++glyph) bytes += std::string(height * ((width + 7) / 8), char(glyph));
@@ -58,12 +56,13 @@ TEST_F(FontFixture, APsf2FontOfTheRightSizeLoadsAndOthersAreRefusedPlainly) {
   ASSERT_TRUE(font) << error;
   EXPECT_EQ(font->glyphs[0x84][15], 0x84);
 
-  struct Bad { const char* name; std::string bytes; };
+  struct Bad {
+    const char* name;
+    std::string bytes;
+  };
   const Bad kBad[] = {
-      {"wide.psf", psf2(256, 9, 16)},
-      {"short.psf", psf2(256, 8, 14)},
-      {"few.psf", psf2(128, 8, 16)},
-      {"cut.psf", psf2(256, 8, 16).substr(0, 2000)},
+      {"wide.psf", psf2(256, 9, 16)},    {"short.psf", psf2(256, 8, 14)},
+      {"few.psf", psf2(128, 8, 16)},     {"cut.psf", psf2(256, 8, 16).substr(0, 2000)},
       {"text.psf", "not a font at all"},
   };
   for (const Bad& bad : kBad) {
@@ -100,10 +99,10 @@ TEST_F(FontFixture, UnifontGlyphsGoWhereCodePage437ShowsTheirCharacters) {
   std::string error;
   auto font = load_unifont_hex(path, error);
   ASSERT_TRUE(font) << error;
-  EXPECT_EQ(font->glyphs[0x41][4], 0x18);   // A
-  EXPECT_EQ(font->glyphs[0xB3][0], 0x08);   // │ (U+2502)
-  EXPECT_EQ(font->glyphs[0x84][2], 0x24);   // ä (U+00E4)
-  EXPECT_EQ(font->glyphs[0x42][4], 0x00);   // B is not in the file
+  EXPECT_EQ(font->glyphs[0x41][4], 0x18);  // A
+  EXPECT_EQ(font->glyphs[0xB3][0], 0x08);  // │ (U+2502)
+  EXPECT_EQ(font->glyphs[0x84][2], 0x24);  // ä (U+00E4)
+  EXPECT_EQ(font->glyphs[0x42][4], 0x00);  // B is not in the file
 
   EXPECT_FALSE(load_unifont_hex(write("none.hex", "4E00:" + std::string(64, 'F') + "\n"), error));
 }

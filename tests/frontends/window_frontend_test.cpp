@@ -4,11 +4,11 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <zlib.h>
 #include <functional>
 #include <optional>
 #include <thread>
 #include <utility>
-#include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,10 +16,10 @@
 
 #include "frontends/attached_frontend.h"
 #include "platform/bios/keyboard.h"
-#include "platform/pc_constants.h"
-#include "platform/machine/session_end.h"
 #include "platform/bios/vga.h"
 #include "platform/bios/video.h"
+#include "platform/machine/session_end.h"
+#include "platform/pc_constants.h"
 #include "tests/frontends/window_display_suite.h"
 #include "tests/support/test_machine.h"
 // Last: Xlib's macros (None, Bool, Status) would change the names above.
@@ -62,8 +62,8 @@ struct WindowFixture : WindowDisplaySuite {
   bool shows_a_full_paint(const CodePageFont& font, int scale,
                           const std::function<std::optional<uint32_t>(int x, int y)>& shown) const {
     const TextFrame frame = capture_text_frame(*machine);
-    for (const BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{true, false}, BlinkPhase{false, true},
-                                   BlinkPhase{false, false}}) {
+    for (const BlinkPhase phase :
+         {BlinkPhase{true, true}, BlinkPhase{true, false}, BlinkPhase{false, true}, BlinkPhase{false, false}}) {
       ScreenImage whole;
       paint_text(frame, font, phase, whole);
       bool same = true;
@@ -102,14 +102,17 @@ struct WindowFixture : WindowDisplaySuite {
 };
 
 TEST_F(WindowFixture, TheTextScreenShowsEachCellInTheFontsGlyphAndItsColours) {
-  struct Colours { uint8_t attribute; uint32_t foreground, background; };
+  struct Colours {
+    uint8_t attribute;
+    uint32_t foreground, background;
+  };
   // The standard text palette as a VGA shows it.
   constexpr Colours kColours[] = {
-      {0x1E, 0xFFFF55, 0x0000AA},   // yellow on blue
-      {0x4F, 0xFFFFFF, 0xAA0000},   // white on red
-      {0x07, 0xAAAAAA, 0x000000},   // light grey on black
-      {0x76, 0xAA5500, 0xAAAAAA},   // brown on light grey
-      {0x2D, 0xFF55FF, 0x00AA00},   // light magenta on green
+      {0x1E, 0xFFFF55, 0x0000AA},  // yellow on blue
+      {0x4F, 0xFFFFFF, 0xAA0000},  // white on red
+      {0x07, 0xAAAAAA, 0x000000},  // light grey on black
+      {0x76, 0xAA5500, 0xAAAAAA},  // brown on light grey
+      {0x2D, 0xFF55FF, 0x00AA00},  // light magenta on green
   };
   // Every character once, in rows 2-5 and 13-16, in turns of the colours;
   // the rest blank on black, the cursor off.
@@ -144,8 +147,8 @@ TEST_F(WindowFixture, TheTextScreenShowsEachCellInTheFontsGlyphAndItsColours) {
       }
       if (!same) {
         ++wrong_cells;
-        ADD_FAILURE() << "cell at row " << row << ", column " << column << " (character "
-                      << int(cell.character) << ", attribute " << int(cell.attribute) << ")";
+        ADD_FAILURE() << "cell at row " << row << ", column " << column << " (character " << int(cell.character)
+                      << ", attribute " << int(cell.attribute) << ")";
       }
     }
   }
@@ -193,7 +196,7 @@ TEST_F(WindowFixture, TheGraphicsModeShowsEveryPixelAsRenderRgbGivesIt) {
 TEST_F(WindowFixture, TheTitleSaysAKeyGoesOnWhileAPictureWaitsForOne) {
   settle();
   EXPECT_EQ(window->window_title(), "KORVANTA");
-  window->on_empty_poll(*machine);   // a text screen's wait: nothing said
+  window->on_empty_poll(*machine);  // a text screen's wait: nothing said
   settle();
   EXPECT_EQ(window->window_title(), "KORVANTA");
   ASSERT_TRUE(set_video_mode(*machine, kVideoModeVga640x480));
@@ -204,8 +207,7 @@ TEST_F(WindowFixture, TheTitleSaysAKeyGoesOnWhileAPictureWaitsForOne) {
   do {
     window->on_empty_poll(*machine);
     settle();
-  } while (window->window_title() != "KORVANTA - press a key to go on" &&
-           std::chrono::steady_clock::now() < deadline);
+  } while (window->window_title() != "KORVANTA - press a key to go on" && std::chrono::steady_clock::now() < deadline);
   EXPECT_EQ(window->window_title(), "KORVANTA - press a key to go on");
   std::this_thread::sleep_for(kKeyWaitLinger + std::chrono::milliseconds(100));
   settle();
@@ -228,8 +230,7 @@ TEST_F(WindowFixture, TheTitleSaysSoWhileAnotherProgramOfTheSessionWaits) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   do {
     settle();
-  } while (window->window_title() != "KORVANTA - press a key to go on" &&
-           std::chrono::steady_clock::now() < deadline);
+  } while (window->window_title() != "KORVANTA - press a key to go on" && std::chrono::steady_clock::now() < deadline);
   EXPECT_EQ(window->window_title(), "KORVANTA - press a key to go on");
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
@@ -253,8 +254,8 @@ TEST_F(WindowFixture, KeyEventsReachTheBiosBufferAndCtrlCPostsItsBreak) {
   auto first = keyboard.pop();
   auto second = keyboard.pop();
   ASSERT_TRUE(first && second);
-  EXPECT_EQ(first->word(), 0x3B00);    // F1
-  EXPECT_EQ(second->word(), 0x2E03);   // Ctrl-C
+  EXPECT_EQ(first->word(), 0x3B00);   // F1
+  EXPECT_EQ(second->word(), 0x2E03);  // Ctrl-C
   EXPECT_EQ(keyboard.take_break(), kVectorCtrlC);
 
   key(SDL_KEYUP, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_NONE);
@@ -277,7 +278,8 @@ TEST_F(WindowFixture, KeysBeyondTheBiosBufferWaitInTheWindowUntilItHasRoom) {
   settle();
   // The words between the buffer's head and tail (16 slots, one always free).
   const int buffered = (machine->bda16(kBdaKeyboardTail) - machine->bda16(kBdaKeyboardHead) +
-                        (kBdaKeyboardBufferEnd - kBdaKeyboardBufferStart)) % (kBdaKeyboardBufferEnd - kBdaKeyboardBufferStart) / 2;
+                        (kBdaKeyboardBufferEnd - kBdaKeyboardBufferStart)) %
+                       (kBdaKeyboardBufferEnd - kBdaKeyboardBufferStart) / 2;
   EXPECT_EQ(buffered, 15);
   Keyboard keyboard(*machine);
   std::string arrived;
@@ -375,12 +377,16 @@ TEST_F(WindowFixture, TheServerShowsTheScreenAsAFullPaintWouldAfterEachKindOfUpd
     return false;
   };
   const std::function<void()> steps[] = {
-      [&] { write_text_cell(*machine, 3, 7, {'K', 0x1E}); },
+      [&] {
+        write_text_cell(*machine, 3, 7, {'K', 0x1E});
+      },
       [&] {
         for (int column = 0; column < kTextColumns; ++column) write_text_cell(*machine, 12, column, {'r', 0x2F});
       },
-      [&] { set_cursor_position(*machine, {24, 79}); },
-      [] { SDL_Delay(140); },   // a cursor blink edge
+      [&] {
+        set_cursor_position(*machine, {24, 79});
+      },
+      [] { SDL_Delay(140); },  // a cursor blink edge
       [] { SDL_Delay(140); },
   };
   for (std::size_t step = 0; step < std::size(steps); ++step) {

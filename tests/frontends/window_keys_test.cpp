@@ -91,9 +91,8 @@ struct TextCase {
 // Characters as the layout types them: the cp437 byte, the scan code of the
 // key that types it (German letters where the German keyboard has them).
 constexpr TextCase kTexts[] = {
-    {"a", 0x1E61}, {"A", 0x1E41}, {"1", 0x0231}, {" ", 0x3920}, {"@", 0x0340},
-    {"\xC3\xA4", 0x2884},   // ä
-    {"\xC3\x9F", 0x0CE1},   // ß
+    {"a", 0x1E61},        {"A", 0x1E41}, {"1", 0x0231}, {" ", 0x3920}, {"@", 0x0340}, {"\xC3\xA4", 0x2884},  // ä
+    {"\xC3\x9F", 0x0CE1},                                                                                    // ß
 };
 
 TEST(WindowKeys, TextEventsGiveTheCharacterWithItsScanCode) {

@@ -29,18 +29,20 @@ struct WindowLaunchFixture : ::testing::Test {
   int launch(const std::vector<std::pair<std::string, std::string>>& environment,
              const std::function<int(Machine&)>& body, std::string& err) {
     ChildProgram child(temp_folder.path());
-    child.start([&] {
-      for (const char* name : {"KORVANTA_CLOCK", "KORVANTA_MACHINE", "KORVANTA_DUMP", "KORVANTA_WAV",
-                               "KORVANTA_MACHINE_FD", "WAYLAND_DISPLAY"}) {
-        unsetenv(name);
-      }
-      setenv("KORVANTA_FRONTEND", "window", 1);
-      setenv("KORVANTA_PREFIX", folder.c_str(), 1);
-      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-      char name[] = "prog";
-      char* argv[] = {name, nullptr};
-      return launch_program(1, argv, {"prog"}, body);
-    }, "");
+    child.start(
+        [&] {
+          for (const char* name : {"KORVANTA_CLOCK", "KORVANTA_MACHINE", "KORVANTA_DUMP", "KORVANTA_WAV",
+                                   "KORVANTA_MACHINE_FD", "WAYLAND_DISPLAY"}) {
+            unsetenv(name);
+          }
+          setenv("KORVANTA_FRONTEND", "window", 1);
+          setenv("KORVANTA_PREFIX", folder.c_str(), 1);
+          for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+          char name[] = "prog";
+          char* argv[] = {name, nullptr};
+          return launch_program(1, argv, {"prog"}, body);
+        },
+        "");
     const ChildEnd ended = child.wait_for_end();
     err = ended.err;
     return ended.status;
@@ -52,8 +54,8 @@ struct WindowLaunchFixture : ::testing::Test {
 
 TEST_F(WindowLaunchFixture, WithoutADisplayTheWindowFailsWithOnePlainLine) {
   std::string err;
-  const int status = launch({{"DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}},
-                            [](Machine&) { return 9; }, err);
+  const int status = launch(
+      {{"DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}}, [](Machine&) { return 9; }, err);
   EXPECT_EQ(status, kExitBadSetting);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("window"), std::string::npos) << err;
@@ -66,19 +68,21 @@ TEST_F(WindowLaunchFixture, TheSpeakerSoundsThroughTheCardWhileTheRecordingGoesO
   const std::string raw = folder + "/card.raw", wav = folder + "/speaker.wav";
   std::string err;
   // The beep, 144 ticks: the program waits for it as a program's end does.
-  const int status = launch({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}, {"KORVANTA_WAV", wav}},
-                            [](Machine& machine) {
-                              ToneQueue tones(machine);
-                              tones.push(1492, 144);
-                              tones.wait_empty();
-                              return 0;
-                            },
-                            err);
+  const int status = launch(
+      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}, {"KORVANTA_WAV", wav}},
+      [](Machine& machine) {
+        ToneQueue tones(machine);
+        tones.push(1492, 144);
+        tones.wait_empty();
+        return 0;
+      },
+      err);
   EXPECT_EQ(status, 0) << err;
   EXPECT_EQ(err, "");
   // Both hear the whole beep, less the samples a square wave passes zero at.
   const double beep_s = 144.0 * kPitTicksPerSoundTick / kPitHz;
-  EXPECT_GT(static_cast<double>(sounding_samples(read_host_file(wav), kWavHeaderBytes)), beep_s * kWavSampleRateHz * 0.95);
+  EXPECT_GT(static_cast<double>(sounding_samples(read_host_file(wav), kWavHeaderBytes)),
+            beep_s * kWavSampleRateHz * 0.95);
   EXPECT_GT(static_cast<double>(sounding_samples(read_host_file(raw), 0)), beep_s * kSoundSampleRateHz * 0.95);
 }
 

@@ -85,9 +85,11 @@ class VirtualDisplay {
 
   pid_t pid_ = -1;
   bool environment_set_ = false;
-  std::pair<const char*, std::optional<std::string>> kept_[5] = {
-      {"DISPLAY", {}}, {"SDL_VIDEODRIVER", {}}, {"SDL_RENDER_DRIVER", {}},
-      {"SDL_FRAMEBUFFER_ACCELERATION", {}}, {"DBUS_SESSION_BUS_ADDRESS", {}}};
+  std::pair<const char*, std::optional<std::string>> kept_[5] = {{"DISPLAY", {}},
+                                                                 {"SDL_VIDEODRIVER", {}},
+                                                                 {"SDL_RENDER_DRIVER", {}},
+                                                                 {"SDL_FRAMEBUFFER_ACCELERATION", {}},
+                                                                 {"DBUS_SESSION_BUS_ADDRESS", {}}};
 };
 
 }  // namespace korvanta

@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/machine/screen_snapshot.h"
 #include "platform/bios/vga.h"
 #include "platform/bios/video.h"
+#include "platform/machine/screen_snapshot.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {
@@ -46,32 +46,74 @@ TEST_F(TextDamageFixture, EachChangeRepaintsOnlyWhatItTouches) {
     const char* change;
     BlinkPhase before_phase, after_phase;
     std::function<void(Machine&)> act;
-    std::vector<int> rows;                // whole rows, top to bottom
-    std::vector<CellPlace> cells;         // single cells
+    std::vector<int> rows;         // whole rows, top to bottom
+    std::vector<CellPlace> cells;  // single cells
     PixelArea bounds;
   };
   const Case kCases[] = {
       {"nothing", kAllShown, kAllShown, [](Machine&) {}, {}, {}, {}},
       {"the cursor blinks off", kAllShown, kCursorHidden, [](Machine&) {}, {}, {{3, 10}}, {80, 48, 8, 16}},
       {"the cursor blinks on", kCursorHidden, kAllShown, [](Machine&) {}, {}, {{3, 10}}, {80, 48, 8, 16}},
-      {"the cursor moves while shown", kAllShown, kAllShown,
-       [](Machine& m) { set_cursor_position(m, {3, 12}); }, {}, {{3, 10}, {3, 12}}, {80, 48, 24, 16}},
-      {"the cursor moves while hidden", kCursorHidden, kCursorHidden,
-       [](Machine& m) { set_cursor_position(m, {20, 0}); }, {}, {}, {}},
-      {"the cursor's shape changes", kAllShown, kAllShown,
-       [](Machine& m) { set_cursor_shape(m, 0x0007); }, {}, {{3, 10}}, {80, 48, 8, 16}},
-      {"the cursor is switched off", kAllShown, kAllShown,
-       [](Machine& m) { set_cursor_shape(m, 0x2000); }, {}, {{3, 10}}, {80, 48, 8, 16}},
-      {"one character is written", kAllShown, kAllShown,
-       [](Machine& m) { write_text_cell(m, 7, 79, {'x', 0x07}); }, {7}, {}, {0, 112, 640, 16}},
-      {"a character is typed at the cursor, which moves on", kAllShown, kAllShown,
+      {"the cursor moves while shown",
+       kAllShown,
+       kAllShown,
+       [](Machine& m) {
+         set_cursor_position(m, {3, 12});
+       },
+       {},
+       {{3, 10}, {3, 12}},
+       {80, 48, 24, 16}},
+      {"the cursor moves while hidden",
+       kCursorHidden,
+       kCursorHidden,
+       [](Machine& m) {
+         set_cursor_position(m, {20, 0});
+       },
+       {},
+       {},
+       {}},
+      {"the cursor's shape changes",
+       kAllShown,
+       kAllShown,
+       [](Machine& m) { set_cursor_shape(m, 0x0007); },
+       {},
+       {{3, 10}},
+       {80, 48, 8, 16}},
+      {"the cursor is switched off",
+       kAllShown,
+       kAllShown,
+       [](Machine& m) { set_cursor_shape(m, 0x2000); },
+       {},
+       {{3, 10}},
+       {80, 48, 8, 16}},
+      {"one character is written",
+       kAllShown,
+       kAllShown,
+       [](Machine& m) {
+         write_text_cell(m, 7, 79, {'x', 0x07});
+       },
+       {7},
+       {},
+       {0, 112, 640, 16}},
+      {"a character is typed at the cursor, which moves on",
+       kAllShown,
+       kAllShown,
        [](Machine& m) {
          write_text_cell(m, 3, 10, {'x', 0x07});
          set_cursor_position(m, {3, 11});
        },
-       {3}, {}, {0, 48, 640, 16}},
-      {"a blinking cell's phase turns", kAllShown, kCharactersHidden,
-       [](Machine& m) { write_text_cell(m, 9, 2, {'b', 0x87}); }, {9}, {}, {0, 144, 640, 16}},
+       {3},
+       {},
+       {0, 48, 640, 16}},
+      {"a blinking cell's phase turns",
+       kAllShown,
+       kCharactersHidden,
+       [](Machine& m) {
+         write_text_cell(m, 9, 2, {'b', 0x87});
+       },
+       {9},
+       {},
+       {0, 144, 640, 16}},
   };
   for (const Case& item : kCases) {
     SetUp();
@@ -145,10 +187,26 @@ TEST_F(TextDamageFixture, TheFrameSourceNoticesEveryChangeAFrameShows) {
   };
   const Case kCases[] = {
       {"nothing", [](Machine&) {}, true},
-      {"a character", [](Machine& m) { write_text_cell(m, 24, 79, {'x', 0x1E}); }, false},
-      {"an attribute", [](Machine& m) { write_text_cell(m, 4, 0, {'A', 0x9E}); }, false},
-      {"the cursor's row", [](Machine& m) { set_cursor_position(m, {4, 10}); }, false},
-      {"the cursor's column", [](Machine& m) { set_cursor_position(m, {3, 11}); }, false},
+      {"a character",
+       [](Machine& m) {
+         write_text_cell(m, 24, 79, {'x', 0x1E});
+       },
+       false},
+      {"an attribute",
+       [](Machine& m) {
+         write_text_cell(m, 4, 0, {'A', 0x9E});
+       },
+       false},
+      {"the cursor's row",
+       [](Machine& m) {
+         set_cursor_position(m, {4, 10});
+       },
+       false},
+      {"the cursor's column",
+       [](Machine& m) {
+         set_cursor_position(m, {3, 11});
+       },
+       false},
       {"the cursor's shape", [](Machine& m) { set_cursor_shape(m, 0x000F); }, false},
       {"a colour table entry",
        [](Machine& m) {
@@ -187,14 +245,22 @@ TEST_F(TextDamageFixture, AChangedColourRepaintsEveryRow) {
 TEST_F(TextDamageFixture, PaintingTheDamageGivesTheWholePicture) {
   const CodePageFont font = numbered_font();
   const std::function<void(Machine&)> steps[] = {
-      [](Machine& m) { write_text_cell(m, 0, 0, {0xDB, 0x4F}); },
-      [](Machine& m) { set_cursor_position(m, {24, 79}); },
-      [](Machine& m) { write_text_cell(m, 24, 79, {'z', 0x8C}); },
+      [](Machine& m) {
+        write_text_cell(m, 0, 0, {0xDB, 0x4F});
+      },
+      [](Machine& m) {
+        set_cursor_position(m, {24, 79});
+      },
+      [](Machine& m) {
+        write_text_cell(m, 24, 79, {'z', 0x8C});
+      },
       [](Machine& m) { set_cursor_shape(m, 0x000F); },
       [](Machine& m) {
         for (int column = 0; column < kTextColumns; ++column) write_text_cell(m, 4, column, {' ', 0x70});
       },
-      [](Machine& m) { set_cursor_position(m, {4, 40}); },
+      [](Machine& m) {
+        set_cursor_position(m, {4, 40});
+      },
   };
   const BlinkPhase phases[] = {kAllShown, kCursorHidden, kCharactersHidden, {false, false}};
   TextFrame shown = frame();

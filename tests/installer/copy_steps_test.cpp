@@ -17,11 +17,10 @@ using testing::kDriveD;
 using testing::side_row;
 namespace fs = std::filesystem;
 
-
 struct StepCase {
   const char* name;
   int row;
-  const char* into;   // what follows the letter in the progress line
+  const char* into;  // what follows the letter in the progress line
 };
 
 // The copy order, with each step's row.
@@ -97,7 +96,8 @@ TEST(CopySteps, TheSuccessScreenLeavesTheTargetsRootCurrent) {
   // "... D U R C H G E F Ü H R T"
   EXPECT_EQ(end.row(10),
             side_row("  I N S T A L L A T I O N   E R F O L G R E I C H   D U R C H G E F \x9A H R T   ", 2));
-  EXPECT_EQ(end.row(22), side_row("  Starten Sie das KORVANTA Programm durch Eingabe von C:\\>KORVANTA            ", 2));
+  EXPECT_EQ(end.row(22),
+            side_row("  Starten Sie das KORVANTA Programm durch Eingabe von C:\\>KORVANTA            ", 2));
   for (int row : {9, 10, 11, 22}) EXPECT_EQ(end.colours(row, 2, 78), std::string(78, '\x5E')) << row;
   EXPECT_EQ(end.colours(10, 1, 1), "\x1E");
   EXPECT_EQ(end.row(23), testing::kJunctionRow);
@@ -152,18 +152,17 @@ TEST(CopySteps, ACopyRefusedWithRoomLeftAsksToRepeatTheStep) {
   ASSERT_EQ(installer.frontend.waits.size(), 4u);
   const Screen& prompt = installer.frontend.waits[2];
   EXPECT_EQ(prompt.row(22), side_row("Diskette nicht eingelegt !              Zugriff wiederholen [j/n]", 3));
-  EXPECT_EQ(prompt.row(15), testing::kSideRow);   // DEMO.EXE not reported
+  EXPECT_EQ(prompt.row(15), testing::kSideRow);  // DEMO.EXE not reported
   ASSERT_EQ(installer.commands.size(), 18u);
   EXPECT_EQ(installer.commands[4].line, "COPY DEMO.EXE C:\\KORVANTA> NUL");
   EXPECT_EQ(installer.commands[4].cursor_row, 15);
-  EXPECT_EQ(read_host_file(installer.target() / "KORVANTA/DEMO.EXE"),
-            read_host_file(installer.source() / "DEMO.EXE"));
+  EXPECT_EQ(read_host_file(installer.target() / "KORVANTA/DEMO.EXE"), read_host_file(installer.source() / "DEMO.EXE"));
 }
 
 struct CommandEndCase {
   const char* what;
-  CommandEnd end;      // how the first COPY of KORVANTA.OVL ends; its copy is whole all the same
-  bool asks;           // the diskette prompt, and J repeats the step; else the disk-full message ends
+  CommandEnd end;  // how the first COPY of KORVANTA.OVL ends; its copy is whole all the same
+  bool asks;       // the diskette prompt, and J repeats the step; else the disk-full message ends
 };
 
 TEST(CopySteps, ACopyThatFailedOrWasStoppedFailsItsStepWhateverTheTargetHolds) {
@@ -190,7 +189,7 @@ TEST(CopySteps, ACopyThatFailedOrWasStoppedFailsItsStepWhateverTheTargetHolds) {
       ASSERT_EQ(installer.frontend.waits.size(), 4u);
       const Screen& prompt = installer.frontend.waits[2];
       EXPECT_EQ(prompt.row(22), side_row("Diskette nicht eingelegt !              Zugriff wiederholen [j/n]", 3));
-      EXPECT_EQ(prompt.row(13), testing::kSideRow);   // KORVANTA.OVL not reported
+      EXPECT_EQ(prompt.row(13), testing::kSideRow);  // KORVANTA.OVL not reported
       ASSERT_EQ(installer.commands.size(), 18u);
       EXPECT_EQ(installer.commands[2].line, "COPY KORVANTA.OVL C:\\KORVANTA> NUL");
       EXPECT_EQ(end.row(22), side_row(kStartLine, 2));

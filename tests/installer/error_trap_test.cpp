@@ -31,7 +31,7 @@ constexpr uint32_t kVerificationOpens = 27;
 struct CopyErrorCase {
   uint16_t number;
   std::vector<ScriptedKey> keys;
-  std::string message;          // row 22 at the end, from column 3
+  std::string message;  // row 22 at the end, from column 3
 };
 
 TEST(ErrorTrap, AnErrorInACopyStepBringsTheDiskettePromptUnlessItIsFullProtectedOrNotFound) {
@@ -92,7 +92,7 @@ TEST(ErrorTrap, PathNotFoundInACopyStepRestartsFromTheVerificationOnEnter) {
   for (int row = 9; row <= 20; ++row) EXPECT_EQ(again.row(row), testing::kSideRow) << row;
   ASSERT_EQ(source_opens.size(), 5u);
   EXPECT_EQ(source_opens[0], kVerificationOpens);
-  EXPECT_EQ(source_opens[3], 2 * kVerificationOpens + 3);   // and the three presence checks
+  EXPECT_EQ(source_opens[3], 2 * kVerificationOpens + 3);  // and the three presence checks
 }
 
 struct VerifyErrorCase {
@@ -111,7 +111,8 @@ TEST(ErrorTrap, AFailureDuringVerificationEndsWithItsMessage) {
        "Datei DEMO-2.KOR nicht gefunden !"},
       {"KORVANTA.TXT of the wrong size",
        [](InstallerMachine& m) { write_host_file(m.source() / "KORVANTA.TXT", "short"); },
-       "Datei KORVANTA.TXT ist besch\x84" "digt !"},
+       "Datei KORVANTA.TXT ist besch\x84"
+       "digt !"},
       {"the diskette not ready at the first open",
        [](InstallerMachine& m) {
          m.machine->state().dos.drives[kDriveA].fault = {FaultKind::not_ready, true, 1, 1};
@@ -121,7 +122,8 @@ TEST(ErrorTrap, AFailureDuringVerificationEndsWithItsMessage) {
        [](InstallerMachine& m) {
          m.machine->state().dos.drives[kDriveA].fault = {FaultKind::media_error, true, 4, 4};
        },
-       "Diskette ist besch\x84" "digt !"},
+       "Diskette ist besch\x84"
+       "digt !"},
   };
   for (const VerifyErrorCase& item : kCases) {
     SCOPED_TRACE(item.what);
@@ -164,9 +166,8 @@ TEST(ErrorTrap, AnUnnamedErrorThatComesBackRestartsThreeTimesThenStops) {
 TEST(ErrorTrap, EveryRestartOfTheDriveChoiceVerifiesTheWholeSetAgain) {
   InstallerMachine installer;
   installer.write_source_set();
-  installer.type({key('d'), enter(), key('d'), enter(), key('d'),
-                  enter(), key('d'), enter(), key('d'), escape(),
-                  key('x')});
+  installer.type(
+      {key('d'), enter(), key('d'), enter(), key('d'), enter(), key('d'), enter(), key('d'), escape(), key('x')});
   ASSERT_TRUE(installer.run());
   EXPECT_TRUE(installer.frontend.keys.empty());
   EXPECT_EQ(installer.end_screen().row(22), side_row(kDriveNotFound, 3));

@@ -37,7 +37,8 @@ std::vector<std::string> empty_main_screen() {
 }
 
 void expect_rows(const Screen& screen, const std::vector<std::string>& expected) {
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(screen.row(row), expected[static_cast<size_t>(row - 1)]) << "row " << row;
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(screen.row(row), expected[static_cast<size_t>(row - 1)]) << "row " << row;
 }
 
 TEST(InstallerScreens, TheDrivePromptStandsOnTheMainScreen) {
@@ -76,7 +77,8 @@ TEST(InstallerScreens, TheIntroductionPageHoldsTheDriveLetterAtItsPlaces) {
       " stallation jetzt automatisch, d. h.  es werden keine  weiteren Eingaben von ",
       " Ihnen ben\x94tigt. Sollte w\x84hrend  des Kopierens  der KORVANTA Programmdateien ",
       // One literal in two pieces, so that the escape \x81 (ü) ends before "ber".
-      (" ein Fehler auftreten, dann werden Sie vom Installationsprogramm dar\x81" "ber in- "),
+      (" ein Fehler auftreten, dann werden Sie vom Installationsprogramm dar\x81"
+       "ber in- "),
       " formiert. Das Installationsprogramm richtet auf  der von Ihnen ausgew\x84hlten ",
       " Festplatte das  Unterverzeichnis  D:\\KORVANTA ein, in welches die Programm- ",
       " dateien kopiert  werden. Weiterhin  wird im  Hauptverzeichnis D:\\ die Datei ",

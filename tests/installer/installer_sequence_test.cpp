@@ -24,34 +24,50 @@ struct EndCase {
   const char* what;
   std::function<void(InstallerMachine&)> setup;
   std::vector<ScriptedKey> keys;
-  std::string message;   // row 22 from column 3 at the end, blanks at its end dropped
+  std::string message;  // row 22 from column 3 at the end, blanks at its end dropped
   bool target_touched;
 };
 
 TEST(InstallerSequence, EveryEndPassesTheEndScreenAndRestoresTheBreakVectors) {
-  const std::string kHint = "G\x81ltige Festplatten sind C:, D:, E: und F:";   // Gültige
+  const std::string kHint = "G\x81ltige Festplatten sind C:, D:, E: und F:";  // Gültige
   const std::string kWithEsc = kHint + std::string(8, ' ') + "[ESC] = Programmabbruch";
   const EndCase kCases[] = {
       {"ESC at the drive prompt", [](InstallerMachine&) {}, {escape(), key('x')}, kWithEsc, false},
-      {"an unknown drive, then ESC", [](InstallerMachine&) {},
+      {"an unknown drive, then ESC",
+       [](InstallerMachine&) {},
        {key('f'), escape(), key('x')},
-       "Festplatte nicht gefunden !  [ENTER] = Neustart   [ESC] = Programmabbruch", false},
-      {"ESC after the introduction page", [](InstallerMachine&) {},
+       "Festplatte nicht gefunden !  [ENTER] = Neustart   [ESC] = Programmabbruch",
+       false},
+      {"ESC after the introduction page",
+       [](InstallerMachine&) {},
        {key('c'), escape(), key('x')},
-       "[ENTER] = Start des Installationsprogramms        [ESC] = Programmabbruch", false},
-      {"one cluster short of 850000 free bytes", [](InstallerMachine& m) { set_free_bytes(m, 849984); },
-       {key('c'), key('x')}, "Programm abgebrochen !", false},
-      {"a missing file", [](InstallerMachine& m) { fs::remove(m.source() / "KORVANTA.EXE"); },
-       {key('x')}, "Datei KORVANTA.EXE nicht gefunden !", false},
+       "[ENTER] = Start des Installationsprogramms        [ESC] = Programmabbruch",
+       false},
+      {"one cluster short of 850000 free bytes",
+       [](InstallerMachine& m) { set_free_bytes(m, 849984); },
+       {key('c'), key('x')},
+       "Programm abgebrochen !",
+       false},
+      {"a missing file",
+       [](InstallerMachine& m) { fs::remove(m.source() / "KORVANTA.EXE"); },
+       {key('x')},
+       "Datei KORVANTA.EXE nicht gefunden !",
+       false},
       {"N at the diskette prompt",
        [](InstallerMachine& m) { m.on_command = [](const std::string&, int) { raise_error(error::kDriveNotReady); }; },
        {key('c'), enter(), key('n'), key('x')},
-       "Diskette nicht eingelegt !              Zugriff wiederholen [j/n]", true},
-      {"ESC in the folder-exists dialog", [](InstallerMachine& m) { fs::create_directories(m.target() / "KORVANTA"); },
+       "Diskette nicht eingelegt !              Zugriff wiederholen [j/n]",
+       true},
+      {"ESC in the folder-exists dialog",
+       [](InstallerMachine& m) { fs::create_directories(m.target() / "KORVANTA"); },
        {key('c'), enter(), escape(), key('x')},
-       "Verzeichnis besteht bereits! [ENTER] = Weiter     [ESC] = Programmabbruch", true},
-      {"success", [](InstallerMachine&) {}, {key('c'), enter(), key('x')},
-       " Starten Sie das KORVANTA Programm durch Eingabe von C:\\>KORVANTA", true},
+       "Verzeichnis besteht bereits! [ENTER] = Weiter     [ESC] = Programmabbruch",
+       true},
+      {"success",
+       [](InstallerMachine&) {},
+       {key('c'), enter(), key('x')},
+       " Starten Sie das KORVANTA Programm durch Eingabe von C:\\>KORVANTA",
+       true},
   };
   for (const EndCase& item : kCases) {
     SCOPED_TRACE(item.what);
@@ -85,17 +101,19 @@ TEST(InstallerSequence, EveryEndPassesTheEndScreenAndRestoresTheBreakVectors) {
 TEST(InstallerSequence, TooLittleRoomShowsTheNotEnoughSpaceScreen) {
   InstallerMachine installer;
   installer.write_source_set();
-  set_free_bytes(installer, 849984);   // 53124 clusters of 16 bytes
+  set_free_bytes(installer, 849984);  // 53124 clusters of 16 bytes
   installer.type({key('c'), key('x')});
   ASSERT_TRUE(installer.run());
   const Screen& end = installer.end_screen();
   EXPECT_EQ(end.row(9), side_row(std::string(78, ' '), 2));
   // "Nicht genügend ..."
-  EXPECT_EQ(end.row(10), side_row("           Nicht gen\x81gend freier Speicherplatz auf Festplatte C:              ", 2));
+  EXPECT_EQ(end.row(10),
+            side_row("           Nicht gen\x81gend freier Speicherplatz auf Festplatte C:              ", 2));
   EXPECT_EQ(end.row(11), side_row(std::string(78, ' '), 2));
   for (int row = 9; row <= 11; ++row) EXPECT_EQ(end.colours(row, 2, 78), std::string(78, '\x4E')) << row;
   // "Für die ...", "... benötigt ...": the count with a blank on each side.
-  EXPECT_EQ(end.row(13), side_row("F\x81r die  komplette Festplatten-Installation  wird ein  freier Speicherplatz ", 3));
+  EXPECT_EQ(end.row(13),
+            side_row("F\x81r die  komplette Festplatten-Installation  wird ein  freier Speicherplatz ", 3));
   EXPECT_EQ(end.row(14), side_row("von  850000 Bytes ben\x94tigt. Es wurden jedoch nur 849984 freie Bytes auf der", 3));
   EXPECT_EQ(end.row(15), side_row("angegebenen Festplatte C: gefunden.", 3));
   EXPECT_EQ(end.colours(14, 3, 75), std::string(75, '\x1F'));

@@ -24,15 +24,15 @@
 #include "console/error.h"
 #include "console/manifest.h"
 #include "installer/installer_sequence.h"
+#include "platform/bios/keyboard.h"
+#include "platform/bios/speaker.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/machine/frontend.h"
-#include "platform/bios/keyboard.h"
 #include "platform/machine/machine.h"
-#include "platform/pc_constants.h"
 #include "platform/machine/session_end.h"
-#include "platform/bios/speaker.h"
-#include "tests/support/scripted_frontend.h"
+#include "platform/pc_constants.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/scripted_frontend.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_machine.h"
 
@@ -91,8 +91,7 @@ class InstallerMachine {
  public:
   static constexpr uint32_t kStarterBytes = 66009;
 
-  explicit InstallerMachine(MachineSettings settings = {})
-    : machine(settings), base(machine.folder().path()) {
+  explicit InstallerMachine(MachineSettings settings = {}) : machine(settings), base(machine.folder().path()) {
     machine.map_drive(kDriveC, "c");
     machine.map_current_drive(kDriveA, "a", DiskFormat::diskette_1200k);
     machine->set_frontend(&frontend);
@@ -114,12 +113,15 @@ class InstallerMachine {
 
   // All seventeen files of the source set.
   void write_source_set() {
-    for (const ManifestEntry& entry : manifest()) write_host_file(source() / std::string(entry.name), source_file(entry));
+    for (const ManifestEntry& entry : manifest())
+      write_host_file(source() / std::string(entry.name), source_file(entry));
   }
 
   // Keys the person types, after those already typed.
   void type(std::initializer_list<ScriptedKey> keys) { frontend.keys.insert(frontend.keys.end(), keys); }
-  void type(const std::vector<ScriptedKey>& keys) { frontend.keys.insert(frontend.keys.end(), keys.begin(), keys.end()); }
+  void type(const std::vector<ScriptedKey>& keys) {
+    frontend.keys.insert(frontend.keys.end(), keys.begin(), keys.end());
+  }
 
   // The stand-in for the interpreter: writes down the command and where
   // the cursor stood, then does what `on_command` says, by default the
@@ -175,7 +177,7 @@ class InstallerMachine {
   ScriptedFrontend frontend;
   ToneRecorder speaker;
   TestMachine machine;
-  fs::path base;   // the host folder that holds the drives' folders
+  fs::path base;  // the host folder that holds the drives' folders
   std::unique_ptr<Console> console;
   std::vector<CommandSeen> commands;
   int exit_status = -1;
@@ -185,11 +187,11 @@ class InstallerMachine {
 
 // Rows as the tests write them, in code page 437.
 inline std::string frame_row(char left, char fill, char right) { return left + std::string(78, fill) + right; }
-inline const std::string kTopRow = frame_row('\xC9', '\xCD', '\xBB');         // ╔═╗
-inline const std::string kSideRow = frame_row('\xBA', ' ', '\xBA');           // ║ ║
-inline const std::string kSeparatorRow = frame_row('\xC7', '\xC4', '\xB6');   // ╟─╢
-inline const std::string kBottomRow = frame_row('\xC8', '\xCD', '\xBC');      // ╚═╝
-inline const std::string kJunctionRow = frame_row('\xCC', '\xCD', '\xB9');    // ╠═╣
+inline const std::string kTopRow = frame_row('\xC9', '\xCD', '\xBB');        // ╔═╗
+inline const std::string kSideRow = frame_row('\xBA', ' ', '\xBA');          // ║ ║
+inline const std::string kSeparatorRow = frame_row('\xC7', '\xC4', '\xB6');  // ╟─╢
+inline const std::string kBottomRow = frame_row('\xC8', '\xCD', '\xBC');     // ╚═╝
+inline const std::string kJunctionRow = frame_row('\xCC', '\xCD', '\xB9');   // ╠═╣
 
 // A side row of a box with `text` from `column`.
 inline std::string side_row(const std::string& text, int column) {
@@ -200,7 +202,9 @@ inline std::string side_row(const std::string& text, int column) {
 
 // The end screen's red band on row 24: "Drücken Sie ... für die Rückkehr zum DOS !".
 inline const std::string kPressAnyKeyRow =
-    "\xBA          Dr\x81" "cken Sie eine beliebige Taste f\x81r die R\x81" "ckkehr zum DOS !         \xBA";
+    "\xBA          Dr\x81"
+    "cken Sie eine beliebige Taste f\x81r die R\x81"
+    "ckkehr zum DOS !         \xBA";
 
 // The text of `row` from `column` up to column 79, inside the frame,
 // blanks at its end dropped.

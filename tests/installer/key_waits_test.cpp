@@ -24,10 +24,8 @@ TEST(KeyWaits, TheDrivePromptTakesOnlyAPlainDriveLetter) {
   map_drive_folder(installer.machine->state().dos, kDriveE, (installer.base / "e").string());
   // Nothing of this answers the prompt: other letters, digits, ENTER,
   // function and cursor keys, C with Ctrl or Alt held, the break keys.
-  installer.type({key('A'), key('b'), key('G'), key('1'), enter(),
-                  f1(), cursor_up(), ctrl('c'), alt('c'), ctrl_c(),
-                  ctrl_break(), ctrl_enter(), key('e'), escape(),
-                  key('x')});
+  installer.type({key('A'), key('b'), key('G'), key('1'), enter(), f1(), cursor_up(), ctrl('c'), alt('c'), ctrl_c(),
+                  ctrl_break(), ctrl_enter(), key('e'), escape(), key('x')});
   ASSERT_TRUE(installer.run());
   EXPECT_EQ(installer.exit_status, 0);
   EXPECT_TRUE(installer.frontend.keys.empty());
@@ -59,8 +57,7 @@ TEST(KeyWaits, TheDiskettePromptTakesOnlyJAndN) {
     if (index == 1) raise_error(error::kDriveNotReady);
     installer.copy_as_named(line);
   };
-  installer.type({key('c'), enter(), key('Y'), key('y'), enter(),
-                  ctrl('j'), alt('j'), f1(), key('j'), key('x')});
+  installer.type({key('c'), enter(), key('Y'), key('y'), enter(), ctrl('j'), alt('j'), f1(), key('j'), key('x')});
   ASSERT_TRUE(installer.run());
   ASSERT_EQ(installer.frontend.waits.size(), 10u);
   const std::string prompt = side_row("Diskette nicht eingelegt !              Zugriff wiederholen [j/n]", 3);
@@ -74,8 +71,7 @@ TEST(KeyWaits, TheDiskettePromptTakesOnlyJAndN) {
 TEST(KeyWaits, TheEndScreenWaitsForAnOrdinaryKey) {
   InstallerMachine installer;
   installer.write_source_set();
-  installer.type({escape(), f1(), cursor_up(), ctrl('x'), alt('x'),
-                  ctrl_c(), ctrl_break(), key('q')});
+  installer.type({escape(), f1(), cursor_up(), ctrl('x'), alt('x'), ctrl_c(), ctrl_break(), key('q')});
   ASSERT_TRUE(installer.run());
   EXPECT_TRUE(installer.frontend.keys.empty());
   EXPECT_EQ(installer.frontend.waits.size(), 8u);
@@ -94,8 +90,7 @@ TEST(KeyWaits, ABreakKeyAtAWaitLeavesTheBreakVectorsAtTheDoNothingHandler) {
       handler_bytes.push_back(machine.read8(Machine::linear(handler.segment, handler.offset)));
     }
   };
-  installer.type({ctrl_c(), ctrl_break(), key('c'), ctrl_c(), enter(),
-                  ctrl_break(), key('x')});
+  installer.type({ctrl_c(), ctrl_break(), key('c'), ctrl_c(), enter(), ctrl_break(), key('x')});
   ASSERT_TRUE(installer.run());
   EXPECT_EQ(installer.commands.size(), 17u);
   EXPECT_EQ(handler_bytes, std::vector<uint8_t>(14, kOpcodeIret));

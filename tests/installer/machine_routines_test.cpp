@@ -20,8 +20,8 @@ TEST(MachineRoutines, TheSourceDriveQueryMarksADriveDosDoesNotKnow) {
   InstallerMachine installer;
   InstallerState state;
   query_source_drive(*installer.console, state);
-  EXPECT_FALSE(state.invalid_source_drive);   // A:, the diskette
-  installer.machine->state().dos.current_drive = kDriveB;   // unmapped
+  EXPECT_FALSE(state.invalid_source_drive);                // A:, the diskette
+  installer.machine->state().dos.current_drive = kDriveB;  // unmapped
   query_source_drive(*installer.console, state);
   EXPECT_TRUE(state.invalid_source_drive);
   installer.machine->state().dos.current_drive = kDriveA;
@@ -41,7 +41,7 @@ TEST(MachineRoutines, TheFreeSpaceQueryMultipliesTheReplyExactly) {
   EXPECT_EQ(space.sectors_per_cluster, 64u);
   EXPECT_EQ(space.free_bytes, 65535.0 * 64 * 512);
 
-  const FreeSpace absent = query_free_space(*installer.console, 5);   // E:, not mapped
+  const FreeSpace absent = query_free_space(*installer.console, 5);  // E:, not mapped
   EXPECT_EQ(absent.sectors_per_cluster, 65535u);
 }
 
@@ -60,7 +60,7 @@ TEST(MachineRoutines, NoDisketteDriveEndsBeforeAnythingElseIsShown) {
   EXPECT_EQ(end.row(23), testing::kJunctionRow);
   EXPECT_EQ(end.row(24), testing::kPressAnyKeyRow);
   EXPECT_EQ(end.row(25), testing::kBottomRow);
-  EXPECT_EQ(end.colours(24, 2, 78), std::string(78, '\x4E'));   // yellow on red
+  EXPECT_EQ(end.colours(24, 2, 78), std::string(78, '\x4E'));  // yellow on red
   EXPECT_EQ(installer.speaker.tones, testing::signal_tunes(1));
   EXPECT_EQ(installer.exit_status, 0);
 }
@@ -78,21 +78,21 @@ struct TuneCase {
 TEST(MachineRoutines, TheSignalTunePlaysAtItsPointsOnly) {
   const TuneCase kCases[] = {
       {"ESC at the drive prompt", [](InstallerMachine&) {}, {escape(), key('x')}, 0},
-      {"ESC after the introduction page", [](InstallerMachine&) {},
-       {key('c'), escape(), key('x')}, 0},
-      {"an unknown drive, ENTER, then ESC", [](InstallerMachine&) {},
-       {key('d'), enter(), escape(), key('x')}, 1},
+      {"ESC after the introduction page", [](InstallerMachine&) {}, {key('c'), escape(), key('x')}, 0},
+      {"an unknown drive, ENTER, then ESC", [](InstallerMachine&) {}, {key('d'), enter(), escape(), key('x')}, 1},
       {"too little room",
        [](InstallerMachine& m) {
          m.machine->state().dos.drives[kDriveC].free_bytes_set = true;
          m.machine->state().dos.drives[kDriveC].free_bytes = 849984;
        },
-       {key('c'), key('x')}, 1},
+       {key('c'), key('x')},
+       1},
       {"a missing file", [](InstallerMachine& m) { fs::remove(m.source() / "DEMO.EXE"); }, {key('x')}, 1},
       {"success", [](InstallerMachine&) {}, {key('c'), enter(), key('x')}, 1},
       {"the folder exists, ENTER: the trap and the success screen",
        [](InstallerMachine& m) { fs::create_directories(m.target() / "KORVANTA"); },
-       {key('c'), enter(), enter(), key('x')}, 2},
+       {key('c'), enter(), enter(), key('x')},
+       2},
   };
   for (const TuneCase& item : kCases) {
     SCOPED_TRACE(item.what);

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/bios/bios_layout.h"
-#include "platform/function_numbers.h"
 #include "platform/bios/interrupts.h"
 #include "platform/bios/keyboard.h"
+#include "platform/function_numbers.h"
 #include "platform/machine/process_context.h"
 #include "platform/machine/session_end.h"
 #include "tests/support/test_machine.h"

@@ -16,7 +16,7 @@ TEST(Clock, VirtualTimeMovesOnlyWhenWaitedAndNeverBack) {
   clock.wait_until_pit(3 * kPitTicksPerBiosTick + 2047);
   EXPECT_EQ(clock.pit_ticks(), 3 * kPitTicksPerBiosTick + 2047);
   EXPECT_EQ(clock.bios_ticks(), 3u);
-  EXPECT_EQ(clock.sound_ticks(), 3u * 32u);   // 32 sound ticks to a BIOS tick
+  EXPECT_EQ(clock.sound_ticks(), 3u * 32u);  // 32 sound ticks to a BIOS tick
   clock.wait_until_pit(100);
   EXPECT_EQ(clock.pit_ticks(), 3 * kPitTicksPerBiosTick + 2047);
 }
@@ -34,7 +34,7 @@ TEST(Clock, NextBiosTickIsTheStartOfTheFollowingTick) {
 TEST(Clock, TickCountInTheBiosDataAreaWrapsAfterADay) {
   auto machine = make_test_machine({}, ClockMode::virtual_time);
   Clock clock(*machine);
-  const uint64_t ticks_per_day = 1573040;   // 0x1800B0, 24 hours of 18.2 Hz
+  const uint64_t ticks_per_day = 1573040;  // 0x1800B0, 24 hours of 18.2 Hz
   clock.wait_until_pit(182 * kPitTicksPerBiosTick);
   EXPECT_EQ(clock.refresh_bios_tick_count(), 182u);
   EXPECT_EQ(machine->read32(kBiosDataArray + kBdaTickCount), 182u);

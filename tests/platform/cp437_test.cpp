@@ -7,7 +7,10 @@
 namespace korvanta {
 namespace {
 
-struct GlyphCase { uint8_t byte; char32_t code_point; };
+struct GlyphCase {
+  uint8_t byte;
+  char32_t code_point;
+};
 
 // The German letters and the frame characters both programs write, and the
 // pictures the PC shows for control codes.
@@ -67,7 +70,10 @@ TEST(Cp437, PrintableAsciiStaysAndEveryOtherByteHasItsOwnGlyph) {
   }
 }
 
-struct Utf8Case { char32_t code_point; std::string_view bytes; };
+struct Utf8Case {
+  char32_t code_point;
+  std::string_view bytes;
+};
 
 constexpr Utf8Case kUtf8[] = {
     {U'A', "A"},
@@ -80,7 +86,7 @@ constexpr Utf8Case kUtf8[] = {
     {0xFFFF, "\xEF\xBF\xBF"},
     {0x10000, "\xF0\x90\x80\x80"},
     {0x10FFFF, "\xF4\x8F\xBF\xBF"},
-    {0xD800, "\xEF\xBF\xBD"},     // a lone surrogate becomes U+FFFD
+    {0xD800, "\xEF\xBF\xBD"},  // a lone surrogate becomes U+FFFD
     {0x110000, "\xEF\xBF\xBD"},
 };
 
@@ -94,7 +100,10 @@ TEST(Cp437, EncodesUtf8AtEveryLengthBoundary) {
 
 TEST(Cp437, ConvertsAScreenText) {
   // "Größe │" with ö (94h), ß (E1h) and │ (B3h).
-  EXPECT_EQ(cp437_to_utf8("Gr\x94\xE1" "e \xB3"), "Gr\xC3\xB6\xC3\x9F" "e \xE2\x94\x82");
+  EXPECT_EQ(cp437_to_utf8("Gr\x94\xE1"
+                          "e \xB3"),
+            "Gr\xC3\xB6\xC3\x9F"
+            "e \xE2\x94\x82");
   EXPECT_EQ(cp437_to_utf8(std::string_view("\0A", 2)), " A");
 }
 
@@ -119,25 +128,29 @@ TEST(Cp437Names, EveryNameByteRoundTripsThroughUtf8) {
 }
 
 TEST(Cp437Names, HostNamesWithoutCodePage437BytesHaveNoDosName) {
-  struct Case { std::string_view host; bool converts; std::string_view dos; };
+  struct Case {
+    std::string_view host;
+    bool converts;
+    std::string_view dos;
+  };
   constexpr Case kCases[] = {
-      {"M\xC3\xA4rz.txt", true, "M\x84rz.txt"},          // ä
-      {"GR\xC3\x9C\xC3\x9F", true, "GR\x9A\xE1"},        // Ü ß
-      {"\xE2\x95\x94", true, "\xC9"},                  // ╔
-      {"\xC2\xA0", true, "\xFF"},                       // the no-break space is FFh
+      {"M\xC3\xA4rz.txt", true, "M\x84rz.txt"},    // ä
+      {"GR\xC3\x9C\xC3\x9F", true, "GR\x9A\xE1"},  // Ü ß
+      {"\xE2\x95\x94", true, "\xC9"},              // ╔
+      {"\xC2\xA0", true, "\xFF"},                  // the no-break space is FFh
       {"", true, ""},
-      {"\x84rz.txt", false, ""},                        // code page 437 bytes, not UTF-8
-      {"\xC3", false, ""},                              // cut short
-      {"\xC3\x28", false, ""},                          // no continuation byte
-      {"\xA4", false, ""},                              // a lone continuation byte
-      {"\xC1\x81", false, ""},                          // "A" in an overlong form
+      {"\x84rz.txt", false, ""},  // code page 437 bytes, not UTF-8
+      {"\xC3", false, ""},        // cut short
+      {"\xC3\x28", false, ""},    // no continuation byte
+      {"\xA4", false, ""},        // a lone continuation byte
+      {"\xC1\x81", false, ""},    // "A" in an overlong form
       {"\xE0\x81\x81", false, ""},
-      {"\xED\xA0\x80", false, ""},                      // a surrogate
-      {"\xF4\x90\x80\x80", false, ""},                  // beyond U+10FFFF
+      {"\xED\xA0\x80", false, ""},      // a surrogate
+      {"\xF4\x90\x80\x80", false, ""},  // beyond U+10FFFF
       {"\xF8\x88\x80\x80\x80", false, ""},
-      {"\xE2\x82\xAC.txt", false, ""},                  // the euro sign is not in code page 437
-      {"\xE2\x98\xBA", false, ""},                      // the picture of 01h is no name byte
-      {"e\xCC\x81", false, ""},                         // e and a combining accent
+      {"\xE2\x82\xAC.txt", false, ""},  // the euro sign is not in code page 437
+      {"\xE2\x98\xBA", false, ""},      // the picture of 01h is no name byte
+      {"e\xCC\x81", false, ""},         // e and a combining accent
   };
   for (const auto& c : kCases) {
     std::string dos;

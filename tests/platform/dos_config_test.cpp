@@ -18,16 +18,20 @@ struct FolderCase {
 const FolderCase kFolderCases[] = {
     {{{"HOME", "/home/ada"}}, "/home/ada/.local/share/korvanta", "/home/ada/.config/korvanta/korvanta.conf"},
     {{{"HOME", "/home/ada"}, {"XDG_DATA_HOME", "/d"}, {"XDG_CONFIG_HOME", "/c"}},
-     "/d/korvanta", "/c/korvanta/korvanta.conf"},
+     "/d/korvanta",
+     "/c/korvanta/korvanta.conf"},
     // Only one of them set.
     {{{"HOME", "/home/ada"}, {"XDG_CONFIG_HOME", "/c"}},
-     "/home/ada/.local/share/korvanta", "/c/korvanta/korvanta.conf"},
+     "/home/ada/.local/share/korvanta",
+     "/c/korvanta/korvanta.conf"},
     // Empty and relative values are not base folders.
     {{{"HOME", "/home/ada"}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", "relative/conf"}},
-     "/home/ada/.local/share/korvanta", "/home/ada/.config/korvanta/korvanta.conf"},
+     "/home/ada/.local/share/korvanta",
+     "/home/ada/.config/korvanta/korvanta.conf"},
     // KORVANTA_PREFIX holds both.
     {{{"HOME", "/home/ada"}, {"XDG_DATA_HOME", "/d"}, {"XDG_CONFIG_HOME", "/c"}, {"KORVANTA_PREFIX", "/kit"}},
-     "/kit", "/kit/korvanta.conf"},
+     "/kit",
+     "/kit/korvanta.conf"},
     {{{"KORVANTA_PREFIX", "/kit"}, {"XDG_DATA_HOME", "/d"}}, "/kit", "/kit/korvanta.conf"},
     // XDG folders need no home.
     {{{"HOME", ""}, {"XDG_DATA_HOME", "/d"}, {"XDG_CONFIG_HOME", "/c"}}, "/d/korvanta", "/c/korvanta/korvanta.conf"},

@@ -60,9 +60,9 @@ class DosDrives : public DosDriveTest {
   DriveKind kind_of(uint8_t drive) { return dos().drives[drive].kind; }
 
   std::string prefix_, start_, tools_;
-  std::string source_drive_a_;   // the installer's --from
+  std::string source_drive_a_;  // the installer's --from
   Values environment_;
-  Values config_;   // "section.key"
+  Values config_;  // "section.key"
 };
 
 TEST_F(DosDrives, DefaultsMakeDriveCInThePrefixAndTheStartFolderTheDiskette) {
@@ -98,9 +98,9 @@ TEST_F(DosDrives, AStartFolderInsideDriveCIsThatFolderOfC) {
 
 TEST_F(DosDrives, TheEnvironmentWinsOverTheConfigurationFile) {
   std::filesystem::create_directories(base_ + "/env_e");
-  config_["drive_d.folder"] = "disk_d";                 // relative to the prefix
+  config_["drive_d.folder"] = "disk_d";  // relative to the prefix
   config_["drive_e.folder"] = "/nowhere/file_e";
-  environment_["KORVANTA_DRIVE_E"] = "../env_e";        // relative to the start folder
+  environment_["KORVANTA_DRIVE_E"] = "../env_e";  // relative to the start folder
   config_["drive_c.fault"] = "not_ready:3-3";
   environment_["KORVANTA_FAULT_C"] = "media_error";
   environment_["KORVANTA_DRIVE_C_FREE"] = "850000";
@@ -120,13 +120,13 @@ TEST_F(DosDrives, TheEnvironmentWinsOverTheConfigurationFile) {
 }
 
 TEST_F(DosDrives, ASettingItCannotUseStopsTheSetupWithItsName) {
-  struct Case { std::string variable, value; };
+  struct Case {
+    std::string variable, value;
+  };
   const Case kCases[] = {
-      {"KORVANTA_DRIVE_C_FREE", "abc"},      {"KORVANTA_DRIVE_C_FREE", "-5"},
-      {"KORVANTA_DRIVE_C_FREE", "12 kB"},    {"KORVANTA_FAULT_A", "bogus"},
-      {"KORVANTA_FAULT_A", "not_ready:0"},   {"KORVANTA_FAULT_A", "not_ready:5-3"},
-      {"KORVANTA_FAULT_A", "not_ready:x"},   {"KORVANTA_FAULT_A", "not_ready:"},
-      {"KORVANTA_DRIVE_B_FORMAT", "2880k"},
+      {"KORVANTA_DRIVE_C_FREE", "abc"},    {"KORVANTA_DRIVE_C_FREE", "-5"},     {"KORVANTA_DRIVE_C_FREE", "12 kB"},
+      {"KORVANTA_FAULT_A", "bogus"},       {"KORVANTA_FAULT_A", "not_ready:0"}, {"KORVANTA_FAULT_A", "not_ready:5-3"},
+      {"KORVANTA_FAULT_A", "not_ready:x"}, {"KORVANTA_FAULT_A", "not_ready:"},  {"KORVANTA_DRIVE_B_FORMAT", "2880k"},
   };
   for (const auto& c : kCases) {
     environment_ = {{"KORVANTA_PREFIX", prefix_}, {c.variable, c.value}};
@@ -138,7 +138,12 @@ TEST_F(DosDrives, ASettingItCannotUseStopsTheSetupWithItsName) {
 
 TEST(DosDriveSettings, FaultsReadWithTheirWindows) {
   constexpr uint32_t kOpenEnd = std::numeric_limits<uint32_t>::max();
-  struct Case { std::string_view text; FaultKind kind; bool windowed; uint32_t first, last; };
+  struct Case {
+    std::string_view text;
+    FaultKind kind;
+    bool windowed;
+    uint32_t first, last;
+  };
   constexpr Case kCases[] = {
       {"none", FaultKind::none, false, 0, 0},
       {"not_ready", FaultKind::not_ready, false, 0, 0},
@@ -158,11 +163,12 @@ TEST(DosDriveSettings, FaultsReadWithTheirWindows) {
 }
 
 TEST_F(DosDrives, TheKernelsFoldersAreRefusedWithOneLine) {
-  struct Case { std::string variable, folder; };
+  struct Case {
+    std::string variable, folder;
+  };
   const Case kCases[] = {
-      {"KORVANTA_DRIVE_C", "/proc"},     {"KORVANTA_DRIVE_D", "/proc/self"},
-      {"KORVANTA_DRIVE_C", "/sys/kernel"}, {"KORVANTA_DRIVE_E", "/dev"},
-      {"KORVANTA_DRIVE_C", "/dev/shm"},  {"KORVANTA_DRIVE_A", "/proc/1/../self"},
+      {"KORVANTA_DRIVE_C", "/proc"}, {"KORVANTA_DRIVE_D", "/proc/self"}, {"KORVANTA_DRIVE_C", "/sys/kernel"},
+      {"KORVANTA_DRIVE_E", "/dev"},  {"KORVANTA_DRIVE_C", "/dev/shm"},   {"KORVANTA_DRIVE_A", "/proc/1/../self"},
   };
   for (const auto& c : kCases) {
     environment_ = {{"KORVANTA_PREFIX", prefix_}, {c.variable, c.folder}};
@@ -203,16 +209,17 @@ TEST_F(DosDrives, AFileIsADiskImageByWhatItHoldsWhateverItsName) {
   environment_["KORVANTA_DRIVE_E"] = base_ + "/notes.img";
   std::string error;
   EXPECT_FALSE(setup(error));
-  EXPECT_EQ(error, "KORVANTA_DRIVE_E: " + base_ + "/notes.img is no FAT12 or FAT16 disk image: "
-                   "its boot sector has no 55AAh signature");
+  EXPECT_EQ(error, "KORVANTA_DRIVE_E: " + base_ +
+                       "/notes.img is no FAT12 or FAT16 disk image: "
+                       "its boot sector has no 55AAh signature");
 }
 
 TEST_F(DosDrives, TheInstallersSourceIsDriveAAtItsRootWhereverItStarts) {
   ASSERT_EQ(make_fat_image(base_ + "/KORVANTA.IMG", 12, 1440, "KORVANTA"), "");
   std::filesystem::create_directories(prefix_ + "/drive_c/korvanta");
-  start_ = prefix_ + "/drive_c/korvanta";   // inside C:, which would be current
+  start_ = prefix_ + "/drive_c/korvanta";  // inside C:, which would be current
   environment_["KORVANTA_DRIVE_A"] = "none";
-  source_drive_a_ = "../../../KORVANTA.IMG";   // from the start folder
+  source_drive_a_ = "../../../KORVANTA.IMG";  // from the start folder
   setup();
   EXPECT_EQ(kind_of(kDriveA), DriveKind::image);
   EXPECT_EQ(folder_of(kDriveA), base_ + "/KORVANTA.IMG");
@@ -239,7 +246,7 @@ TEST_F(DosDrives, DriveZHoldsTheInterpreterAndRefusesWriting) {
   EXPECT_EQ(dos_open(dos(), "z:\\command.com", DosAccess::read_write, handle), dos_code::kAccessDenied);
   EXPECT_EQ(dos_create(dos(), "Z:\\NEW.TXT", false, handle), dos_code::kAccessDenied);
   EXPECT_EQ(dos_make_folder(dos(), "Z:\\NEW"), dos_code::kAccessDenied);
-  EXPECT_EQ(dos_host_path(dos(), "Z:\\command", host), dos_code::kFileNotFound);   // no host names on Z:
+  EXPECT_EQ(dos_host_path(dos(), "Z:\\command", host), dos_code::kFileNotFound);  // no host names on Z:
   std::vector<DosDirEntry> entries;
   ASSERT_EQ(dos_list_folder(dos(), "Z:\\*.*", entries), 0);
   ASSERT_EQ(entries.size(), 1u);

@@ -25,7 +25,7 @@ namespace {
 
 struct ImageCase {
   const char* what;
-  std::string bytes;   // empty: no open descriptor at all
+  std::string bytes;  // empty: no open descriptor at all
   uint16_t code;
   int exit_status;
 };
@@ -46,8 +46,7 @@ TEST(DosExecuteImage, RunsTheHeldProgramOrSaysWhyNot) {
   for (const ImageCase& item : kImages) {
     const int descriptor = item.bytes.empty() ? -1 : memory_file(item.bytes, 0);
     int exit_status = -1;
-    EXPECT_EQ(dos_execute_image(*machine, descriptor, "PROGRAMM", " eins  zwei", exit_status), item.code)
-        << item.what;
+    EXPECT_EQ(dos_execute_image(*machine, descriptor, "PROGRAMM", " eins  zwei", exit_status), item.code) << item.what;
     EXPECT_EQ(exit_status, item.exit_status) << item.what;
     if (descriptor >= 0) close(descriptor);
   }
@@ -63,7 +62,11 @@ TEST_F(DosExecuteChild, EndsWithTheProcessThatStartedIt) {
   const std::string pid_file = base_ + "/child.pid";
   const std::string script = "#!/bin/sh\necho $$ > '" + pid_file + "'\nexec sleep 30\n";
   write_host_file(drive_c_ + "/WARTE.SH", script, std::filesystem::perms(0755));
-  struct Case { const char* what; bool kit; int parent_signal; };
+  struct Case {
+    const char* what;
+    bool kit;
+    int parent_signal;
+  };
   const Case kCases[] = {{"a program of the kit", true, SIGKILL}, {"another program", false, SIGTERM}};
   for (const Case& c : kCases) {
     std::filesystem::remove(pid_file);

@@ -15,12 +15,17 @@ using detail::IoDirection;
 
 // Host failures the drives can meet, as DOS reports them to a program.
 TEST(DosFaults, HostErrorsBecomeDosCodesOrCriticalErrors) {
-  struct Case { int host_errno; IoDirection direction; uint16_t code; int critical; };
+  struct Case {
+    int host_errno;
+    IoDirection direction;
+    uint16_t code;
+    int critical;
+  };
   constexpr Case kCases[] = {
       {ENOENT, IoDirection::read, dos_code::kFileNotFound, -1},
       {ENOTDIR, IoDirection::read, dos_code::kPathNotFound, -1},
       {EACCES, IoDirection::write, dos_code::kAccessDenied, -1},
-      {ENOSPC, IoDirection::write, dos_code::kAccessDenied, -1},   // no room for a new entry
+      {ENOSPC, IoDirection::write, dos_code::kAccessDenied, -1},  // no room for a new entry
       {EMFILE, IoDirection::read, dos_code::kTooManyOpenFiles, -1},
       {EROFS, IoDirection::write, dos_code::kFailOnCritical, critical_code::kWriteProtected},
       {EIO, IoDirection::read, dos_code::kFailOnCritical, critical_code::kReadFault},

@@ -43,15 +43,18 @@ class DosFiles : public DosDriveTest {
 };
 
 TEST_F(DosFiles, NoPathReachesOutsideTheDrive) {
-  struct Case { std::string path; uint16_t open, create, remove; };
+  struct Case {
+    std::string path;
+    uint16_t open, create, remove;
+  };
   const Case kCases[] = {
       {"..\\..\\OUTSIDE\\SECRET.TXT", 3, 3, 3},
-      {"\\OUT\\SECRET.TXT", 3, 3, 3},              // a link to a folder outside
+      {"\\OUT\\SECRET.TXT", 3, 3, 3},  // a link to a folder outside
       {"\\OUT", 5, 5, 5},
-      {"\\KORVANTA\\LINK.TXT", 5, 5, 5},           // a link to a file outside
-      {base_ + "/outside/secret.txt", 3, 3, 3},    // a host path is a DOS path on C:
+      {"\\KORVANTA\\LINK.TXT", 5, 5, 5},         // a link to a file outside
+      {base_ + "/outside/secret.txt", 3, 3, 3},  // a host path is a DOS path on C:
       {"\\KORVANTA\\..\\..\\..\\OUT\\SECRET.TXT", 3, 3, 3},
-      {std::string("\\OUT\0SIDE", 9), 5, 5, 5},    // the NUL ends the name at OUT
+      {std::string("\\OUT\0SIDE", 9), 5, 5, 5},  // the NUL ends the name at OUT
   };
   for (const auto& c : kCases) {
     uint16_t handle = 0;
@@ -61,8 +64,8 @@ TEST_F(DosFiles, NoPathReachesOutsideTheDrive) {
     EXPECT_NE(dos_make_folder(dos(), c.path + "\\NEW"), 0) << "make folder in " << c.path;
   }
   EXPECT_EQ(read_host(base_ + "/outside/secret.txt"), "secret");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base_ + "/outside"),
-                          std::filesystem::directory_iterator{}), 1);
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(base_ + "/outside"), std::filesystem::directory_iterator{}), 1);
 }
 
 TEST_F(DosFiles, MatchesExistingNamesWithoutRegardToCaseAndMakesNewOnesUpperCase) {
@@ -95,7 +98,7 @@ TEST_F(DosFiles, NamesWithCodePage437LettersAreUtf8OnTheHost) {
   EXPECT_EQ(read_host(drive_c_ + "/M\xC3\x84RZ/GR\xC3\x9CN.TXT"), "gruen");
 
   // Host names in UTF-8 are found by their DOS bytes, in either case of a-z.
-  write_c("gr\xC3\xBC\xC3\x9F.txt", "hello");   // grüß.txt: ü 81h, ß E1h
+  write_c("gr\xC3\xBC\xC3\x9F.txt", "hello");  // grüß.txt: ü 81h, ß E1h
   ASSERT_EQ(dos_open(dos(), "\\GR\x81\xE1.TXT", DosAccess::read, handle), 0);
   EXPECT_EQ(read_all(handle, 64), "hello");
   dos_close(dos(), handle);
@@ -110,7 +113,7 @@ TEST_F(DosFiles, NamesWithCodePage437LettersAreUtf8OnTheHost) {
   for (const auto& entry : entries) names.push_back(entry.name);
   EXPECT_EQ(names, (std::vector<std::string>{"GR\x81\xE1.TXT", "RO.TXT"}));
   EXPECT_EQ(dos_open(dos(), "\\RAW\x81.TXT", DosAccess::read, handle), dos_code::kFileNotFound);
-  ASSERT_EQ(dos_create(dos(), "\\RAW\x81.TXT", false, handle), 0);   // a DOS file of its own
+  ASSERT_EQ(dos_create(dos(), "\\RAW\x81.TXT", false, handle), 0);  // a DOS file of its own
   dos_close(dos(), handle);
   EXPECT_TRUE(exists_c("RAW\xC3\xBC.TXT"));
   EXPECT_EQ(read_host(drive_c_ + "/raw\x81.txt"), "latin");
@@ -126,7 +129,7 @@ TEST_F(DosFiles, ReadsShortAtTheEndAndPositionsFromZero) {
   uint32_t length = 0;
   ASSERT_EQ(dos_file_length(dos(), handle, length), 0);
   EXPECT_EQ(length, 10u);
-  EXPECT_EQ(read_all(handle, 12), "789");   // the length left the position alone
+  EXPECT_EQ(read_all(handle, 12), "789");  // the length left the position alone
   ASSERT_EQ(dos_seek(dos(), handle, static_cast<uint32_t>(-3), SeekOrigin::end, position), 0);
   EXPECT_EQ(position, 7u);
 }
@@ -145,7 +148,10 @@ TEST_F(DosFiles, WritingNothingCutsTheFileAtThePosition) {
 }
 
 TEST_F(DosFiles, AReadOnlyFileRefusesWritingEvenToRoot) {
-  struct Case { DosAccess access; uint16_t code; };
+  struct Case {
+    DosAccess access;
+    uint16_t code;
+  };
   constexpr Case kCases[] = {{DosAccess::read, 0}, {DosAccess::write, 5}, {DosAccess::read_write, 5}};
   for (const auto& c : kCases) {
     uint16_t handle = 0;
@@ -159,7 +165,7 @@ TEST_F(DosFiles, AReadOnlyFileRefusesWritingEvenToRoot) {
 
   ASSERT_EQ(dos_create(dos(), "MADE_RO.TXT", true, handle), 0);
   uint32_t count = 0;
-  EXPECT_EQ(dos_write(dos(), handle, bytes_of("ok"), count), 0);   // the creating handle writes
+  EXPECT_EQ(dos_write(dos(), handle, bytes_of("ok"), count), 0);  // the creating handle writes
   dos_close(dos(), handle);
   EXPECT_EQ(dos_open(dos(), "MADE_RO.TXT", DosAccess::read_write, handle), dos_code::kAccessDenied);
 }
@@ -173,7 +179,7 @@ TEST_F(DosFiles, WritingAFileThatHasAnotherNameLeavesTheOtherAsItWas) {
   struct Case {
     const char* what;
     bool create;
-    DosAccess access;   // of an open
+    DosAccess access;  // of an open
     bool folder_writable;
     uint16_t open_code;
     std::string drive_after;
@@ -184,8 +190,8 @@ TEST_F(DosFiles, WritingAFileThatHasAnotherNameLeavesTheOtherAsItWas) {
       {"only read", false, DosAccess::read, true, dos_code::kOk, "old"},
       {"created again, as > does", true, DosAccess::read_write, true, dos_code::kOk, " more"},
       {"appended to in a folder that refuses changes", false, DosAccess::write, false, dos_code::kOk, "old"},
-      {"created again in a folder that refuses changes", true, DosAccess::read_write, false,
-       dos_code::kAccessDenied, "old"},
+      {"created again in a folder that refuses changes", true, DosAccess::read_write, false, dos_code::kAccessDenied,
+       "old"},
   };
   const std::string outside = base_ + "/outside/linked.txt";
   const std::string inside = drive_c_ + "/korvanta/LOG.TXT";
@@ -220,16 +226,21 @@ TEST_F(DosFiles, WritingAFileThatHasAnotherNameLeavesTheOtherAsItWas) {
     EXPECT_EQ(read_host(inside), c.drive_after);
     EXPECT_EQ(read_host(outside), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive_c_ + "/korvanta"),
-                            std::filesystem::directory_iterator{}), 3) << "no temporary stays";
+                            std::filesystem::directory_iterator{}),
+              3)
+        << "no temporary stays";
   }
   chmod((drive_c_ + "/korvanta").c_str(), 0755);
 }
 
 TEST_F(DosFiles, MissingNamesFoldersAndDevicesAnswerAsOnDos) {
-  struct Case { std::string_view path; uint16_t code; };
+  struct Case {
+    std::string_view path;
+    uint16_t code;
+  };
   constexpr Case kCases[] = {
-      {"NOPE.TXT", 2}, {"\\NOFOLDER\\X.TXT", 3}, {"\\KORVANTA\\KORV.DAT\\X", 3},
-      {"\\KORVANTA", 5}, {"\\", 5}, {"\\NOFOLDER\\NUL", 3}, {"\\KORVANTA\\NUL", 0},
+      {"NOPE.TXT", 2}, {"\\NOFOLDER\\X.TXT", 3}, {"\\KORVANTA\\KORV.DAT\\X", 3}, {"\\KORVANTA", 5},
+      {"\\", 5},       {"\\NOFOLDER\\NUL", 3},   {"\\KORVANTA\\NUL", 0},
   };
   for (const auto& c : kCases) {
     uint16_t handle = 0;
@@ -313,8 +324,12 @@ TEST_F(DosFiles, EachInjectedFaultGivesItsDosAndCriticalCode) {
     std::vector<uint8_t> buffer(4);
     const char* file = "\\KORVANTA\\KORV.DAT";
     switch (c.action) {
-      case Action::open_read: code = dos_open(dos(), file, DosAccess::read, handle); break;
-      case Action::open_read_write: code = dos_open(dos(), file, DosAccess::read_write, handle); break;
+      case Action::open_read:
+        code = dos_open(dos(), file, DosAccess::read, handle);
+        break;
+      case Action::open_read_write:
+        code = dos_open(dos(), file, DosAccess::read_write, handle);
+        break;
       case Action::read:
         ASSERT_EQ(dos_open(dos(), file, DosAccess::read_write, handle), 0);
         code = dos_read(dos(), handle, buffer, count);
@@ -329,9 +344,15 @@ TEST_F(DosFiles, EachInjectedFaultGivesItsDosAndCriticalCode) {
         EXPECT_EQ(count, c.written);
         break;
       }
-      case Action::create: code = dos_create(dos(), "\\NEW.TXT", false, handle); break;
-      case Action::make_folder: code = dos_make_folder(dos(), "\\NEWDIR"); break;
-      case Action::delete_file: code = dos_delete_file(dos(), file); break;
+      case Action::create:
+        code = dos_create(dos(), "\\NEW.TXT", false, handle);
+        break;
+      case Action::make_folder:
+        code = dos_make_folder(dos(), "\\NEWDIR");
+        break;
+      case Action::delete_file:
+        code = dos_delete_file(dos(), file);
+        break;
     }
     EXPECT_EQ(code, c.code);
     auto critical = remembered_critical_error(dos());
@@ -347,8 +368,7 @@ TEST_F(DosFiles, ANotReadyWindowHitsOnlyThoseOpens) {
   for (int open = 0; open < 5; ++open) {
     clear_critical_error(dos());
     uint16_t handle = 0;
-    EXPECT_EQ(dos_open(dos(), "\\KORVANTA\\KORV.DAT", DosAccess::read, handle), kExpected[open])
-        << "open " << open + 1;
+    EXPECT_EQ(dos_open(dos(), "\\KORVANTA\\KORV.DAT", DosAccess::read, handle), kExpected[open]) << "open " << open + 1;
     EXPECT_EQ(remembered_critical_error(dos()).has_value(), kExpected[open] != 0) << "open " << open + 1;
     close_all();
   }
@@ -373,11 +393,11 @@ TEST_F(DosFiles, AConfiguredFreeSpaceIsTheMostTheDriveAccepts) {
   ASSERT_EQ(dos_write(dos(), handle, bytes_of("abcd"), count), 0);
   EXPECT_EQ(count, 4u);
   ASSERT_EQ(dos_write(dos(), handle, bytes_of("efgh"), count), 0);
-  EXPECT_EQ(count, 2u);   // stores fewer bytes: the disk is full
+  EXPECT_EQ(count, 2u);  // stores fewer bytes: the disk is full
   uint32_t position = 0;
   ASSERT_EQ(dos_seek(dos(), handle, 0, SeekOrigin::start, position), 0);
   ASSERT_EQ(dos_write(dos(), handle, bytes_of("AB"), count), 0);
-  EXPECT_EQ(count, 2u);   // overwriting needs no room
+  EXPECT_EQ(count, 2u);  // overwriting needs no room
   dos_close(dos(), handle);
   EXPECT_EQ(read_host(drive_c_ + "/FULL.TXT"), "ABcdef");
   ASSERT_EQ(dos_delete_file(dos(), "\\FULL.TXT"), 0);

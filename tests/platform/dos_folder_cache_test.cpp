@@ -77,9 +77,9 @@ TEST_F(DosFolderCache, ASettledFolderIsReadOnceAndExactSpellingsNotAtAll) {
   write_c("EXACT.TXT", "exact");
   const unsigned long before = detail::folder_reads();
   EXPECT_EQ(size_of("\\EXACT.TXT"), 5u);
-  EXPECT_EQ(detail::folder_reads(), before);   // found by its own spelling
+  EXPECT_EQ(detail::folder_reads(), before);  // found by its own spelling
 
-  EXPECT_EQ(size_of("\\KIT\\FIRST.TXT"), 1u);   // "KIT" and "FIRST.TXT" through listings
+  EXPECT_EQ(size_of("\\KIT\\FIRST.TXT"), 1u);  // "KIT" and "FIRST.TXT" through listings
   const unsigned long after_first = detail::folder_reads();
   EXPECT_EQ(size_of("\\KIT\\SECOND.TXT"), 2u);
   EXPECT_EQ(info_code("\\KIT\\THIRD.TXT"), dos_code::kFileNotFound);
@@ -92,20 +92,19 @@ TEST_F(DosFolderCache, ASettledFolderIsReadOnceAndExactSpellingsNotAtAll) {
 TEST_F(DosFolderCache, ChangesOfAnotherProcessAreSeenAtOnce) {
   struct Case {
     const char* what;
-    const char* command;                  // run in drive C:'s folder
-    std::vector<std::string> listing;     // of \KIT\*.* afterwards
+    const char* command;               // run in drive C:'s folder
+    std::vector<std::string> listing;  // of \KIT\*.* afterwards
   };
   const Case kCases[] = {
-      {"a file created", "echo three > kit/third.txt",
-       {"FIRST.TXT", "SECOND.TXT", "SUB", "THIRD.TXT"}},
+      {"a file created", "echo three > kit/third.txt", {"FIRST.TXT", "SECOND.TXT", "SUB", "THIRD.TXT"}},
       {"a file renamed", "mv kit/first.txt kit/renamed.txt", {"RENAMED.TXT", "SECOND.TXT", "SUB"}},
       {"a file removed", "rm kit/second.txt", {"FIRST.TXT", "SUB"}},
-      {"the folder replaced", "mv kit old && mkdir kit && echo new > kit/other.txt",
-       {"OTHER.TXT"}},
+      {"the folder replaced", "mv kit old && mkdir kit && echo new > kit/other.txt", {"OTHER.TXT"}},
       // A new folder given the old one's modification time still differs in
       // its change time, which no one can set.
       {"the folder replaced, times copied",
-       "mv kit old && mkdir kit && echo new > kit/other.txt && touch -r old kit", {"OTHER.TXT"}},
+       "mv kit old && mkdir kit && echo new > kit/other.txt && touch -r old kit",
+       {"OTHER.TXT"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -153,7 +152,7 @@ TEST_F(DosFolderCache, RemovingOneSpellingUncoversTheOther) {
   write_c("kit/Dup.txt", "upper");
   write_c("kit/dup.txt", "lower!");
   settle("kit");
-  EXPECT_EQ(size_of("\\KIT\\DUP.TXT"), 5u);   // "Dup.txt" comes first in byte order
+  EXPECT_EQ(size_of("\\KIT\\DUP.TXT"), 5u);  // "Dup.txt" comes first in byte order
   ASSERT_EQ(dos_delete_file(dos(), "\\KIT\\DUP.TXT"), 0);
   EXPECT_FALSE(exists_c("kit/Dup.txt"));
   EXPECT_EQ(size_of("\\KIT\\DUP.TXT"), 6u);
@@ -169,7 +168,10 @@ TEST_F(DosFolderCache, AListedFolderSwappedForALinkIsStillRefused) {
   // Another process swaps the folder for a link to the outside; the old
   // listing's name "sub" now names the link.
   another_process("mv kit/sub kit/gone && ln -s '" + base_ + "/outside' kit/sub && touch -r kit/gone kit");
-  struct Case { std::string_view path; uint16_t code; };
+  struct Case {
+    std::string_view path;
+    uint16_t code;
+  };
   constexpr Case kCases[] = {
       {"\\KIT\\SUB\\SECRET.TXT", dos_code::kPathNotFound},
       {"\\KIT\\SUB\\INNER.TXT", dos_code::kPathNotFound},

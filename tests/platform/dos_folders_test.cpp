@@ -28,11 +28,13 @@ class DosFolders : public DosDriveTest {
 };
 
 TEST_F(DosFolders, MakeFolderRefusesWhatExistsInAnyCase) {
-  struct Case { std::string_view path; uint16_t code; };
+  struct Case {
+    std::string_view path;
+    uint16_t code;
+  };
   constexpr Case kCases[] = {
-      {"\\NEW", 0},           {"\\new", 5},          {"\\KORVANTA", 5},     {"\\Korvanta\\SUB", 5},
-      {"\\KORVANTA\\RO.TXT", 5}, {"\\NOPARENT\\X", 3}, {"\\", 5},             {"NUL", 5},
-      {"Q:\\X", 15},
+      {"\\NEW", 0},         {"\\new", 5}, {"\\KORVANTA", 5}, {"\\Korvanta\\SUB", 5}, {"\\KORVANTA\\RO.TXT", 5},
+      {"\\NOPARENT\\X", 3}, {"\\", 5},    {"NUL", 5},        {"Q:\\X", 15},
   };
   for (const auto& c : kCases) EXPECT_EQ(dos_make_folder(dos(), c.path), c.code) << c.path;
   EXPECT_TRUE(std::filesystem::is_directory(drive_c_ + "/NEW"));
@@ -44,11 +46,13 @@ TEST_F(DosFolders, ChangeFolderMovesTheDrivesCurrentFolderOnly) {
   EXPECT_EQ(dos_current_folder(dos(), kDriveC), "KORVANTA\\SUB");
   ASSERT_EQ(dos_change_folder(dos(), ".."), 0);
   uint16_t handle = 0;
-  EXPECT_EQ(dos_open(dos(), "KORV_001.DAT", DosAccess::read, handle), 0);   // relative to it
-  struct Case { std::string_view path; uint16_t code; };
+  EXPECT_EQ(dos_open(dos(), "KORV_001.DAT", DosAccess::read, handle), 0);  // relative to it
+  struct Case {
+    std::string_view path;
+    uint16_t code;
+  };
   constexpr Case kCases[] = {
-      {"\\NOPE", 3}, {"\\KORVANTA\\KORV_001.DAT", 3}, {"\\KORVANTA\\LINK.DAT", 3},
-      {"NUL", 3}, {"D:\\", 15},
+      {"\\NOPE", 3}, {"\\KORVANTA\\KORV_001.DAT", 3}, {"\\KORVANTA\\LINK.DAT", 3}, {"NUL", 3}, {"D:\\", 15},
   };
   for (const auto& c : kCases) EXPECT_EQ(dos_change_folder(dos(), c.path), c.code) << c.path;
   EXPECT_EQ(dos_current_folder(dos(), kDriveC), "KORVANTA");
@@ -58,10 +62,12 @@ TEST_F(DosFolders, ChangeFolderMovesTheDrivesCurrentFolderOnly) {
 
 TEST_F(DosFolders, RemoveFolderKeepsCurrentAndNonEmptyFolders) {
   ASSERT_EQ(dos_change_folder(dos(), "\\KORVANTA\\SUB"), 0);
-  struct Case { std::string_view path; uint16_t code; };
+  struct Case {
+    std::string_view path;
+    uint16_t code;
+  };
   constexpr Case kCases[] = {
-      {"\\KORVANTA\\SUB", 16}, {"\\KORVANTA", 16}, {"\\NOPE", 3},
-      {"\\KORVANTA\\KORV_001.DAT", 3}, {"\\", 5},
+      {"\\KORVANTA\\SUB", 16}, {"\\KORVANTA", 16}, {"\\NOPE", 3}, {"\\KORVANTA\\KORV_001.DAT", 3}, {"\\", 5},
   };
   for (const auto& c : kCases) EXPECT_EQ(dos_remove_folder(dos(), c.path), c.code) << c.path;
   ASSERT_EQ(dos_change_folder(dos(), "\\"), 0);
@@ -93,15 +99,21 @@ TEST_F(DosFolders, ListingShowsOnlyWhatDosCanName) {
 }
 
 TEST_F(DosFolders, FileInfoTellsFilesFoldersAndDevicesApart) {
-  struct Case { std::string_view path; uint16_t code; bool is_folder; DosDevice device; uint32_t size; };
+  struct Case {
+    std::string_view path;
+    uint16_t code;
+    bool is_folder;
+    DosDevice device;
+    uint32_t size;
+  };
   constexpr Case kCases[] = {
       {"\\KORVANTA\\KORV_001.DAT", 0, false, DosDevice::none, 5},
       {"\\korvanta", 0, true, DosDevice::none, 0},
       {"\\", 0, true, DosDevice::none, 0},
-      {"\\KORVANTA\\NUL", 0, false, DosDevice::nul, 0},   // IF EXIST KORVANTA\NUL
+      {"\\KORVANTA\\NUL", 0, false, DosDevice::nul, 0},  // IF EXIST KORVANTA\NUL
       {"\\NOPE\\NUL", 3, false, DosDevice::none, 0},
       {"\\KORVANTA\\NOPE.DAT", 2, false, DosDevice::none, 0},
-      {"\\KORVANTA\\README.MAR", 2, false, DosDevice::none, 0},   // the long host name stays unseen
+      {"\\KORVANTA\\README.MAR", 2, false, DosDevice::none, 0},  // the long host name stays unseen
       {"\\KORVANTA\\LINK.DAT", 5, false, DosDevice::none, 0},
   };
   for (const auto& c : kCases) {
@@ -114,10 +126,13 @@ TEST_F(DosFolders, FileInfoTellsFilesFoldersAndDevicesApart) {
 }
 
 TEST_F(DosFolders, DeleteRemovesOnlyPlainWritableFiles) {
-  struct Case { std::string_view path; uint16_t code; };
+  struct Case {
+    std::string_view path;
+    uint16_t code;
+  };
   constexpr Case kCases[] = {
-      {"\\KORVANTA\\NOPE.DAT", 2}, {"\\KORVANTA\\SUB", 5}, {"\\KORVANTA\\RO.TXT", 5},
-      {"\\KORVANTA\\NUL", 5}, {"\\KORVANTA\\korv_001.dat", 0}, {"\\KORVANTA\\KORV_001.DAT", 2},
+      {"\\KORVANTA\\NOPE.DAT", 2}, {"\\KORVANTA\\SUB", 5},          {"\\KORVANTA\\RO.TXT", 5},
+      {"\\KORVANTA\\NUL", 5},      {"\\KORVANTA\\korv_001.dat", 0}, {"\\KORVANTA\\KORV_001.DAT", 2},
   };
   for (const auto& c : kCases) EXPECT_EQ(dos_delete_file(dos(), c.path), c.code) << c.path;
   EXPECT_FALSE(exists_c("korvanta/Korv_001.dat"));

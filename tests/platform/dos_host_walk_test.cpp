@@ -34,7 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint8_t kDriveShared = kDriveC + 1;   // D:
+constexpr uint8_t kDriveShared = kDriveC + 1;  // D:
 
 // The whole of a DOS file, or "error N" / "read error N".
 std::string read_dos_file(DosState& dos, std::string_view path) {
@@ -132,8 +132,7 @@ TEST_F(DosDriveFolder, AFolderPutInTheOldOnesPlaceIsTheDriveFromTheNextCallOn) {
     c.replace(drive_c_, base_);
     write_c("A.TXT", "neu");
     EXPECT_EQ(read_dos_file(dos(), "C:\\A.TXT"), "neu") << c.what;
-    EXPECT_EQ(read_dos_file(dos(), "C:\\SUB\\B.TXT"), "error " + std::to_string(dos_code::kPathNotFound))
-        << c.what;
+    EXPECT_EQ(read_dos_file(dos(), "C:\\SUB\\B.TXT"), "error " + std::to_string(dos_code::kPathNotFound)) << c.what;
   }
 }
 
@@ -184,30 +183,28 @@ TEST_F(DosDriveFolder, AMountBelowTheRootIsRefusedAsALinkIs) {
   for (const char* folder : {"/PROC", "/BIND"}) fs::create_directory(drive_c_ + folder);
   const std::string drive_c = drive_c_;
   const std::string outside = base_ + "/outside";
-  const NamespaceChild mounted =
-      run_in_namespaces(CLONE_NEWNS | CLONE_NEWPID, [&](bool separate) -> std::string {
-        if (!separate) return "";
-        if (mount("proc", (drive_c + "/PROC").c_str(), "proc", 0, nullptr) != 0 ||
-            mount(outside.c_str(), (drive_c + "/BIND").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-            mount((outside + "/secret.txt").c_str(), (drive_c + "/SECRET.TXT").c_str(), nullptr, MS_BIND,
-                  nullptr) != 0) {
-          return std::string("cannot mount: ") + std::strerror(errno);
-        }
-        constexpr MountCase kInside[] = {
-            {"C:\\PROC\\VERSION", 3, 3}, {"C:\\PROC", 5, 5},       {"C:\\BIND\\SECRET.TXT", 3, 3},
-            {"C:\\BIND", 5, 5},          {"C:\\SECRET.TXT", 5, 5}, {"C:\\SUB\\B.TXT", 0, 0},
-        };
-        std::string failures = mount_failures(dos(), kInside);
-        uint16_t handle = 0;
-        if (dos_create(dos(), "C:\\SECRET.TXT", false, handle) != dos_code::kAccessDenied) {
-          failures += "C:\\SECRET.TXT: created\n";
-        }
-        if (dos_change_folder(dos(), "C:\\PROC") != dos_code::kPathNotFound) failures += "CD C:\\PROC went in\n";
-        if (const std::string names = listed_names(dos(), "C:\\*.*"); names != "A.TXT SUB") {
-          failures += "C:\\*.* lists " + names + "\n";
-        }
-        return failures;
-      });
+  const NamespaceChild mounted = run_in_namespaces(CLONE_NEWNS | CLONE_NEWPID, [&](bool separate) -> std::string {
+    if (!separate) return "";
+    if (mount("proc", (drive_c + "/PROC").c_str(), "proc", 0, nullptr) != 0 ||
+        mount(outside.c_str(), (drive_c + "/BIND").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount((outside + "/secret.txt").c_str(), (drive_c + "/SECRET.TXT").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      return std::string("cannot mount: ") + std::strerror(errno);
+    }
+    constexpr MountCase kInside[] = {
+        {"C:\\PROC\\VERSION", 3, 3}, {"C:\\PROC", 5, 5},       {"C:\\BIND\\SECRET.TXT", 3, 3},
+        {"C:\\BIND", 5, 5},          {"C:\\SECRET.TXT", 5, 5}, {"C:\\SUB\\B.TXT", 0, 0},
+    };
+    std::string failures = mount_failures(dos(), kInside);
+    uint16_t handle = 0;
+    if (dos_create(dos(), "C:\\SECRET.TXT", false, handle) != dos_code::kAccessDenied) {
+      failures += "C:\\SECRET.TXT: created\n";
+    }
+    if (dos_change_folder(dos(), "C:\\PROC") != dos_code::kPathNotFound) failures += "CD C:\\PROC went in\n";
+    if (const std::string names = listed_names(dos(), "C:\\*.*"); names != "A.TXT SUB") {
+      failures += "C:\\*.* lists " + names + "\n";
+    }
+    return failures;
+  });
   ASSERT_TRUE(mounted.ended) << mounted.report;
   EXPECT_EQ(mounted.report, "");
   if (!mounted.separate) std::cerr << "no mount namespace here: only the drive on / was tried\n";

@@ -55,8 +55,11 @@ class DosImageDrive : public DosDriveTest {
     files.write("RO.TXT", "keep");
     files.write("INNER.TXT", "inner");
     const std::string f = files.string() + "/";
-    ASSERT_EQ(copy_into_image(image_, {f + "KORV.DAT", f + "README.TXT", f + "Long File Name.txt", f + "DELETED.TXT",
-                                       f + "HIDDEN.SYS", f + "RO.TXT"}, "::/"), "");
+    ASSERT_EQ(copy_into_image(image_,
+                              {f + "KORV.DAT", f + "README.TXT", f + "Long File Name.txt", f + "DELETED.TXT",
+                               f + "HIDDEN.SYS", f + "RO.TXT"},
+                              "::/"),
+              "");
     ASSERT_EQ(run_host_tool({"mmd", "-i", image_, "::/SUB"}), "");
     ASSERT_EQ(copy_into_image(image_, {f + "INNER.TXT"}, "::/SUB/INNER.TXT"), "");
     ASSERT_EQ(run_host_tool({"mdel", "-i", image_, "::/DELETED.TXT"}), "");
@@ -87,14 +90,14 @@ class DosImageDrive : public DosDriveTest {
 TEST_F(DosImageDrive, FilesReadByHandleAsOnAFolderDrive) {
   uint16_t handle = 0;
   ASSERT_EQ(dos_open(dos(), "korv.dat", DosAccess::read, handle), 0);
-  EXPECT_EQ(read_all(handle, 12), "0123456789");   // 12 asked of 10
+  EXPECT_EQ(read_all(handle, 12), "0123456789");  // 12 asked of 10
   EXPECT_EQ(read_all(handle, 12), "");
   uint32_t position = 0;
   ASSERT_EQ(dos_seek(dos(), handle, 7, SeekOrigin::start, position), 0);
   uint32_t length = 0;
   ASSERT_EQ(dos_file_length(dos(), handle, length), 0);
   EXPECT_EQ(length, 10u);
-  EXPECT_EQ(read_all(handle, 12), "789");          // the length leaves the position alone
+  EXPECT_EQ(read_all(handle, 12), "789");  // the length leaves the position alone
   // The descriptor stays open across a hand-over's exec.
   const int fd = dos().handles[handle - kFirstFileHandle].host_fd;
   EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
@@ -121,11 +124,13 @@ TEST_F(DosImageDrive, FilesReadByHandleAsOnAFolderDrive) {
 }
 
 TEST_F(DosImageDrive, NamesTheImageLacksGetTheFolderDrivesCodes) {
-  struct Case { const char* path; uint16_t open, change_folder; };
+  struct Case {
+    const char* path;
+    uint16_t open, change_folder;
+  };
   constexpr Case kCases[] = {
-      {"DELETED.TXT", 2, 3},    {"MISSING.TXT", 2, 3},      {"NO\\KORV.DAT", 3, 3},
-      {"A:\\", 5, 0},           {"SUB", 5, 0},              {"KORV.DAT\\X", 3, 3},
-      {"Long File Name.txt", 3, 3},                         // blanks: no DOS name
+      {"DELETED.TXT", 2, 3}, {"MISSING.TXT", 2, 3}, {"NO\\KORV.DAT", 3, 3},       {"A:\\", 5, 0},
+      {"SUB", 5, 0},         {"KORV.DAT\\X", 3, 3}, {"Long File Name.txt", 3, 3},  // blanks: no DOS name
       {"A:\\NO\\NUL", 3, 3},
   };
   for (const Case& c : kCases) {
@@ -171,7 +176,12 @@ TEST_F(DosImageDrive, EveryChangeMeetsAWriteProtectedDisk) {
       {"create over a file", create("KORV.DAT"), 83, kProtected},
       {"create over a read-only file", create("RO.TXT"), 5, kNone},
       {"create in a missing folder", create("NO\\NEW.TXT"), 3, kNone},
-      {"open a read-only file to write", [](DosState& dos) { uint16_t h = 0; return dos_open(dos, "RO.TXT", DosAccess::read_write, h); }, 5, kNone},
+      {"open a read-only file to write",
+       [](DosState& dos) {
+         uint16_t h = 0;
+         return dos_open(dos, "RO.TXT", DosAccess::read_write, h);
+       },
+       5, kNone},
       {"make a folder", [](DosState& dos) { return dos_make_folder(dos, "NEU"); }, 83, kProtected},
       {"make an existing folder", [](DosState& dos) { return dos_make_folder(dos, "SUB"); }, 5, kNone},
       {"make a folder in a missing one", [](DosState& dos) { return dos_make_folder(dos, "NO\\NEU"); }, 3, kNone},
@@ -268,7 +278,7 @@ TEST_F(DosImageDrive, ADamagedImageIsADosErrorAndOneLine) {
   const ImageOffsets at = image_offsets(bytes);
   const uint64_t entry = root_entry(bytes, at, "README  TXT");
   ASSERT_NE(entry, 0u);
-  poke(bytes, entry + 28, {0x00, 0x10, 0, 0});   // 4096 bytes on a chain of one cluster
+  poke(bytes, entry + 28, {0x00, 0x10, 0, 0});  // 4096 bytes on a chain of one cluster
   write_host_file(image_, bytes);
   uint16_t handle = 0;
   const std::string said = stderr_of([&] {
@@ -277,7 +287,9 @@ TEST_F(DosImageDrive, ADamagedImageIsADosErrorAndOneLine) {
       EXPECT_EQ(critical(), critical_code::kSectorNotFound);
     }
   });
-  EXPECT_EQ(said, image_ + ": disk image damaged: the file README.TXT is 4096 bytes long, its cluster chain holds only 512\n");
+  EXPECT_EQ(
+      said,
+      image_ + ": disk image damaged: the file README.TXT is 4096 bytes long, its cluster chain holds only 512\n");
   // The rest of the image still reads.
   ASSERT_EQ(dos_open(dos(), "KORV.DAT", DosAccess::read, handle), 0);
   dos_close(dos(), handle);
@@ -285,9 +297,8 @@ TEST_F(DosImageDrive, ADamagedImageIsADosErrorAndOneLine) {
   // An image that is no image any more is a disk DOS does not know; one
   // that is gone, a drive that is not ready.
   write_host_file(image_, std::string(4096, 'x'));
-  const std::string replaced = stderr_of([&] {
-    EXPECT_EQ(dos_open(dos(), "KORV.DAT", DosAccess::read, handle), dos_code::kFailOnCritical);
-  });
+  const std::string replaced =
+      stderr_of([&] { EXPECT_EQ(dos_open(dos(), "KORV.DAT", DosAccess::read, handle), dos_code::kFailOnCritical); });
   EXPECT_EQ(critical(), critical_code::kUnknownMedia);
   EXPECT_EQ(replaced, image_ + ": disk image damaged: its boot sector has no 55AAh signature\n");
   ASSERT_EQ(unlink(image_.c_str()), 0);

@@ -16,7 +16,7 @@ using namespace std::string_literals;
 struct ParseCase {
   std::string path;
   uint16_t code;
-  std::string dos_path;       // when code is 0
+  std::string dos_path;  // when code is 0
   DosDevice device = DosDevice::none;
 };
 
@@ -35,16 +35,16 @@ TEST_F(DosPathParse, TakesPathsApartAsDosDoes) {
       {"\\FILE.TXT", 0, "C:\\FILE.TXT"},
       {"c:/korvanta/x.dat", 0, "C:\\KORVANTA\\X.DAT"},
       {"C:FILE", 0, "C:\\KORVANTA\\FILE"},
-      {"..\\..\\..\\ETC\\PASSWD", 0, "C:\\ETC\\PASSWD"},     // ".." stops at the root
+      {"..\\..\\..\\ETC\\PASSWD", 0, "C:\\ETC\\PASSWD"},  // ".." stops at the root
       {"C:\\..\\..\\FILE", 0, "C:\\FILE"},
-      {"/etc/passwd", 0, "C:\\ETC\\PASSWD"},                 // a host path stays on the drive
-      {"KORVANTAXYZ.TEXT", 0, "C:\\KORVANTA\\KORVANTA.TEX"}, // cut to 8.3
+      {"/etc/passwd", 0, "C:\\ETC\\PASSWD"},                  // a host path stays on the drive
+      {"KORVANTAXYZ.TEXT", 0, "C:\\KORVANTA\\KORVANTA.TEX"},  // cut to 8.3
       {std::string(100, 'a'), 0, "C:\\KORVANTA\\AAAAAAAA"},
       {"NAME.", 0, "C:\\KORVANTA\\NAME"},
       {".", 0, "C:\\KORVANTA"},
       {"..", 0, "C:\\"},
       {"SUB\\.\\X", 0, "C:\\KORVANTA\\SUB\\X"},
-      {"FOO\0/../../etc"s, 0, "C:\\KORVANTA\\FOO"},          // ASCIIZ: the NUL ends it
+      {"FOO\0/../../etc"s, 0, "C:\\KORVANTA\\FOO"},  // ASCIIZ: the NUL ends it
       {"", 3, ""},
       {"A.B.C", 3, ""},
       {"A*B", 3, ""},
@@ -55,8 +55,8 @@ TEST_F(DosPathParse, TakesPathsApartAsDosDoes) {
       {"\x01NAME", 3, ""},
       {".X", 3, ""},
       {"...", 3, ""},
-      {std::string(200, 'A'), 3, ""},                        // longer than DOS reads
-      {"Q:FILE", 15, ""},                                    // not mapped
+      {std::string(200, 'A'), 3, ""},  // longer than DOS reads
+      {"Q:FILE", 15, ""},              // not mapped
       {"1:FILE", 15, ""},
       {"NUL", 0, "C:\\KORVANTA\\NUL", DosDevice::nul},
       {"nul.txt", 0, "C:\\KORVANTA\\NUL.TXT", DosDevice::nul},
@@ -66,9 +66,9 @@ TEST_F(DosPathParse, TakesPathsApartAsDosDoes) {
       {"COM5", 0, "C:\\KORVANTA\\COM5"},
       {"NULL", 0, "C:\\KORVANTA\\NULL"},
       {"NUL\\..", 0, "C:\\KORVANTA"},
-      {"CON.\\.", 0, "C:\\KORVANTA\\CON", DosDevice::console},   // no file can take a device's name
+      {"CON.\\.", 0, "C:\\KORVANTA\\CON", DosDevice::console},  // no file can take a device's name
       {"\\SUB\\NUL\\.\\.", 0, "C:\\SUB\\NUL", DosDevice::nul},
-      {"NUL\\X\\..", 0, "C:\\KORVANTA\\NUL", DosDevice::nul},   // back to a device's name
+      {"NUL\\X\\..", 0, "C:\\KORVANTA\\NUL", DosDevice::nul},  // back to a device's name
   };
   for (const auto& c : kCases) {
     DosPathParts parts;
@@ -81,27 +81,39 @@ TEST_F(DosPathParse, TakesPathsApartAsDosDoes) {
 
 TEST_F(DosPathParse, FoldersDeeperThanDosKeepsAreRefused) {
   std::string deep;
-  for (int i = 0; i < 7; ++i) deep += "ABCDEFGH\\";   // 62 characters from the root, 71 below KORVANTA
+  for (int i = 0; i < 7; ++i) deep += "ABCDEFGH\\";  // 62 characters from the root, 71 below KORVANTA
   DosPathParts parts;
   EXPECT_EQ(parse_dos_path(dos(), "\\" + deep + "X", parts), 0);
   EXPECT_EQ(parse_dos_path(dos(), deep + "X", parts), dos_code::kPathNotFound);
 }
 
 TEST(DosNames, OnlyHostNamesThatAreDosNamesAreSeen) {
-  struct Case { std::string_view host; bool visible; std::string_view dos; };
+  struct Case {
+    std::string_view host;
+    bool visible;
+    std::string_view dos;
+  };
   constexpr Case kCases[] = {
-      {"readme.txt", true, "README.TXT"}, {"KORVANTA.EXE", true, "KORVANTA.EXE"},
-      {"Korv_001.Dat", true, "KORV_001.DAT"}, {"KORVANTA", true, "KORVANTA"},
-      {"ReadMe.markdown", false, ""},   {"verylongname", false, ""},
-      {".hidden", false, ""},           {"name.", false, ""},
-      {"a b", false, ""},               {"nul.txt", false, ""},
-      {"con", false, ""},               {"a.b.c", false, ""},
+      {"readme.txt", true, "README.TXT"},
+      {"KORVANTA.EXE", true, "KORVANTA.EXE"},
+      {"Korv_001.Dat", true, "KORV_001.DAT"},
+      {"KORVANTA", true, "KORVANTA"},
+      {"ReadMe.markdown", false, ""},
+      {"verylongname", false, ""},
+      {".hidden", false, ""},
+      {"name.", false, ""},
+      {"a b", false, ""},
+      {"nul.txt", false, ""},
+      {"con", false, ""},
+      {"a.b.c", false, ""},
       // Host names are UTF-8; DOS sees their code page 437 bytes.
-      {"m\xC3\xA4rz.txt", true, "M\x84RZ.TXT"},   {"M\xC3\x84RZ.TXT", true, "M\x8ERZ.TXT"},
+      {"m\xC3\xA4rz.txt", true, "M\x84RZ.TXT"},
+      {"M\xC3\x84RZ.TXT", true, "M\x8ERZ.TXT"},
       {"\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84.txt", true,
-       "\x8E\x8E\x8E\x8E\x8E\x8E\x8E\x8E.TXT"},     // eight characters, sixteen bytes
+       "\x8E\x8E\x8E\x8E\x8E\x8E\x8E\x8E.TXT"},  // eight characters, sixteen bytes
       {"\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84", false, ""},
-      {"m\x84rz.txt", false, ""},      {"\xE2\x82\xAC.txt", false, ""},
+      {"m\x84rz.txt", false, ""},
+      {"\xE2\x82\xAC.txt", false, ""},
   };
   for (const auto& c : kCases) {
     std::string dos_name;
@@ -113,14 +125,23 @@ TEST(DosNames, OnlyHostNamesThatAreDosNamesAreSeen) {
 }
 
 TEST(DosNames, SearchPatternsMatchFieldByField) {
-  struct Case { std::string_view pattern, name; bool matches; };
+  struct Case {
+    std::string_view pattern, name;
+    bool matches;
+  };
   constexpr Case kCases[] = {
-      {"*.*", "KORVANTA.EXE", true},     {"*.*", "KORVANTA", true},
-      {"*.DAT", "KORV_001.DAT", true},   {"*.DAT", "KORVANTA.EXE", false},
-      {"KORV_00?.DAT", "KORV_001.DAT", true}, {"KORV_00?.DAT", "KORV_010.DAT", false},
-      {"K*", "KORVANTA", true},          {"K*", "KORVANTA.EXE", false},
-      {"KORVANTA.*", "KORVANTA.BAT", true}, {"KORVANTA.BAT", "KORVANTA.BAT", true},
-      {"??", "ABC", false},              {"???", "AB", true},
+      {"*.*", "KORVANTA.EXE", true},
+      {"*.*", "KORVANTA", true},
+      {"*.DAT", "KORV_001.DAT", true},
+      {"*.DAT", "KORVANTA.EXE", false},
+      {"KORV_00?.DAT", "KORV_001.DAT", true},
+      {"KORV_00?.DAT", "KORV_010.DAT", false},
+      {"K*", "KORVANTA", true},
+      {"K*", "KORVANTA.EXE", false},
+      {"KORVANTA.*", "KORVANTA.BAT", true},
+      {"KORVANTA.BAT", "KORVANTA.BAT", true},
+      {"??", "ABC", false},
+      {"???", "AB", true},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(dos_name_matches(c.pattern, c.name), c.matches) << c.pattern << " against " << c.name;

@@ -30,18 +30,21 @@ class DosRename : public DosDriveTest {
 };
 
 TEST_F(DosRename, RefusesWhatDosRefuses) {
-  struct Case { std::string_view from, to; uint16_t code; };
+  struct Case {
+    std::string_view from, to;
+    uint16_t code;
+  };
   constexpr Case kCases[] = {
       {"\\KORVANTA\\NOPE.DAT", "\\KORVANTA\\X.DAT", 2},
       {"\\NOPE\\KORV_001.DAT", "\\KORVANTA\\X.DAT", 3},
       {"\\KORVANTA\\KORV_001.DAT", "\\NOPE\\X.DAT", 3},
-      {"\\KORVANTA\\KORV_001.DAT", "\\KORVANTA\\korv_002.dat", 5},   // exists, in any case
-      {"\\KORVANTA\\KORV_001.DAT", "\\KORVANTA\\KORV_001.DAT", 5},   // itself
+      {"\\KORVANTA\\KORV_001.DAT", "\\KORVANTA\\korv_002.dat", 5},  // exists, in any case
+      {"\\KORVANTA\\KORV_001.DAT", "\\KORVANTA\\KORV_001.DAT", 5},  // itself
       {"\\KORVANTA\\KORV_001.DAT", "\\KORVANTA\\SUB", 5},
       {"\\KORVANTA\\KORV_001.DAT", "\\KORVANTA\\NUL", 5},
       {"\\KORVANTA\\NUL", "\\KORVANTA\\X.DAT", 5},
-      {"\\KORVANTA\\SUB", "\\KORVANTA\\X", 5},                        // a folder
-      {"\\KORVANTA\\LINK.DAT", "\\KORVANTA\\X.DAT", 5},               // a link
+      {"\\KORVANTA\\SUB", "\\KORVANTA\\X", 5},           // a folder
+      {"\\KORVANTA\\LINK.DAT", "\\KORVANTA\\X.DAT", 5},  // a link
       {"\\KORVANTA\\KORV_001.DAT", "D:\\X.DAT", 17},
       {"\\KORVANTA\\KORV_001.DAT", "Q:\\X.DAT", 15},
       {"\\", "\\X", 5},

@@ -37,8 +37,7 @@ std::vector<std::string> names_in(const std::string& folder) {
 }
 
 // Writes `text` as a replacement of `path`; the handle, or 0 on a failure.
-uint16_t write_replacement(DosState& dos, DosReplacements& replacements, std::string_view path,
-                           std::string_view text) {
+uint16_t write_replacement(DosState& dos, DosReplacements& replacements, std::string_view path, std::string_view text) {
   uint16_t handle = 0;
   if (dos_create_replacement(dos, replacements, path, handle) != dos_code::kOk) return 0;
   uint32_t written = 0;
@@ -63,7 +62,7 @@ TEST_F(DosReplacementsTest, ATargetChangesOnlyWhenItsCopyIsPutInPlace) {
   struct Case {
     const char* path;
     bool commit;
-    std::optional<std::string> target_after;   // empty: no such file
+    std::optional<std::string> target_after;  // empty: no such file
     std::vector<std::string> names_after;
   };
   const Case kCases[] = {
@@ -100,12 +99,16 @@ TEST_F(DosReplacementsTest, ATargetChangesOnlyWhenItsCopyIsPutInPlace) {
 // whichever call it ends, and one that replaces a file frees the old one's.
 TEST_F(DosReplacementsTest, ACopyThatIsNotPutInPlaceGivesItsRoomBack) {
   enum class End { commit, abandon, close };
-  struct Case { const char* path; End end; uint64_t used_after; };
+  struct Case {
+    const char* path;
+    End end;
+    uint64_t used_after;
+  };
   constexpr uint64_t kUsedBefore = 100;
   const Case kCases[] = {
-      {"\\NEW.TXT", End::commit, kUsedBefore + 3},  {"\\NEW.TXT", End::abandon, kUsedBefore},
-      {"\\NEW.TXT", End::close, kUsedBefore},       {"\\OLD.TXT", End::commit, kUsedBefore},
-      {"\\OLD.TXT", End::abandon, kUsedBefore},     {"\\OLD.TXT", End::close, kUsedBefore},
+      {"\\NEW.TXT", End::commit, kUsedBefore + 3}, {"\\NEW.TXT", End::abandon, kUsedBefore},
+      {"\\NEW.TXT", End::close, kUsedBefore},      {"\\OLD.TXT", End::commit, kUsedBefore},
+      {"\\OLD.TXT", End::abandon, kUsedBefore},    {"\\OLD.TXT", End::close, kUsedBefore},
   };
   DriveEntry& drive = dos().drives[kDriveC];
   drive.free_bytes_set = true;
@@ -118,9 +121,15 @@ TEST_F(DosReplacementsTest, ACopyThatIsNotPutInPlaceGivesItsRoomBack) {
     ASSERT_NE(handle, 0) << c.path;
     EXPECT_EQ(drive.used_bytes, kUsedBefore + 3) << c.path;
     switch (c.end) {
-      case End::commit: EXPECT_EQ(dos_commit_replacement(dos(), replacements(), handle), dos_code::kOk); break;
-      case End::abandon: EXPECT_EQ(dos_abandon_replacement(dos(), replacements(), handle), dos_code::kOk); break;
-      case End::close: EXPECT_EQ(dos_close(dos(), handle), dos_code::kOk); break;
+      case End::commit:
+        EXPECT_EQ(dos_commit_replacement(dos(), replacements(), handle), dos_code::kOk);
+        break;
+      case End::abandon:
+        EXPECT_EQ(dos_abandon_replacement(dos(), replacements(), handle), dos_code::kOk);
+        break;
+      case End::close:
+        EXPECT_EQ(dos_close(dos(), handle), dos_code::kOk);
+        break;
     }
     EXPECT_EQ(drive.used_bytes, c.used_after) << c.path << " ended by " << static_cast<int>(c.end);
   }

@@ -19,9 +19,12 @@ constexpr uint64_t kGiB = 1ull << 30;
 constexpr uint64_t kMiB = 1ull << 20;
 
 TEST(DosSpace, AHostDiskIsShownAsFat16ShowsALargeDisk) {
-  struct Case { uint64_t total, free; uint16_t sectors_per_cluster, total_clusters, free_clusters; };
+  struct Case {
+    uint64_t total, free;
+    uint16_t sectors_per_cluster, total_clusters, free_clusters;
+  };
   constexpr Case kCases[] = {
-      {100 * kGiB, 50 * kGiB, 64, 65535, 65535},   // capped: 65535 clusters of 64 sectors
+      {100 * kGiB, 50 * kGiB, 64, 65535, 65535},  // capped: 65535 clusters of 64 sectors
       {kFat16MostBytes, kFat16MostBytes, 64, 65535, 65535},
       {1 * kGiB, 10 * kMiB, 64, 32768, 320},
       {100 * kMiB, 10 * kMiB, 4, 51200, 5120},
@@ -41,13 +44,14 @@ TEST(DosSpace, AHostDiskIsShownAsFat16ShowsALargeDisk) {
 }
 
 TEST(DosSpace, AConfiguredFreeSpaceIsReportedToTheByteWhereAGeometryFitsIt) {
-  struct Case { uint64_t capacity; uint64_t reported; };
+  struct Case {
+    uint64_t capacity;
+    uint64_t reported;
+  };
   constexpr Case kCases[] = {
-      {850000, 850000},   // exactly enough for the installer
-      {849999, 849920},   // one byte less: whole 512-byte clusters, and too little
-      {1213952, 1213952},
-      {10 * kGiB, kFat16MostBytes},
-      {0, 0},
+      {850000, 850000},  // exactly enough for the installer
+      {849999, 849920},  // one byte less: whole 512-byte clusters, and too little
+      {1213952, 1213952}, {10 * kGiB, kFat16MostBytes}, {0, 0},
   };
   for (const auto& c : kCases) {
     DriveGeometry g = configured_disk_geometry(c.capacity, c.capacity);
@@ -64,7 +68,7 @@ TEST_F(DosSpaceDrives, TheFreeCountGoesDownAsFilesAreWritten) {
   ASSERT_TRUE(parse_byte_count("850000", c.free_bytes));
   c.free_bytes_set = true;
   EXPECT_EQ(free_product(dos_free_space(dos(), 3)), 850000u);
-  EXPECT_EQ(free_product(dos_free_space(dos(), 0)), 850000u);   // 0: the current drive
+  EXPECT_EQ(free_product(dos_free_space(dos(), 0)), 850000u);  // 0: the current drive
   uint16_t handle = 0;
   ASSERT_EQ(dos_create(dos(), "\\DATA.BIN", false, handle), 0);
   std::vector<uint8_t> data(1600, 0x5A);
@@ -77,13 +81,17 @@ TEST_F(DosSpaceDrives, TheFreeCountGoesDownAsFilesAreWritten) {
 // FAT16 disk, 65535 clusters of 32 KiB, by both queries; the free count
 // leaves the cap only once the room left falls below it.
 TEST_F(DosSpaceDrives, AConfiguredCapacityBeyondFat16IsShownAsTheLargestFat16Disk) {
-  struct Case { const char* setting; uint64_t written_bytes; uint16_t free_clusters; };
+  struct Case {
+    const char* setting;
+    uint64_t written_bytes;
+    uint16_t free_clusters;
+  };
   constexpr Case kCases[] = {
-      {"2147450881", 0, 65535},      // one byte over
-      {"10737418240", 0, 65535},     // 10 GiB
-      {"9223372036854775807", 0, 65535},   // the largest setting
-      {"2148499456", 1 << 20, 65535},   // 1 MiB over, 1 MiB written: at the cap
-      {"2148499456", 2 << 20, 65503},   // 2 MiB written: 1 MiB (32 clusters) under it
+      {"2147450881", 0, 65535},           // one byte over
+      {"10737418240", 0, 65535},          // 10 GiB
+      {"9223372036854775807", 0, 65535},  // the largest setting
+      {"2148499456", 1 << 20, 65535},     // 1 MiB over, 1 MiB written: at the cap
+      {"2148499456", 2 << 20, 65503},     // 2 MiB written: 1 MiB (32 clusters) under it
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string("free = ") + c.setting + ", written " + std::to_string(c.written_bytes));
@@ -127,7 +135,7 @@ TEST_F(DosSpaceDrives, TheDisketteIsA12MegabyteFormat) {
 }
 
 TEST_F(DosSpaceDrives, AnAbsentOrNotReadyDriveAnswersInvalid) {
-  EXPECT_EQ(dos_free_space(dos(), 4).sectors_per_cluster, 0xFFFF);   // D: is not mapped
+  EXPECT_EQ(dos_free_space(dos(), 4).sectors_per_cluster, 0xFFFF);  // D: is not mapped
   EXPECT_EQ(dos_allocation_info(dos(), 4).sectors_per_cluster, 0xFF);
   EXPECT_EQ(dos_free_space(dos(), 27).sectors_per_cluster, 0xFFFF);  // past Z:
   map_drive_folder(dos(), 3, base_ + "/gone");                       // D: without its folder

@@ -57,8 +57,11 @@ class FatImageTest : public ::testing::Test {
     folder_.write("HIDDEN.SYS", "hidden");
     folder_.write("INNER.TXT", "inner");
     const std::string f = folder_.string() + "/";
-    ASSERT_EQ(copy_into_image(image_, {f + "README.TXT", f + "BIG.DAT", f + "Long File Name.txt", f + "DELETED.TXT",
-                                       f + "HIDDEN.SYS"}, "::/"), "");
+    ASSERT_EQ(
+        copy_into_image(
+            image_, {f + "README.TXT", f + "BIG.DAT", f + "Long File Name.txt", f + "DELETED.TXT", f + "HIDDEN.SYS"},
+            "::/"),
+        "");
     ASSERT_EQ(run_host_tool({"mmd", "-i", image_, "::/SUB"}), "");
     ASSERT_EQ(copy_into_image(image_, {f + "INNER.TXT"}, "::/SUB/INNER.TXT"), "");
     ASSERT_EQ(run_host_tool({"mdel", "-i", image_, "::/DELETED.TXT"}), "");
@@ -145,8 +148,8 @@ TEST_F(FatImageTest, ReadsTheFirstFatWhenTheSecondDiffers) {
 struct Damage {
   const char* what;
   std::function<void(std::string& bytes, const ImageOffsets& at, uint32_t big_first, uint64_t big_entry)> apply;
-  const char* refused;       // the start's fault, or null
-  const char* damaged;       // the fault of reading BIG.DAT (or listing SUB), or null
+  const char* refused;  // the start's fault, or null
+  const char* damaged;  // the fault of reading BIG.DAT (or listing SUB), or null
 };
 
 TEST_F(FatImageTest, RefusesOrReportsEachDamage) {
@@ -155,25 +158,57 @@ TEST_F(FatImageTest, RefusesOrReportsEachDamage) {
   const uint32_t first = static_cast<uint8_t>(bytes_[entry + 26]) | static_cast<uint8_t>(bytes_[entry + 27]) << 8;
   const Damage kDamages[] = {
       {"cut short", [](std::string& b, auto&, auto, auto) { b.resize(1024 * 1024); }, "cut short", nullptr},
-      {"shorter than a sector", [](std::string& b, auto&, auto, auto) { b.resize(100); }, "shorter than a boot sector", nullptr},
-      {"no signature", [](std::string& b, auto&, auto, auto) { poke(b, 510, {0, 0}); }, "55AAh", nullptr},
-      {"300 bytes per sector", [](std::string& b, auto&, auto, auto) { poke(b, 11, {0x2C, 0x01}); }, "bytes per sector", nullptr},
-      {"3 sectors per cluster", [](std::string& b, auto&, auto, auto) { poke(b, 13, {3}); }, "sectors per cluster", nullptr},
-      {"FAT32", [](std::string& b, auto&, auto, auto) { poke(b, 22, {0, 0}); }, "FAT32", nullptr},
+      {"shorter than a sector", [](std::string& b, auto&, auto, auto) { b.resize(100); }, "shorter than a boot sector",
+       nullptr},
+      {"no signature",
+       [](std::string& b, auto&, auto, auto) {
+         poke(b, 510, {0, 0});
+       },
+       "55AAh", nullptr},
+      {"300 bytes per sector",
+       [](std::string& b, auto&, auto, auto) {
+         poke(b, 11, {0x2C, 0x01});
+       },
+       "bytes per sector", nullptr},
+      {"3 sectors per cluster", [](std::string& b, auto&, auto, auto) { poke(b, 13, {3}); }, "sectors per cluster",
+       nullptr},
+      {"FAT32",
+       [](std::string& b, auto&, auto, auto) {
+         poke(b, 22, {0, 0});
+       },
+       "FAT32", nullptr},
       {"no FAT", [](std::string& b, auto&, auto, auto) { poke(b, 16, {0}); }, "no FAT", nullptr},
-      {"FATs over the whole disk", [](std::string& b, auto&, auto, auto) { poke(b, 22, {0x00, 0x10}); }, "no room", nullptr},
-      {"a FAT too small", [](std::string& b, auto&, auto, auto) { poke(b, 22, {1, 0}); }, "too small", nullptr},
-      {"a loop", [](std::string& b, auto& at, auto start, auto) { set_fat_entry(b, at, at.first_fat, start + 2, start); },
+      {"FATs over the whole disk",
+       [](std::string& b, auto&, auto, auto) {
+         poke(b, 22, {0x00, 0x10});
+       },
+       "no room", nullptr},
+      {"a FAT too small",
+       [](std::string& b, auto&, auto, auto) {
+         poke(b, 22, {1, 0});
+       },
+       "too small", nullptr},
+      {"a loop",
+       [](std::string& b, auto& at, auto start, auto) { set_fat_entry(b, at, at.first_fat, start + 2, start); },
        nullptr, "loops back to cluster"},
-      {"a cluster out of range", [](std::string& b, auto& at, auto start, auto) { set_fat_entry(b, at, at.first_fat, start + 1, 4000); },
-       nullptr, "cluster 4000, outside the data area (2-2848)"},
-      {"a free cluster in the chain", [](std::string& b, auto& at, auto start, auto) { set_fat_entry(b, at, at.first_fat, start, 0); },
-       nullptr, "a free cluster"},
-      {"a bad cluster in the chain", [](std::string& b, auto& at, auto start, auto) { set_fat_entry(b, at, at.first_fat, start, 0xFF7); },
-       nullptr, "a cluster marked bad"},
-      {"a first cluster out of range", [](std::string& b, auto&, auto, auto e) { poke(b, e + 26, {0xF0, 0x0F}); },
+      {"a cluster out of range",
+       [](std::string& b, auto& at, auto start, auto) { set_fat_entry(b, at, at.first_fat, start + 1, 4000); }, nullptr,
+       "cluster 4000, outside the data area (2-2848)"},
+      {"a free cluster in the chain",
+       [](std::string& b, auto& at, auto start, auto) { set_fat_entry(b, at, at.first_fat, start, 0); }, nullptr,
+       "a free cluster"},
+      {"a bad cluster in the chain",
+       [](std::string& b, auto& at, auto start, auto) { set_fat_entry(b, at, at.first_fat, start, 0xFF7); }, nullptr,
+       "a cluster marked bad"},
+      {"a first cluster out of range",
+       [](std::string& b, auto&, auto, auto e) {
+         poke(b, e + 26, {0xF0, 0x0F});
+       },
        nullptr, "starts at cluster 4080"},
-      {"a size beyond the chain", [](std::string& b, auto&, auto, auto e) { poke(b, e + 28, {0xA0, 0x86, 0x01, 0}); },
+      {"a size beyond the chain",
+       [](std::string& b, auto&, auto, auto e) {
+         poke(b, e + 28, {0xA0, 0x86, 0x01, 0});
+       },
        nullptr, "100000 bytes long, its cluster chain holds only 3072"},
   };
   for (const Damage& damage : kDamages) {

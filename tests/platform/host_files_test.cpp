@@ -33,8 +33,11 @@ TEST_F(HostFiles, OnlyARegularFileIsRead) {
   link_to("status", "/proc/self/status");
   make_fifo("fifo");
   std::filesystem::create_directory(at("folder"));
-  struct Case { std::string name; bool reads; };
-  const Case kCases[] = {{"plain", true}, {"link", true},    {"zero", false},
+  struct Case {
+    std::string name;
+    bool reads;
+  };
+  const Case kCases[] = {{"plain", true},   {"link", true},  {"zero", false},
                          {"status", false}, {"fifo", false}, {"folder", false}};
   for (const Case& c : kCases) {
     std::string why;

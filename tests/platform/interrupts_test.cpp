@@ -5,12 +5,12 @@
 #include <string>
 
 #include "platform/bios/bios_layout.h"
-#include "platform/machine/clock.h"
+#include "platform/bios/keyboard.h"
+#include "platform/bios/video.h"
 #include "platform/dos/dos_critical.h"
 #include "platform/function_numbers.h"
-#include "platform/bios/keyboard.h"
+#include "platform/machine/clock.h"
 #include "platform/machine/process_context.h"
-#include "platform/bios/video.h"
 #include "tests/platform/dos_test_drive.h"
 #include "tests/support/test_machine.h"
 
@@ -31,7 +31,7 @@ constexpr uint16_t kScratchSegment = 0x2000;
 TEST(Interrupts, WhatAVectorLeadsToDecidesTheCall) {
   auto machine = make_test_machine();
   EXPECT_EQ(handler_kind(*machine, kVectorDos), HandlerKind::platform_service);
-  EXPECT_EQ(handler_kind(*machine, 0x60), HandlerKind::return_at_once);   // the BIOS's dummy IRET
+  EXPECT_EQ(handler_kind(*machine, 0x60), HandlerKind::return_at_once);  // the BIOS's dummy IRET
 
   // A return-from-interrupt byte in a program's data: the call returns at once.
   machine->write8(far(kScratchSegment, 0x10), kOpcodeIret);
@@ -51,8 +51,8 @@ TEST(Interrupts, WhatAVectorLeadsToDecidesTheCall) {
 
   // A vector pointed at another service's entry runs that service, and the
   // same place written as another segment:offset is the same entry.
-  machine->set_vector(0x60, {static_cast<uint16_t>(kDosServices.segment + 1),
-                            static_cast<uint16_t>(kDosServices.offset - 16)});
+  machine->set_vector(
+      0x60, {static_cast<uint16_t>(kDosServices.segment + 1), static_cast<uint16_t>(kDosServices.offset - 16)});
   registers = with_ax(function_ax(dos_function::kVersion));
   call_interrupt(*machine, 0x60, registers);
   EXPECT_EQ(registers.al(), 5);
@@ -60,7 +60,11 @@ TEST(Interrupts, WhatAVectorLeadsToDecidesTheCall) {
 
 TEST(Interrupts, DisplayCombinationAnswersOnlyOnAVga) {
   // AL is the status byte: 1Ah from a BIOS with the function.
-  struct Case { Adapter adapter; uint8_t al; uint8_t bl; };
+  struct Case {
+    Adapter adapter;
+    uint8_t al;
+    uint8_t bl;
+  };
   constexpr Case kCases[] = {
       {Adapter::vga, 0x1A, 0x08},
       {Adapter::ega, 0x00, 0x00},
@@ -90,7 +94,7 @@ TEST(Interrupts, VideoModeAndCursorGoThroughTheBios) {
   registers = with_ax(function_ax(video_function::kSetMode, kVideoModeTextGrey80));
   call_interrupt(*machine, kVectorVideo, registers);
   registers = with_ax(function_ax(video_function::kSetCursorPosition));
-  registers.dx = 0x0C27;   // row 12, column 39
+  registers.dx = 0x0C27;  // row 12, column 39
   call_interrupt(*machine, kVectorVideo, registers);
   EXPECT_EQ(cursor_position(*machine).row, 12);
   EXPECT_EQ(cursor_position(*machine).column, 39);
@@ -114,10 +118,10 @@ TEST(Interrupts, VideoModeAndCursorGoThroughTheBios) {
 TEST(Interrupts, PaletteRegistersAndBorder) {
   auto machine = make_test_machine();
   Registers registers = with_ax(function_ax(video_function::kPalette, palette_function::kSetRegister));
-  registers.bx = 0x3F01;   // register 1 shows colour table entry 63
+  registers.bx = 0x3F01;  // register 1 shows colour table entry 63
   call_interrupt(*machine, kVectorVideo, registers);
   registers = with_ax(function_ax(video_function::kPalette, palette_function::kSetBorder));
-  registers.bx = 0x0400;   // border 4
+  registers.bx = 0x0400;  // border 4
   call_interrupt(*machine, kVectorVideo, registers);
   EXPECT_EQ(machine->state().vga.attribute_palette[1], 63);
   EXPECT_EQ(machine->state().vga.border, 4);
@@ -256,7 +260,7 @@ TEST_F(DosDriveInterrupts, DriveQueriesAnswerForMappedAndAbsentDrives) {
   c.free_bytes_set = true;
   c.free_bytes = 850000;
 
-  Registers space = dos_call(dos_function::kFreeSpace, 3);   // C:
+  Registers space = dos_call(dos_function::kFreeSpace, 3);  // C:
   EXPECT_EQ(uint64_t{space.ax} * space.bx * space.cx, 850000u);
   EXPECT_EQ(dos_call(dos_function::kFreeSpace, 0).ax, space.ax) << "0 is the current drive, C:";
   EXPECT_EQ(dos_call(dos_function::kFreeSpace, 5).ax, 0xFFFF) << "E: is not mapped";
@@ -271,7 +275,7 @@ TEST_F(DosDriveInterrupts, DriveQueriesAnswerForMappedAndAbsentDrives) {
   Registers select = dos_call(dos_function::kSelectDrive, kDriveA);
   EXPECT_GE(select.al(), 5);
   EXPECT_EQ(dos().current_drive, kDriveC);
-  map_drive_folder(dos(), 3, drive_c_);   // D:, the same folder
+  map_drive_folder(dos(), 3, drive_c_);  // D:, the same folder
   dos_call(dos_function::kSelectDrive, 3);
   EXPECT_EQ(dos().current_drive, 3);
   EXPECT_EQ(dos_call(dos_function::kCurrentDrive, 0).al(), 3);
@@ -279,8 +283,8 @@ TEST_F(DosDriveInterrupts, DriveQueriesAnswerForMappedAndAbsentDrives) {
 
 TEST(Interrupts, CriticalErrorHandlersAnswerIgnoreAndRemember) {
   auto machine = make_test_machine();
-  Registers registers = with_ax(0x0002);   // a disk error on C:
-  registers.di = 0x0002;                   // drive not ready
+  Registers registers = with_ax(0x0002);  // a disk error on C:
+  registers.di = 0x0002;                  // drive not ready
   call_interrupt(*machine, kVectorCriticalError, registers);
   EXPECT_EQ(registers.al(), 0) << "ignore";
   EXPECT_EQ(remembered_critical_error(machine->state().dos), 2);

@@ -111,17 +111,20 @@ TEST(Keyboard, KeysBeyondAFullBufferWaitInOrderWithTheirModifiers) {
   for (char c : std::string("abcdefghijklmno")) ASSERT_TRUE(keyboard.type({letter(c), 0}));
   EXPECT_FALSE(keyboard.push(letter('x'))) << "the buffer holds 15 keys";
   const KeyStroke ctrl_q{0x11, 0x10};
-  for (const HostKeyEvent& event : {HostKeyEvent{letter('p'), 0}, HostKeyEvent{std::nullopt, kShiftCtrl},
-                                    HostKeyEvent{ctrl_q, kShiftCtrl}, HostKeyEvent{std::nullopt, 0},
-                                    HostKeyEvent{letter('r'), 0}}) {
+  for (const HostKeyEvent& event :
+       {HostKeyEvent{letter('p'), 0}, HostKeyEvent{std::nullopt, kShiftCtrl}, HostKeyEvent{ctrl_q, kShiftCtrl},
+        HostKeyEvent{std::nullopt, 0}, HostKeyEvent{letter('r'), 0}}) {
     ASSERT_TRUE(keyboard.type(event));
   }
   EXPECT_EQ(keyboard.shift_flags(), 0) << "Ctrl went down after p, which waits";
 
-  struct Take { uint16_t word; uint8_t flags_after; };
-  const Take kTakes[] = {{letter('a').word(), kShiftCtrl},   // p moved in, then Ctrl went down
-                         {letter('b').word(), 0},            // Ctrl+Q moved in, then Ctrl came up
-                         {letter('c').word(), 0}};           // r moved in
+  struct Take {
+    uint16_t word;
+    uint8_t flags_after;
+  };
+  const Take kTakes[] = {{letter('a').word(), kShiftCtrl},  // p moved in, then Ctrl went down
+                         {letter('b').word(), 0},           // Ctrl+Q moved in, then Ctrl came up
+                         {letter('c').word(), 0}};          // r moved in
   for (const Take& take : kTakes) {
     auto key = keyboard.pop();
     ASSERT_TRUE(key);
@@ -141,7 +144,7 @@ TEST(Keyboard, KeysBeyondAFullBufferWaitInOrderWithTheirModifiers) {
 TEST(Keyboard, AFlushDiscardsTheBufferAndTheWaitingKeysComeAfterIt) {
   auto machine = make_test_machine();
   Keyboard keyboard(*machine);
-  keyboard.set_shift_flags(0x20);   // Num Lock is the keyboard's own, not a key event's
+  keyboard.set_shift_flags(0x20);  // Num Lock is the keyboard's own, not a key event's
   for (char c : std::string("abcdefghijklmnoPQR")) ASSERT_TRUE(keyboard.type({letter(c), 0}));
   keyboard.flush();
   std::vector<uint16_t> taken;

@@ -31,7 +31,11 @@ std::string with_program_header_count(std::string bytes, uint16_t count) {
 TEST(KitPrograms, OnlyAnElfFileWithTheKitsNoteIsAKitProgram) {
   // This test program links the platform, so it carries the note.
   const std::string own = file_bytes("/proc/self/exe");
-  struct Case { const char* what; std::string bytes; bool kit; };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool kit;
+  };
   const Case kCases[] = {
       {"this program", own, true},
       {"a host program", file_bytes("/bin/sh"), false},

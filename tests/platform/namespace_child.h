@@ -16,9 +16,9 @@
 namespace korvanta {
 
 struct NamespaceChild {
-  bool separate = false;   // the child had the namespaces asked for
-  bool ended = false;      // the body ran to its end
-  std::string report;      // what the body returned: empty when all went well
+  bool separate = false;  // the child had the namespaces asked for
+  bool ended = false;     // the body ran to its end
+  std::string report;     // what the body returned: empty when all went well
 };
 
 // Runs `body` in a child that first leaves for new namespaces of the kinds

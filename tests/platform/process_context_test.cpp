@@ -5,9 +5,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/function_numbers.h"
 #include "platform/bios/interrupts.h"
 #include "platform/bios/keyboard.h"
+#include "platform/function_numbers.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {

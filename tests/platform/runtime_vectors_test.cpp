@@ -11,8 +11,7 @@
 namespace korvanta {
 namespace {
 
-constexpr uint8_t kTaken[] = {kVectorDivideError, kVectorKeyboardIrq, kVectorCoprocessor,
-                              kVectorCriticalError};
+constexpr uint8_t kTaken[] = {kVectorDivideError, kVectorKeyboardIrq, kVectorCoprocessor, kVectorCriticalError};
 
 struct Pointer {
   uint16_t segment, offset;
@@ -59,7 +58,7 @@ TEST_F(RuntimeVectors, ACommandKeepsOnlyTheCriticalErrorHandler) {
 
 TEST_F(RuntimeVectors, ATakeOverByTheNextImageKeepsTheFirstRecord) {
   take_over_runtime_vectors(*machine_);
-  take_over_runtime_vectors(*machine_);   // the image a hand-over starts
+  take_over_runtime_vectors(*machine_);  // the image a hand-over starts
   give_back_runtime_vectors(*machine_, false);
   for (uint8_t vector : kTaken) EXPECT_EQ(at(vector), found_[vector]) << "vector " << int(vector);
 }

@@ -7,13 +7,13 @@
 
 #include <atomic>
 #include <functional>
-#include <utility>
 #include <thread>
+#include <utility>
 
-#include "platform/machine/machine_changes.h"
-#include "platform/machine/monotonic_clock.h"
 #include "platform/bios/screen_write.h"
 #include "platform/bios/vga.h"
+#include "platform/machine/machine_changes.h"
+#include "platform/machine/monotonic_clock.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {
@@ -48,7 +48,8 @@ TEST(ScreenReader, ACopyNeverShowsHalfOfAWrite) {
   fill_screen(*machine, 'A');
   std::atomic<bool> stop{false};
   std::thread program([&] {
-    for (uint8_t character = 'A'; !stop.load(); character = static_cast<uint8_t>(character == 'Z' ? 'A' : character + 1)) {
+    for (uint8_t character = 'A'; !stop.load();
+         character = static_cast<uint8_t>(character == 'Z' ? 'A' : character + 1)) {
       fill_screen(*machine, character);
       // A program pauses between screens (a key wait, a tick); one that
       // never does is copied as it is once the reader's patience ends.
@@ -152,10 +153,17 @@ TEST(ScreenReader, ACopyIsTheScreenUntilTheNextWrite) {
   auto snapshot = std::make_unique<ScreenSnapshot>();
   ScreenReader reader;
   const std::pair<const char*, std::function<void(Machine&)>> writes[] = {
-      {"a cell", [](Machine& m) { write_text_cell(m, 3, 4, {'x', 0x07}); }},
-      {"the cursor", [](Machine& m) { set_cursor_position(m, {5, 6}); }},
+      {"a cell",
+       [](Machine& m) {
+         write_text_cell(m, 3, 4, {'x', 0x07});
+       }},
+      {"the cursor",
+       [](Machine& m) {
+         set_cursor_position(m, {5, 6});
+       }},
       {"its shape", [](Machine& m) { set_cursor_shape(m, 0x0607); }},
-      {"a colour", [](Machine& m) {
+      {"a colour",
+       [](Machine& m) {
          vga_port_write(m, kPortDacWriteIndex, 2);
          for (int part : {1, 2, 3}) vga_port_write(m, kPortDacData, static_cast<uint8_t>(part));
        }},

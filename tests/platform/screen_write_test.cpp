@@ -5,13 +5,13 @@
 #include <functional>
 #include <vector>
 
-#include "platform/machine/clock.h"
-#include "platform/dos/dos_string_output.h"
 #include "platform/bios/interrupts.h"
-#include "platform/machine/machine_changes.h"
 #include "platform/bios/tone_queue.h"
 #include "platform/bios/vga.h"
 #include "platform/bios/video.h"
+#include "platform/dos/dos_string_output.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/machine_changes.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {
@@ -31,16 +31,24 @@ void call_video(Machine& machine, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
 struct WriterCase {
   const char* what;
   std::function<void(Machine&)> operation;
-  uint32_t changes;   // marks of the machine's change signal it makes
+  uint32_t changes;  // marks of the machine's change signal it makes
 };
 
 // Each writer of what a frontend shows marks the machine changed once per
 // operation, however many bytes it stores; reading and the clock do not.
 const WriterCase kWriters[] = {
     {"mode set", [](Machine& m) { set_video_mode(m, kVideoModeVga640x480); }, 1},
-    {"cursor move", [](Machine& m) { set_cursor_position(m, {3, 4}); }, 1},
+    {"cursor move",
+     [](Machine& m) {
+       set_cursor_position(m, {3, 4});
+     },
+     1},
     {"cursor shape", [](Machine& m) { set_cursor_shape(m, 0x2000); }, 1},
-    {"one cell", [](Machine& m) { write_text_cell(m, 1, 1, {'A', 0x1E}); }, 1},
+    {"one cell",
+     [](Machine& m) {
+       write_text_cell(m, 1, 1, {'A', 0x1E});
+     },
+     1},
     {"palette registers", [](Machine& m) { set_standard_palette_registers(m); }, 1},
     {"colour table entry by the ports (three port writes)",
      [](Machine& m) {
@@ -57,11 +65,13 @@ const WriterCase kWriters[] = {
     {"reading a colour entry", [](Machine& m) { call_video(m, 0x1015, 7); }, 0},
     {"reading the mode", [](Machine& m) { call_video(m, 0x0F00); }, 0},
     {"a tone", [](Machine& m) { ToneQueue(m).push(1492, 144); }, 1},
-    {"the clock's ticks", [](Machine& m) {
+    {"the clock's ticks",
+     [](Machine& m) {
        Clock clock(m);
        clock.wait_next_bios_tick();
        clock.refresh_bios_tick_count();
-     }, 0},
+     },
+     0},
 };
 
 TEST(ScreenWrite, EachWriterMarksTheMachineChangedOncePerOperation) {

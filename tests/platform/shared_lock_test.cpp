@@ -16,8 +16,8 @@ namespace {
 // children, as the machine's locks are.
 struct Shared {
   SharedLock lock;
-  uint64_t guarded;               // changed only with the lock held
-  std::atomic<uint32_t> inside;   // a child that has the lock says so here
+  uint64_t guarded;              // changed only with the lock held
+  std::atomic<uint32_t> inside;  // a child that has the lock says so here
 };
 
 class SharedLockTest : public ::testing::Test {
@@ -67,7 +67,7 @@ TEST_F(SharedLockTest, AHolderKilledInsideItsSectionIsTakenOver) {
     pid_t holder = fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
-      signal(SIGSEGV, SIG_DFL);   // sanitizers catch it; here it must kill
+      signal(SIGSEGV, SIG_DFL);  // sanitizers catch it; here it must kill
       lock_shared(shared_->lock);
       shared_->inside.store(1);
       for (;;) pause();

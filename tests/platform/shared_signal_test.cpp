@@ -18,8 +18,7 @@ namespace {
 class SharedSignalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    void* memory = mmap(nullptr, sizeof(SharedSignal), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* memory = mmap(nullptr, sizeof(SharedSignal), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(memory, MAP_FAILED);
     signal_ = new (memory) SharedSignal{};
   }

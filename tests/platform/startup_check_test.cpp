@@ -51,23 +51,22 @@ struct StartCase {
 
 constexpr StartCase kStarts[] = {
     {1, 640, 1000, kDosTooOld},
-    {1, 640, 0xFFFFFFFF, kDosTooOld},          // the version is checked first
-    {2, 640, kFreeBytes, ""},                  // exactly what is free still fits
+    {1, 640, 0xFFFFFFFF, kDosTooOld},  // the version is checked first
+    {2, 640, kFreeBytes, ""},          // exactly what is free still fits
     {2, 640, kFreeBytes + 1, kTooLittleMemory},
-    {5, 64, 1, kTooLittleMemory},              // nothing free above the program
+    {5, 64, 1, kTooLittleMemory},  // nothing free above the program
     {3, 640, 0, ""},
 };
 
 TEST(StartupCheck, RefusesOldDosAndTooLittleMemoryWithOneMessageAtTheCursor) {
   for (const StartCase& start : kStarts) {
-    SCOPED_TRACE(testing::Message() << "DOS " << int{start.dos_major} << ", " << start.memory_kb
-                                    << " KiB, needs " << start.needed_bytes << " bytes");
+    SCOPED_TRACE(testing::Message() << "DOS " << int{start.dos_major} << ", " << start.memory_kb << " KiB, needs "
+                                    << start.needed_bytes << " bytes");
     auto machine = make_machine(start.dos_major, start.memory_kb);
     put_bios_cursor(*machine, 3, 5);
     EXPECT_EQ(check_startup(*machine, start.needed_bytes), start.message);
 
-    EXPECT_EQ(read_row(*machine, 3, 1, 4 + start.message.size() + 1),
-              "    " + std::string(start.message) + " ");
+    EXPECT_EQ(read_row(*machine, 3, 1, 4 + start.message.size() + 1), "    " + std::string(start.message) + " ");
     // No line end: the cursor stays on the row, right after the text.
     EXPECT_EQ(machine->bda16(kBdaCursorPosition), (2 << 8) | (4 + start.message.size()));
     for (size_t i = 0; i < start.message.size(); ++i) {
@@ -78,8 +77,8 @@ TEST(StartupCheck, RefusesOldDosAndTooLittleMemoryWithOneMessageAtTheCursor) {
 
 TEST(StartupCheck, AMessageStartedNearTheBottomRightWrapsAndScrollsTheScreen) {
   auto machine = make_machine(2, 64);
-  machine->write8(text_cell_address(1, 1), 'T');   // the top row scrolls away
-  machine->write8(text_cell_address(2, 1), 'S');   // and this one moves to row 1
+  machine->write8(text_cell_address(1, 1), 'T');  // the top row scrolls away
+  machine->write8(text_cell_address(2, 1), 'S');  // and this one moves to row 1
   put_bios_cursor(*machine, 25, 71);
   EXPECT_EQ(check_startup(*machine, 1), kTooLittleMemory);
 

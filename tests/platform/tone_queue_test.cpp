@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/machine/clock.h"
 #include "platform/bios/speaker.h"
+#include "platform/machine/clock.h"
 #include "tests/support/test_machine.h"
 
 namespace korvanta {
@@ -159,10 +159,10 @@ struct TailCase {
 TEST(ToneQueue, ForegroundWaitReturnsWithTheLastEntryNearlyDone) {
   const TailCase cases[] = {
       {{}, 0, 0},
-      {{8}, 0, 1},              // a short single entry: nothing to wait for
-      {{100, 20}, 110, 1},      // ten ticks before the silence ends
-      {{100, 5}, 100, 1},       // the silence is already short enough
-      {{255, 36}, 281, 1},      // a quarter note at tempo 120
+      {{8}, 0, 1},          // a short single entry: nothing to wait for
+      {{100, 20}, 110, 1},  // ten ticks before the silence ends
+      {{100, 5}, 100, 1},   // the silence is already short enough
+      {{255, 36}, 281, 1},  // a quarter note at tempo 120
       {{16, 2, 16, 2}, 34, 1},
   };
   for (const TailCase& c : cases) {
@@ -239,7 +239,8 @@ TEST(ToneDrainer, AChildKilledWhileItQueuesTonesLeavesTheSpeakerToTheParent) {
       pid_t child = start_tone_producer(machine->descriptor(), inside_lock);
       ASSERT_GT(child, 0);
       if (inside_lock) {
-        while (machine->state().tones.lock.holder_tid.load() != child) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (machine->state().tones.lock.holder_tid.load() != child)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
       } else {
         while (entries_played(*machine) < played_before + 40) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }

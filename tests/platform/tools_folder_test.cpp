@@ -39,7 +39,12 @@ class ToolsFolderTest : public ::testing::Test {
 };
 
 TEST_F(ToolsFolderTest, TheProgramsOwnFolderComesFirstThenTheInstalledOne) {
-  struct Case { const char* own; const char* installed; const char* chosen; bool found; };
+  struct Case {
+    const char* own;
+    const char* installed;
+    const char* chosen;
+    bool found;
+  };
   const Case kCases[] = {
       {"beside", "installed", "beside", true},
       {"empty", "installed", "installed", true},
@@ -69,7 +74,8 @@ TEST_F(ToolsFolderTest, WithoutTheInterpreterComspecGoesAndOneLineSaysWhere) {
   // Z: without it: COMSPEC is taken out, and the line names the folders.
   map_drive_folder(dos, kDriveZ, at("empty"));
   const std::string line = check_interpreter(*machine);
-  EXPECT_TRUE(line.starts_with("the command interpreter 'korvanta-command' is missing: looked for it in " + program_folder()))
+  EXPECT_TRUE(
+      line.starts_with("the command interpreter 'korvanta-command' is missing: looked for it in " + program_folder()))
       << line;
   EXPECT_NE(line.find("COMSPEC is left unset"), std::string::npos) << line;
   EXPECT_EQ(line.find('\n'), std::string::npos) << line;

@@ -13,9 +13,7 @@ namespace {
 
 class VgaTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    machine_ = make_test_machine();
-  }
+  void SetUp() override { machine_ = make_test_machine(); }
   VgaState& vga() { return machine_->state().vga; }
   void out(uint16_t port, uint8_t value) { vga_port_write(*machine_, port, value); }
   uint8_t in(uint16_t port) { return vga_port_read(*machine_, port); }
@@ -57,12 +55,12 @@ TEST_F(VgaTest, ColourTableKeepsSixBitsAndTheIndexWrapsAfterEntry255) {
 }
 
 TEST_F(VgaTest, ColourTableReadsGiveTheStandardEntriesInTurn) {
-  out(kPortDacReadIndex, 20);   // brown's entry
+  out(kPortDacReadIndex, 20);  // brown's entry
   std::vector<uint8_t> read;
   for (int i = 0; i < 6; ++i) read.push_back(in(kPortDacData));
   EXPECT_EQ(read, (std::vector<uint8_t>{42, 21, 0, 42, 21, 42}));
 
-  in(kPortDacData);   // a read index set anew starts at red again
+  in(kPortDacData);  // a read index set anew starts at red again
   out(kPortDacReadIndex, 63);
   EXPECT_EQ(in(kPortDacData), 63);
   EXPECT_EQ(in(kPortDacData), 63);
@@ -100,18 +98,20 @@ TEST_F(VgaTest, MapMaskSelectsThePlanesAMemoryWriteReaches) {
 TEST_F(VgaTest, ColourNumbersComeFromOneBitOfEachPlane) {
   // Scan line 3, bytes 1 and 2: pixels 8-23.
   const int offset = 3 * kPlaneLineBytes + 1;
-  vga().planes[0][offset] = 0x80;       // x 8: bit 0
-  vga().planes[1][offset] = 0x40;       // x 9: bit 1
-  vga().planes[2][offset] = 0x20;       // x 10: bit 2
-  vga().planes[3][offset] = 0x01;       // x 15: bit 3
-  vga().planes[0][offset + 1] = 0x80;   // x 16: all four bits
+  vga().planes[0][offset] = 0x80;      // x 8: bit 0
+  vga().planes[1][offset] = 0x40;      // x 9: bit 1
+  vga().planes[2][offset] = 0x20;      // x 10: bit 2
+  vga().planes[3][offset] = 0x01;      // x 15: bit 3
+  vga().planes[0][offset + 1] = 0x80;  // x 16: all four bits
   vga().planes[1][offset + 1] = 0x80;
   vga().planes[2][offset + 1] = 0x80;
-  vga().planes[3][offset + 1] = 0x81;   // and bit 3 alone at x 23
-  struct Case { int x, y; uint8_t colour; };
-  constexpr Case kCases[] = {{8, 3, 1},  {9, 3, 2},   {10, 3, 4},  {11, 3, 0},  {15, 3, 8},
-                             {16, 3, 15}, {23, 3, 8}, {8, 2, 0},  {8, 4, 0},   {-1, 3, 0},
-                             {640, 3, 0}, {8, 480, 0}};
+  vga().planes[3][offset + 1] = 0x81;  // and bit 3 alone at x 23
+  struct Case {
+    int x, y;
+    uint8_t colour;
+  };
+  constexpr Case kCases[] = {{8, 3, 1},  {9, 3, 2}, {10, 3, 4}, {11, 3, 0}, {15, 3, 8},  {16, 3, 15},
+                             {23, 3, 8}, {8, 2, 0}, {8, 4, 0},  {-1, 3, 0}, {640, 3, 0}, {8, 480, 0}};
   for (const Case& c : kCases) {
     EXPECT_EQ(colour_number_at(vga(), c.x, c.y), c.colour) << "x " << c.x << " y " << c.y;
   }
@@ -125,10 +125,22 @@ TEST_F(VgaTest, RenderShowsTheSixteenStandardColours) {
     }
   }
   constexpr std::array<std::array<uint8_t, 3>, 16> kStandard = {{
-      {0, 0, 0},      {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-      {170, 0, 0},    {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-      {85, 85, 85},   {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-      {255, 85, 85},  {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+      {0, 0, 0},
+      {0, 0, 170},
+      {0, 170, 0},
+      {0, 170, 170},
+      {170, 0, 0},
+      {170, 0, 170},
+      {170, 85, 0},
+      {170, 170, 170},
+      {85, 85, 85},
+      {85, 85, 255},
+      {85, 255, 85},
+      {85, 255, 255},
+      {255, 85, 85},
+      {255, 85, 255},
+      {255, 255, 85},
+      {255, 255, 255},
   }};
   std::vector<uint8_t> rgb(kRenderRgbBytes, 0x77);
   render_rgb(vga(), rgb);

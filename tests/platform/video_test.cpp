@@ -15,21 +15,22 @@ std::unique_ptr<Machine> machine_with_adapter(Adapter adapter = Adapter::vga) {
   return machine;
 }
 
-struct ModeCase { Adapter adapter; uint8_t mode; bool supported; };
+struct ModeCase {
+  Adapter adapter;
+  uint8_t mode;
+  bool supported;
+};
 constexpr ModeCase kModes[] = {
-    {Adapter::vga, 0x12, true},       {Adapter::ega, 0x12, false},
-    {Adapter::cga, 0x12, false},      {Adapter::hercules, 0x12, false},
-    {Adapter::vga, 2, true},          {Adapter::ega, 3, true},
-    {Adapter::cga, 2, true},          {Adapter::mda, 3, false},
-    {Adapter::hercules, 7, true},     {Adapter::mda, 7, true},
-    {Adapter::vga, 7, false},         {Adapter::vga, 0x13, false},
+    {Adapter::vga, 0x12, true},       {Adapter::ega, 0x12, false}, {Adapter::cga, 0x12, false},
+    {Adapter::hercules, 0x12, false}, {Adapter::vga, 2, true},     {Adapter::ega, 3, true},
+    {Adapter::cga, 2, true},          {Adapter::mda, 3, false},    {Adapter::hercules, 7, true},
+    {Adapter::mda, 7, true},          {Adapter::vga, 7, false},    {Adapter::vga, 0x13, false},
 };
 
 TEST(Video, EachAdapterShowsOnlyItsModes) {
   for (const ModeCase& c : kModes) {
     auto machine = machine_with_adapter(c.adapter);
-    EXPECT_EQ(set_video_mode(*machine, c.mode), c.supported)
-        << "adapter " << int(c.adapter) << " mode " << int(c.mode);
+    EXPECT_EQ(set_video_mode(*machine, c.mode), c.supported) << "adapter " << int(c.adapter) << " mode " << int(c.mode);
     uint8_t power_on_mode = adapter_is_monochrome(c.adapter) ? 7 : 3;
     EXPECT_EQ(current_video_mode(*machine), c.supported ? c.mode : power_on_mode)
         << "adapter " << int(c.adapter) << " mode " << int(c.mode);
@@ -100,8 +101,8 @@ TEST(Video, CursorLiesInTheBiosDataAreaColumnFirst) {
   EXPECT_EQ(machine->bda8(kBdaCursorPosition), 79);
   EXPECT_EQ(machine->bda8(kBdaCursorPosition + 1), 23);
   set_cursor_shape(*machine, 0x0D0E);
-  EXPECT_EQ(machine->bda8(kBdaCursorShape), 0x0E);       // end line
-  EXPECT_EQ(machine->bda8(kBdaCursorShape + 1), 0x0D);   // start line
+  EXPECT_EQ(machine->bda8(kBdaCursorShape), 0x0E);      // end line
+  EXPECT_EQ(machine->bda8(kBdaCursorShape + 1), 0x0D);  // start line
 }
 
 TEST(Video, CellsOutsideTheScreenAreNeitherReadNorWritten) {

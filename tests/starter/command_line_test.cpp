@@ -102,9 +102,9 @@ struct NumberCase {
 
 TEST(NumberValue, ReadsTheNumberAtTheFrontOfTheText) {
   const NumberCase kNumbers[] = {
-      {"", 0}, {"abc", 0}, {"-", 0}, {".", 0}, {" \t\n42", 42}, {"+7x", 7}, {"-2.5", -2.5},
-      {".25", 0.25}, {"3.", 3}, {"1e3", 1000}, {"1D2", 100}, {"2E-1", 0.2}, {"1E", 1},
-      {"1E+", 1}, {"1 2", 1}, {"4 /V", 4}, {"12:3", 12}, {"--1", 0},
+      {"", 0},        {"abc", 0},    {"-", 0},   {".", 0},      {" \t\n42", 42}, {"+7x", 7},
+      {"-2.5", -2.5}, {".25", 0.25}, {"3.", 3},  {"1e3", 1000}, {"1D2", 100},    {"2E-1", 0.2},
+      {"1E", 1},      {"1E+", 1},    {"1 2", 1}, {"4 /V", 4},   {"12:3", 12},    {"--1", 0},
   };
   for (const NumberCase& number : kNumbers) {
     SCOPED_TRACE(std::string("text \"") + std::string(number.text) + "\"");

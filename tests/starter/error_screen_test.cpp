@@ -18,24 +18,28 @@ constexpr char kAttributeBox = '\x1E';      // 14 on 1
 constexpr char kAttributeCleared = '\x07';  // 7 on 0, as the mode switch leaves it
 
 // "Drücken Sie eine beliebige Taste für die Rückkehr zum DOS !" (ü 81h)
-const std::string kPrompt = "Dr\x81" "cken Sie eine beliebige Taste f\x81" "r die R\x81" "ckkehr zum DOS !";
+const std::string kPrompt =
+    "Dr\x81"
+    "cken Sie eine beliebige Taste f\x81"
+    "r die R\x81"
+    "ckkehr zum DOS !";
 
 std::string framed(char left, char fill, char right) { return left + std::string(78, fill) + right; }
 
 // Row 12 or 14 of the box with `text` from `column` on.
 std::string inner_row(const std::string& text, int column) {
-  std::string row = framed('\xB3', ' ', '\xB3');   // │
+  std::string row = framed('\xB3', ' ', '\xB3');  // │
   row.replace(static_cast<size_t>(column - 1), text.size(), text);
   return row;
 }
 
 std::vector<std::string> expected_screen(const std::string& message, int column) {
   std::vector<std::string> rows(kTextRows, std::string(kTextColumns, ' '));
-  rows[10] = framed('\xDA', '\xC4', '\xBF');       // ┌─┐
+  rows[10] = framed('\xDA', '\xC4', '\xBF');  // ┌─┐
   rows[11] = inner_row(message, column);
-  rows[12] = framed('\xC3', '\xC4', '\xB4');       // ├─┤
+  rows[12] = framed('\xC3', '\xC4', '\xB4');  // ├─┤
   rows[13] = inner_row(kPrompt, 12);
-  rows[14] = framed('\xC0', '\xC4', '\xD9');       // └─┘
+  rows[14] = framed('\xC0', '\xC4', '\xD9');  // └─┘
   return rows;
 }
 
@@ -77,22 +81,21 @@ struct ScreenCase {
 
 TEST(ErrorScreen, ShowsTheMessageInTheBoxAndEndsAfterAnyKey) {
   const ScreenCase kCases[] = {
-      {"KORVANTA.DAT missing", error::kFileNotFound, "KORVANTA.DAT", true,
-       " Datei KORVANTA.DAT nicht gefunden ! ", 21},
+      {"KORVANTA.DAT missing", error::kFileNotFound, "KORVANTA.DAT", true, " Datei KORVANTA.DAT nicht gefunden ! ", 21},
       {"BESTELL.TXT of the wrong size", error::kDamagedFile, "BESTELL.TXT", true,
-       " Datei BESTELL.TXT ist besch\x84" "digt ! ", 22},
+       " Datei BESTELL.TXT ist besch\x84"
+       "digt ! ",
+       22},
       {"bad M numbers", error::kBadCommandLine, "", false, " Falsche Eingabeparameter ! ", 26},
       {"no mouse driver", error::kNoMouseDriver, "", true, " Maustreiber nicht gefunden ! ", 25},
-      {"bad file number", error::kBadFileNumber, "", true,
-       " Unzul\x84ssige Dateinummer ! (FILES = zu klein ?) ", 16},
+      {"bad file number", error::kBadFileNumber, "", true, " Unzul\x84ssige Dateinummer ! (FILES = zu klein ?) ", 16},
       {"access refused, not in the table", error::kPathFileAccess, "KORVANTA.DAT", true,
        " Nicht weiter spezifizierter Fehler ! ", 21},
-      {"the graphics mode refused", error::kInvalidArgument, "", true,
-       " Keine VGA-Bildschirmkarte gefunden ! ", 21},
+      {"the graphics mode refused", error::kInvalidArgument, "", true, " Keine VGA-Bildschirmkarte gefunden ! ", 21},
       {"the main module missing at the hand-over", error::kFileNotFound, "KORVANTA.OVL", true,
        " Datei KORVANTA.OVL nicht gefunden ! ", 21},
-      {"the main module refused", error::kNotAModule, "KORVANTA.OVL", true,
-       " Nicht weiter spezifizierter Fehler ! ", 21},
+      {"the main module refused", error::kNotAModule, "KORVANTA.OVL", true, " Nicht weiter spezifizierter Fehler ! ",
+       21},
   };
   for (const ScreenCase& item : kCases) {
     SCOPED_TRACE(item.what);
@@ -103,7 +106,7 @@ TEST(ErrorScreen, ShowsTheMessageInTheBoxAndEndsAfterAnyKey) {
     for (uint8_t vector : {kVectorCtrlC, kVectorCtrlBreak, kVectorPrintScreen}) {
       starter.machine->set_vector(vector, kDoNothing);
     }
-    starter.frontend.keys = {KeyStroke{0, kScanF1}};   // a key without a character
+    starter.frontend.keys = {KeyStroke{0, kScanF1}};  // a key without a character
 
     EXPECT_EQ(run_into_error_screen(starter, item.error, state), 0);
     ASSERT_TRUE(starter.frontend.end.has_value());
@@ -153,7 +156,10 @@ TEST(ErrorScreen, HasBeepedAndClosedTheFilesWhenItWaitsForTheKey) {
 }
 
 TEST(ErrorScreen, EveryNumberHasItsMessage) {
-  struct MessageCase { uint16_t error; std::string message; };
+  struct MessageCase {
+    uint16_t error;
+    std::string message;
+  };
   const MessageCase kMessages[] = {
       {5, " Keine VGA-Bildschirmkarte gefunden ! "},
       {7, " Nicht genug Speicherplatz ! "},
@@ -166,7 +172,9 @@ TEST(ErrorScreen, EveryNumberHasItsMessage) {
       {100, " Maustreiber nicht gefunden ! "},
       {101, " Keine VGA-Bildschirmkarte gefunden ! "},
       {102, " Falsche Eingabeparameter ! "},
-      {103, " Datei KORV_002.DAT ist besch\x84" "digt ! "},
+      {103,
+       " Datei KORV_002.DAT ist besch\x84"
+       "digt ! "},
       {0, " Nicht weiter spezifizierter Fehler ! "},
       {6, " Nicht weiter spezifizierter Fehler ! "},
       {75, " Nicht weiter spezifizierter Fehler ! "},

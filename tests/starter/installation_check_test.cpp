@@ -34,7 +34,7 @@ TEST(InstallationCheck, ACompleteInstallationPasses) {
   starter.install_distribution();
   const Outcome outcome = run_check(starter);
   EXPECT_EQ(outcome.error, kPassed);
-  EXPECT_EQ(outcome.current_file, "BESTELL.TXT");   // the last of the ten
+  EXPECT_EQ(outcome.current_file, "BESTELL.TXT");  // the last of the ten
   EXPECT_FALSE(outcome.file_left_open);
 }
 
@@ -53,14 +53,13 @@ TEST(InstallationCheck, TheFirstMissingOrDamagedFileStopsTheCheck) {
          for (const auto& entry : make_manifest(0)) s.remove_file(std::string(entry.name));
        },
        error::kFileNotFound, "KORVANTA.OVL", false},
-      {"KORVANTA.OVL missing",
-       [](StarterMachine& s) { s.remove_file("KORVANTA.OVL"); }, error::kFileNotFound, "KORVANTA.OVL", false},
-      {"KORVANTE.OVL one byte longer",
-       [](StarterMachine& s) { s.write_file("KORVANTE.OVL", std::string(87024, 'x')); },
+      {"KORVANTA.OVL missing", [](StarterMachine& s) { s.remove_file("KORVANTA.OVL"); }, error::kFileNotFound,
+       "KORVANTA.OVL", false},
+      {"KORVANTE.OVL one byte longer", [](StarterMachine& s) { s.write_file("KORVANTE.OVL", std::string(87024, 'x')); },
        error::kDamagedFile, "KORVANTE.OVL", false},
       {"KORVANTA.DAT signed in lower case",
-       [](StarterMachine& s) { s.write_file("KORVANTA.DAT", "kor1" + std::string(848, 'x')); },
-       error::kDamagedFile, "KORVANTA.DAT", true},
+       [](StarterMachine& s) { s.write_file("KORVANTA.DAT", "kor1" + std::string(848, 'x')); }, error::kDamagedFile,
+       "KORVANTA.DAT", true},
       {"KORV_003.DAT with its name at offset 0",
        [](StarterMachine& s) { s.write_file("KORV_003.DAT", "KORV_003.DAT" + std::string(64824, 'x')); },
        error::kDamagedFile, "KORV_003.DAT", true},
@@ -78,8 +77,8 @@ TEST(InstallationCheck, TheFirstMissingOrDamagedFileStopsTheCheck) {
          s.make_read_only("KORVANTA.DAT");
        },
        error::kDamagedFile, "KORVANTA.DAT", false},
-      {"BESTELL.TXT missing after nine good files",
-       [](StarterMachine& s) { s.remove_file("BESTELL.TXT"); }, error::kFileNotFound, "BESTELL.TXT", false},
+      {"BESTELL.TXT missing after nine good files", [](StarterMachine& s) { s.remove_file("BESTELL.TXT"); },
+       error::kFileNotFound, "BESTELL.TXT", false},
   };
   for (const DamageCase& item : kCases) {
     SCOPED_TRACE(item.what);

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "console/error.h"
-#include "platform/machine/clock.h"
 #include "platform/bios/video.h"
-#include "tests/support/test_machine.h"
+#include "platform/machine/clock.h"
 #include "tests/support/expect_error.h"
+#include "tests/support/test_machine.h"
 
 namespace korvanta {
 namespace {
@@ -34,10 +34,13 @@ class PaletteFadeTest : public ::testing::Test {
 };
 
 TEST(ScaledIntensity, RoundsDownAndUsesTheLowByteOnly) {
-  struct Case { uint16_t cell; uint8_t level; uint8_t shown; };
+  struct Case {
+    uint16_t cell;
+    uint8_t level;
+    uint8_t shown;
+  };
   constexpr Case kCases[] = {
-      {63, 62, 62}, {63, 63, 63}, {63, 0, 0}, {1, 62, 0}, {1, 63, 1}, {42, 32, 21},
-      {0x1F3F, 63, 63}, {0xFF15, 31, 10},
+      {63, 62, 62}, {63, 63, 63}, {63, 0, 0}, {1, 62, 0}, {1, 63, 1}, {42, 32, 21}, {0x1F3F, 63, 63}, {0xFF15, 31, 10},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(scaled_intensity(c.cell, c.level), c.shown) << "cell " << c.cell << " level " << int{c.level};
@@ -47,7 +50,10 @@ TEST(ScaledIntensity, RoundsDownAndUsesTheLowByteOnly) {
 TEST_F(PaletteFadeTest, ReadPaletteKeepsTheModesColoursInThreeRuns) {
   ReadPalette(*machine_, table_);
   // Entry 7 light grey, entry 20 brown, entry 56 dark grey, entry 63 white.
-  struct Expected { int entry; uint16_t red, green, blue; };
+  struct Expected {
+    int entry;
+    uint16_t red, green, blue;
+  };
   constexpr Expected kEntries[] = {{0, 0, 0, 0}, {7, 42, 42, 42}, {20, 42, 21, 0}, {56, 21, 21, 21}, {63, 63, 63, 63}};
   for (const Expected& e : kEntries) {
     SCOPED_TRACE(e.entry);
@@ -58,8 +64,8 @@ TEST_F(PaletteFadeTest, ReadPaletteKeepsTheModesColoursInThreeRuns) {
 }
 
 TEST_F(PaletteFadeTest, WritePaletteScaledWritesEachEntryScaled) {
-  table_[5] = 63;          // red of entry 5
-  table_[64 + 5] = 1;      // green of entry 5
+  table_[5] = 63;            // red of entry 5
+  table_[64 + 5] = 1;        // green of entry 5
   table_[128 + 5] = 0x0130;  // blue of entry 5: only the low byte counts
   WritePaletteScaled(*machine_, table_, 62);
   EXPECT_EQ(entry(5)[0], 62);

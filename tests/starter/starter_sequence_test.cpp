@@ -18,7 +18,7 @@ using testing::StarterMachine;
 // Where the sequence arrived and what it handed over.
 struct Arrival {
   std::optional<std::string> module_name;
-  HandOverBlock block;                  // as the machine's hand-over area holds it
+  HandOverBlock block;  // as the machine's hand-over area holds it
   std::string current_file_at_pictures;
   bool tables_reserved_at_pictures = false;
   bool tables_zero_at_pictures = false;
@@ -40,8 +40,8 @@ int run_recorded(StarterMachine& starter, Arrival& arrival, uint16_t hand_over_e
   };
   steps.hand_over = [&](Console& console, std::string_view module_name, const HandOverBlock&) {
     arrival.module_name = std::string(module_name);
-    arrival.block = deserialise(std::span<const uint8_t, kHandOverBlockBytes>(
-        console.machine().state().hand_over_block, kHandOverBlockBytes));
+    arrival.block = deserialise(
+        std::span<const uint8_t, kHandOverBlockBytes>(console.machine().state().hand_over_block, kHandOverBlockBytes));
     arrival.tables_reserved_at_hand_over = seen_tables != nullptr && seen_tables->reserved();
     if (hand_over_error != 0) raise_error(hand_over_error);
   };
@@ -91,7 +91,7 @@ std::string message_row(const StarterMachine& starter) {
 
 // `message` at `column` inside the box's first inner row.
 std::string boxed_message(const std::string& message, int column) {
-  std::string row = '\xB3' + std::string(78, ' ') + '\xB3';   // │
+  std::string row = '\xB3' + std::string(78, ' ') + '\xB3';  // │
   row.replace(static_cast<size_t>(column - 1), message.size(), message);
   return row;
 }
@@ -168,7 +168,7 @@ TEST(StarterSequence, TooLittleMemoryForTheTablesIsFatalBeforeTheTrap) {
   // the place of the step: the starter's labels are all 0.
   const std::string fatal = "Error 7  an Stelle : 0 ";
   EXPECT_EQ(starter.frontend.end->rows[1], fatal + std::string(kTextColumns - fatal.size(), ' '));
-  EXPECT_EQ(starter.frontend.empty_polls, 0);   // no key was waited for
+  EXPECT_EQ(starter.frontend.empty_polls, 0);  // no key was waited for
 }
 
 TEST(StarterSequence, WithTheVSwitchAnEgaFailsAtTheGraphicsMode) {

@@ -18,9 +18,9 @@
 
 #include "console/console.h"
 #include "console/manifest.h"
+#include "platform/bios/keyboard.h"
 #include "platform/dos/dos_drives.h"
 #include "platform/machine/frontend.h"
-#include "platform/bios/keyboard.h"
 #include "platform/machine/machine.h"
 #include "tests/support/scripted_frontend.h"
 #include "tests/support/temp_folder.h"
@@ -52,7 +52,9 @@ class StarterMachine {
   StarterMachine(const StarterMachine&) = delete;
   StarterMachine& operator=(const StarterMachine&) = delete;
 
-  void write_file(const std::string& name, const std::string& content) { write_host_file(folder + "/" + name, content); }
+  void write_file(const std::string& name, const std::string& content) {
+    write_host_file(folder + "/" + name, content);
+  }
   void remove_file(const std::string& name) { std::filesystem::remove(folder + "/" + name); }
   void make_read_only(const std::string& name) { chmod((folder + "/" + name).c_str(), 0444); }
 
@@ -74,7 +76,7 @@ class StarterMachine {
 
   ScriptedFrontend frontend;
   TestMachine machine;
-  std::string folder;   // drive C:'s host folder
+  std::string folder;  // drive C:'s host folder
   std::unique_ptr<Console> console;
 };
 

@@ -17,17 +17,17 @@
 #include <vector>
 
 #include "console/manifest.h"
-#include "platform/machine/clock.h"
+#include "platform/bios/video.h"
 #include "platform/dos/dos_drives.h"
+#include "platform/machine/clock.h"
 #include "platform/machine/machine.h"
 #include "platform/pc_constants.h"
-#include "platform/bios/video.h"
+#include "tests/starter/picture_bytes.h"
 #include "tests/support/reference_title_picture_decoder.h"
-#include "tools/picture/picture_encoder.h"
-#include "tools/picture/title_art.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_machine.h"
-#include "tests/starter/picture_bytes.h"
+#include "tools/picture/picture_encoder.h"
+#include "tools/picture/title_art.h"
 
 namespace korvanta {
 namespace {
@@ -50,7 +50,7 @@ struct VgaAfter {
 
 struct StreamCase {
   const char* what;
-  Bytes data;                        // the codes after the own name
+  Bytes data;                           // the codes after the own name
   std::optional<PictureBlocks> blocks;  // none: as the file's length gives them
 };
 
@@ -165,8 +165,8 @@ TEST_F(TitlePictureDecoderTest, BothTitlePicturesDecodeAsTheReferenceDecodesThem
   const Manifest manifest = make_manifest(kDeliveredStarterBytes);
   for (const TitleArt& art : kTitleArt) {
     SCOPED_TRACE(std::string(art.file_name));
-    const auto entry = std::find_if(manifest.begin(), manifest.end(),
-                                    [&](const ManifestEntry& e) { return e.name == art.file_name; });
+    const auto entry =
+        std::find_if(manifest.begin(), manifest.end(), [&](const ManifestEntry& e) { return e.name == art.file_name; });
     ASSERT_NE(entry, manifest.end());
     const EncodedPicture encoded = encode_title_picture(art.draw(), art.file_name, entry->size_bytes);
     ASSERT_TRUE(encoded.ok()) << encoded.error;
@@ -176,7 +176,7 @@ TEST_F(TitlePictureDecoderTest, BothTitlePicturesDecodeAsTheReferenceDecodesThem
 
 TEST_F(TitlePictureDecoderTest, AwkwardStreamsDecodeAsTheReferenceDecodesThem) {
   const Bytes name(kName.begin(), kName.end());
-  const Bytes block = varied_codes(200);   // more than one 64000-byte block
+  const Bytes block = varied_codes(200);  // more than one 64000-byte block
   const StreamCase kCases[] = {
       {"a picture of 480 scan lines", varied_codes(480), std::nullopt},
       {"data that ends inside a plane line", {0x01, 0xC5, 0x02, 0x03}, std::nullopt},
@@ -192,8 +192,7 @@ TEST_F(TitlePictureDecoderTest, AwkwardStreamsDecodeAsTheReferenceDecodesThem) {
       {"a chain of run codes from an even byte", repeated(3001, 0xC2), std::nullopt},
       {"a chain of run codes from an odd byte", joined({{0x01}, repeated(3001, 0xC2)}), std::nullopt},
       {"a run code on the last of every 64 bytes", run_code_on_every_64th(5000), std::nullopt},
-      {"a chain of run codes ending the first block", joined({repeated(63999, 0xC3), {0x44, 0x01}}),
-       std::nullopt},
+      {"a chain of run codes ending the first block", joined({repeated(63999, 0xC3), {0x44, 0x01}}), std::nullopt},
       {"random bytes over two blocks", random_bytes(100000), std::nullopt},
       {"rows of high bytes of every length", rows_of_high_bytes(), std::nullopt},
       {"runs of one only", repeated(4000, 0xC1), std::nullopt},

@@ -11,23 +11,23 @@
 #include <vector>
 
 #include "console/error.h"
-#include "platform/machine/clock.h"
+#include "platform/bios/vga_palette.h"
+#include "platform/bios/video.h"
 #include "platform/dos/dos_drives.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/frontend.h"
 #include "platform/machine/machine.h"
 #include "platform/pc_constants.h"
-#include "platform/bios/video.h"
-#include "platform/machine/frontend.h"
-#include "platform/bios/vga_palette.h"
 #include "starter/palette_fades.h"
 #include "starter/title_picture_decoder.h"
+#include "tests/starter/picture_bytes.h"
+#include "tests/support/expect_error.h"
+#include "tests/support/scripted_frontend.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_machine.h"
 #include "tools/picture/picture_decoder.h"
 #include "tools/picture/picture_encoder.h"
 #include "tools/picture/title_art.h"
-#include "tests/support/temp_folder.h"
-#include "tests/support/test_machine.h"
-#include "tests/support/expect_error.h"
-#include "tests/support/scripted_frontend.h"
-#include "tests/starter/picture_bytes.h"
 
 namespace korvanta {
 namespace {
@@ -36,7 +36,6 @@ using testing::Bytes;
 using testing::joined;
 using testing::repeated;
 using Planes = std::array<Bytes, kPlaneCount>;
-
 
 // Codes for `stream`: every byte as a run of up to 63 equal bytes.
 Bytes runs_of(const Bytes& stream) {
@@ -125,8 +124,8 @@ class TitlePictureTest : public ::testing::Test {
 
 struct DecodeCase {
   const char* what;
-  Bytes data;      // the codes after the own name
-  Bytes stream;    // what they must draw, in stream order
+  Bytes data;    // the codes after the own name
+  Bytes stream;  // what they must draw, in stream order
 };
 
 std::vector<DecodeCase> decode_cases() {
@@ -140,10 +139,9 @@ std::vector<DecodeCase> decode_cases() {
        joined({repeated(63, 0x11), repeated(20, 0x22), {0x33}})},
       {"a run crosses into the next scan line",
        joined({{0xFF, 0x10, 0xFF, 0x20, 0xFF, 0x30, 0xFF, 0x40, 0xFF, 0x50}, {0xC8, 0x66}}),
-       joined({repeated(63, 0x10), repeated(63, 0x20), repeated(63, 0x30), repeated(63, 0x40),
-               repeated(63, 0x50), repeated(8, 0x66)})},
-      {"a run byte ending a block takes its value from the next block",
-       joined({filler_block, {0xC3, 0x55, 0x02}}),
+       joined({repeated(63, 0x10), repeated(63, 0x20), repeated(63, 0x30), repeated(63, 0x40), repeated(63, 0x50),
+               repeated(8, 0x66)})},
+      {"a run byte ending a block takes its value from the next block", joined({filler_block, {0xC3, 0x55, 0x02}}),
        joined({filler_block, repeated(3, 0x55), {0x02}})},
       {"a run byte as the very last byte draws nothing more", {0x05, 0xC5}, {0x05}},
       {"data of exactly one block", repeated(64000, 0x02), repeated(64000, 0x02)},
@@ -169,7 +167,7 @@ TEST_F(TitlePictureTest, PlaneLinesFollowThePlaneOrderTwoOneZeroThree) {
   Bytes data;
   for (uint8_t value : {uint8_t{0xA2}, uint8_t{0xA1}, uint8_t{0xA0}, uint8_t{0xA3}}) {
     data.push_back(value);
-    data.insert(data.end(), {0xFF, 0x00, 0xD0, 0x00});   // 79 zero bytes
+    data.insert(data.end(), {0xFF, 0x00, 0xD0, 0x00});  // 79 zero bytes
   }
   data.push_back(0xB2);
   show_data(data);
@@ -183,10 +181,14 @@ TEST_F(TitlePictureTest, PlaneLinesFollowThePlaneOrderTwoOneZeroThree) {
 }
 
 TEST_F(TitlePictureTest, BlocksOfAFile) {
-  struct BlockCase { uint32_t file_bytes; uint16_t full_blocks; uint16_t last_block_bytes; };
+  struct BlockCase {
+    uint32_t file_bytes;
+    uint16_t full_blocks;
+    uint16_t last_block_bytes;
+  };
   constexpr BlockCase kCases[] = {
-      {57082, 0, 57070}, {88122, 1, 24110}, {64012, 1, 0}, {64011, 0, 63999},
-      {12, 0, 0}, {5, 0, 0}, {4194301024u, 65535, 61012},
+      {57082, 0, 57070}, {88122, 1, 24110},           {64012, 1, 0}, {64011, 0, 63999}, {12, 0, 0},
+      {5, 0, 0},         {4194301024u, 65535, 61012},
   };
   for (const BlockCase& c : kCases) {
     SCOPED_TRACE(c.file_bytes);
@@ -212,7 +214,7 @@ TEST_F(TitlePictureTest, ShortReadEndsTheDrawingWhereItStands) {
 
 TEST_F(TitlePictureTest, MissingOrHeadlessFilesDrawNothingAndRaiseNothing) {
   const Planes black = planes_of_stream({});
-  show(0, 100);   // no file at all
+  show(0, 100);  // no file at all
   EXPECT_EQ(first_difference(planes(), black), "");
   EXPECT_EQ(machine_->state().vga.map_mask, 0x0F);
 
@@ -256,7 +258,8 @@ class TitleSequenceTest : public TitlePictureTest {
  protected:
   void write_title_pictures(bool first = true, bool second = true) {
     for (const TitleArt& art : kTitleArt) {
-      if ((art.file_name == kFirstTitlePicture && !first) || (art.file_name == kSecondTitlePicture && !second)) continue;
+      if ((art.file_name == kFirstTitlePicture && !first) || (art.file_name == kSecondTitlePicture && !second))
+        continue;
       const uint64_t size = art.file_name == kFirstTitlePicture ? 57082 : 88122;
       const EncodedPicture encoded = encode_title_picture(art.draw(), art.file_name, size);
       ASSERT_TRUE(encoded.ok()) << encoded.error;
@@ -303,7 +306,10 @@ TEST_F(TitleSequenceTest, ShowsBothPicturesFadedInAndHoldsThem) {
 }
 
 TEST_F(TitleSequenceTest, AMissingPictureFileIsFileNotFoundWithItsName) {
-  struct MissingCase { bool first, second; const char* named; };
+  struct MissingCase {
+    bool first, second;
+    const char* named;
+  };
   constexpr MissingCase kCases[] = {{true, false, "KORV_002.DAT"}, {false, true, "KORV_001.DAT"}};
   for (const MissingCase& c : kCases) {
     SCOPED_TRACE(c.named);

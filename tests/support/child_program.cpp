@@ -47,7 +47,9 @@ pid_t child_of(pid_t parent) {
   return found;
 }
 
-bool reads_stdin(pid_t pid) { return read_host_file("/proc/" + std::to_string(pid) + "/syscall").starts_with("0 0x0 "); }
+bool reads_stdin(pid_t pid) {
+  return read_host_file("/proc/" + std::to_string(pid) + "/syscall").starts_with("0 0x0 ");
+}
 
 bool has_ended(pid_t pid) {
   const char state = process_stat(std::to_string(pid)).state;

@@ -19,9 +19,9 @@ namespace korvanta {
 
 // How a child ended and what it wrote.
 struct ChildEnd {
-  int status = -1;        // exit status, or -1 when a signal ended it
-  int signal = 0;         // the signal that ended it, or 0
-  std::string transcript; // stdout: the headless transcript
+  int status = -1;         // exit status, or -1 when a signal ended it
+  int signal = 0;          // the signal that ended it, or 0
+  std::string transcript;  // stdout: the headless transcript
   std::string err;
 };
 

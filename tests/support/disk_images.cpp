@@ -11,7 +11,8 @@ namespace {
 
 uint32_t le(const std::string& bytes, uint64_t offset, int count) {
   uint32_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[offset + static_cast<uint64_t>(i)]);
+  for (int i = count - 1; i >= 0; --i)
+    value = value << 8 | static_cast<uint8_t>(bytes[offset + static_cast<uint64_t>(i)]);
   return value;
 }
 
@@ -34,7 +35,8 @@ std::string run_host_tool(const std::vector<std::string>& argv, std::string* out
   close(pipe_fds[1]);
   std::string said;
   char buffer[4096];
-  for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(got));
+  for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<size_t>(got));
   close(pipe_fds[0]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {

@@ -33,15 +33,15 @@ struct ImageOffsets {
   uint64_t first_fat = 0;
   uint64_t second_fat = 0;
   uint64_t root = 0;
-  uint64_t data = 0;      // cluster 2
+  uint64_t data = 0;  // cluster 2
 
   uint64_t cluster(uint32_t number) const { return data + uint64_t{number - 2} * cluster_bytes; }
 };
 ImageOffsets image_offsets(const std::string& image_bytes);
 
 // Writes `value` into the FAT at `fat_offset` as the entry of `cluster`.
-void set_fat_entry(std::string& image_bytes, const ImageOffsets& offsets, uint64_t fat_offset,
-                   uint32_t cluster, uint32_t value);
+void set_fat_entry(std::string& image_bytes, const ImageOffsets& offsets, uint64_t fat_offset, uint32_t cluster,
+                   uint32_t value);
 // Writes little-endian `bytes` at `offset`.
 void poke(std::string& image_bytes, uint64_t offset, std::initializer_list<uint8_t> bytes);
 // The root folder's entry whose 11-byte short name is `name11` ("KORVANTAEXE"): its offset, or 0.

@@ -10,11 +10,11 @@
 #include <span>
 #include <string_view>
 
+#include "platform/bios/vga.h"
 #include "platform/dos/dos_codes.h"
 #include "platform/dos/dos_files.h"
 #include "platform/machine/machine.h"
 #include "platform/pc_constants.h"
-#include "platform/bios/vga.h"
 #include "starter/title_picture_decoder.h"
 
 namespace korvanta::reference {
@@ -109,7 +109,8 @@ inline void show_title_picture(Machine& machine, std::string_view file_name, std
   if (name_end != std::string_view::npos) file_name = file_name.substr(0, name_end);
   DosState& dos = machine.state().dos;
   uint16_t handle = 0;
-  if (picture_buffer.size() >= kPictureBlockBytes && dos_open(dos, file_name, DosAccess::read, handle) == dos_code::kOk) {
+  if (picture_buffer.size() >= kPictureBlockBytes &&
+      dos_open(dos, file_name, DosAccess::read, handle) == dos_code::kOk) {
     BlockReader reader(dos, handle, picture_buffer, full_blocks, last_block_bytes);
     if (reader.read(kPictureHeaderBytes)) decode(machine, reader);
     dos_close(dos, handle);

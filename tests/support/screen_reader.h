@@ -27,10 +27,10 @@ void put_screen_text(Machine& machine, int row, int column, std::string_view tex
 // The whole text screen at one moment: characters, attributes and the
 // hardware cursor of page 0.
 struct Screen {
-  std::vector<std::string> rows;         // 80 bytes each
-  std::vector<std::string> attributes;   // one byte per cell
-  int cursor_row = 0;                    // from 1
-  int cursor_column = 0;                 // from 1
+  std::vector<std::string> rows;        // 80 bytes each
+  std::vector<std::string> attributes;  // one byte per cell
+  int cursor_row = 0;                   // from 1
+  int cursor_column = 0;                // from 1
   const std::string& row(int number) const { return rows.at(static_cast<size_t>(number - 1)); }
   // The attribute bytes of `row_number` from `column` for `count` cells.
   std::string colours(int row_number, int column, int count) const {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/bios/keyboard.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/frontend.h"
-#include "platform/bios/keyboard.h"
 #include "platform/pc_constants.h"
 #include "tests/support/screen_reader.h"
 
@@ -68,20 +68,20 @@ class ScriptedFrontend : public Frontend {
   }
 
   struct Pause {
-    uint64_t pause_ticks;    // the length announced, in BIOS ticks
-    uint64_t at_bios_tick;   // the clock when it was announced
+    uint64_t pause_ticks;   // the length announced, in BIOS ticks
+    uint64_t at_bios_tick;  // the clock when it was announced
   };
 
   std::deque<ScriptedKey> keys;
-  std::function<void()> on_poll;             // at each empty poll, keys left or not
-  std::function<void(Machine&)> on_wait;     // at each key wait, before the key
-  std::function<void(Machine&, uint64_t)> on_pause_start;   // as each pause begins, with its BIOS ticks
-  std::function<void(Machine&)> on_end;      // at the program's end, after the screen is kept
-  bool endless = false;                      // with no keys left, say more may come
+  std::function<void()> on_poll;                           // at each empty poll, keys left or not
+  std::function<void(Machine&)> on_wait;                   // at each key wait, before the key
+  std::function<void(Machine&, uint64_t)> on_pause_start;  // as each pause begins, with its BIOS ticks
+  std::function<void(Machine&)> on_end;                    // at the program's end, after the screen is kept
+  bool endless = false;                                    // with no keys left, say more may come
   int empty_polls = 0;
-  std::vector<Pause> pauses;                 // each pause announced
-  std::vector<Screen> waits;                 // the screen at each key handed over
-  std::optional<Screen> end;                 // the screen when the program ended
+  std::vector<Pause> pauses;  // each pause announced
+  std::vector<Screen> waits;  // the screen at each key handed over
+  std::optional<Screen> end;  // the screen when the program ended
 };
 
 }  // namespace korvanta

@@ -29,8 +29,7 @@ pid_t start_session_child(int descriptor, const std::function<void(Machine&)>& b
   _exit(0);
 }
 
-TestMachine::TestMachine(MachineSettings settings, ClockMode clock)
-    : machine_(make_test_machine(settings, clock)) {}
+TestMachine::TestMachine(MachineSettings settings, ClockMode clock) : machine_(make_test_machine(settings, clock)) {}
 
 TestMachine::~TestMachine() {
   machine_->set_frontend(nullptr);

@@ -18,8 +18,7 @@ namespace korvanta {
 
 // A fresh machine with `settings` on `clock`; throws (the test fails with the
 // host's reason) when none can be made.
-std::unique_ptr<Machine> make_test_machine(MachineSettings settings = {},
-                                           ClockMode clock = ClockMode::virtual_time);
+std::unique_ptr<Machine> make_test_machine(MachineSettings settings = {}, ClockMode clock = ClockMode::virtual_time);
 
 // Forks a program of the session: the child attaches to the machine whose
 // mapping is `descriptor`, as a program the interpreter starts does, runs
@@ -47,8 +46,7 @@ class TestMachine {
 
   // Maps `drive` (0 for A:) to a fresh folder named `name` inside the test's
   // temporary folder and returns its host path.
-  std::filesystem::path map_drive(uint8_t drive, std::string_view name,
-                                  DiskFormat format = DiskFormat::hard_disk);
+  std::filesystem::path map_drive(uint8_t drive, std::string_view name, DiskFormat format = DiskFormat::hard_disk);
   // Maps `drive` as above and makes it the current drive.
   std::filesystem::path map_current_drive(uint8_t drive, std::string_view name,
                                           DiskFormat format = DiskFormat::hard_disk);

@@ -38,7 +38,9 @@ struct Grain {
   }
 };
 
-inline uint8_t channel(double value) { return static_cast<uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, value)))); }
+inline uint8_t channel(double value) {
+  return static_cast<uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, value))));
+}
 
 inline Picture photograph_like(int width = 800, int height = 600) {
   Picture picture = blank(width, height);

@@ -7,7 +7,10 @@ namespace korvanta {
 namespace {
 
 TEST(BatchText, SplitsAtLineFeedsDropsCarriageReturnsAndStopsAtCtrlZ) {
-  struct Case { std::string_view text; std::vector<std::string> lines; };
+  struct Case {
+    std::string_view text;
+    std::vector<std::string> lines;
+  };
   const Case kCases[] = {
       {"", {}},
       {"@ECHO OFF\r\nC:\r\nCD \\KORVANTA\r\nKORVANTA %1 %2\r\n",
@@ -18,7 +21,10 @@ TEST(BatchText, SplitsAtLineFeedsDropsCarriageReturnsAndStopsAtCtrlZ) {
       // Only the CR right before the LF goes; one inside a line stays.
       {"A\rB\r\r\n", {"A\rB\r"}},
       // Ctrl-Z ends the text, wherever it stands.
-      {std::string_view("ECHO A\r\n\x1A" "ECHO B\r\n", 17), {"ECHO A"}},
+      {std::string_view("ECHO A\r\n\x1A"
+                        "ECHO B\r\n",
+                        17),
+       {"ECHO A"}},
       {std::string_view("EC\x1AHO", 5), {"EC"}},
       // A zero byte is a byte of the line.
       {std::string_view("A\0B\n", 4), {std::string("A\0B", 3)}},

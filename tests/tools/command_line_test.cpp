@@ -25,14 +25,24 @@ struct LineCase {
 
 const std::vector<LineCase> kLines = {
     // The installer's own lines: no blank before '>', and a blank before it.
-    {"COPY KORVANTA.EXE C:\\KORVANTA> NUL", CommandKind::copy, "COPY",
-     {"KORVANTA.EXE", "C:\\KORVANTA"}, {}, "NUL", false, ""},
-    {"COPY KORVANTA.BAT C:\\ > NUL", CommandKind::copy, "COPY", {"KORVANTA.BAT", "C:\\"}, {},
-     "NUL", false, ""},
-    {"COPY BESTELL.TXT D:\\KORVANTA> NUL", CommandKind::copy, "COPY",
-     {"BESTELL.TXT", "D:\\KORVANTA"}, {}, "NUL", false, ""},
-    {"copy a.txt/b c:>>log.txt", CommandKind::copy, "copy", {"a.txt", "c:"}, {"/B"}, "log.txt",
-     true, ""},
+    {"COPY KORVANTA.EXE C:\\KORVANTA> NUL",
+     CommandKind::copy,
+     "COPY",
+     {"KORVANTA.EXE", "C:\\KORVANTA"},
+     {},
+     "NUL",
+     false,
+     ""},
+    {"COPY KORVANTA.BAT C:\\ > NUL", CommandKind::copy, "COPY", {"KORVANTA.BAT", "C:\\"}, {}, "NUL", false, ""},
+    {"COPY BESTELL.TXT D:\\KORVANTA> NUL",
+     CommandKind::copy,
+     "COPY",
+     {"BESTELL.TXT", "D:\\KORVANTA"},
+     {},
+     "NUL",
+     false,
+     ""},
+    {"copy a.txt/b c:>>log.txt", CommandKind::copy, "copy", {"a.txt", "c:"}, {"/B"}, "log.txt", true, ""},
     {"COPY A.TXT", CommandKind::copy, "COPY", {"A.TXT"}, {}, "", false, ""},
     {">NUL COPY A B", CommandKind::copy, "COPY", {"A", "B"}, {}, "NUL", false, ""},
     {"TYPE X.TXT>A >B", CommandKind::type, "TYPE", {"X.TXT"}, {}, "B", false, ""},
@@ -49,8 +59,7 @@ const std::vector<LineCase> kLines = {
     {"VER", CommandKind::ver, "VER", {}, {}, "", false, ""},
     {"exit", CommandKind::exit, "exit", {}, {}, "", false, ""},
     {"KORVANTA /M10:20", CommandKind::program, "KORVANTA", {}, {"/M10:20"}, "", false, ""},
-    {"C:\\KORVANTA\\KORVANTA.EXE /V", CommandKind::program, "C:\\KORVANTA\\KORVANTA.EXE", {},
-     {"/V"}, "", false, ""},
+    {"C:\\KORVANTA\\KORVANTA.EXE /V", CommandKind::program, "C:\\KORVANTA\\KORVANTA.EXE", {}, {"/V"}, "", false, ""},
     {"..\\SETUP.BAT eins", CommandKind::program, "..\\SETUP.BAT", {"eins"}, {}, "", false, ""},
     {"COPYX A B", CommandKind::program, "COPYX", {"A", "B"}, {}, "", false, ""},
     {"DEL *.TXT", CommandKind::del, "DEL", {"*.TXT"}, {}, "", false, ""},
@@ -111,7 +120,12 @@ const std::vector<EchoCase> kEchoes = {
     {"ECHO  eingeschaltet", EchoAction::write_text, " eingeschaltet", false},
     {"ECHO.", EchoAction::write_text, "", false},
     {"ECHO.OFF", EchoAction::write_text, "OFF", false},
-    {"ECHO Gr\x81\xE1" "e>GRUSS.TXT", EchoAction::write_text, "Gr\x81\xE1" "e", false},  // ü ß
+    {"ECHO Gr\x81\xE1"
+     "e>GRUSS.TXT",
+     EchoAction::write_text,
+     "Gr\x81\xE1"
+     "e",
+     false},  // ü ß
 };
 
 TEST(CommandLine, ReadsEcho) {

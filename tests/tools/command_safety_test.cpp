@@ -87,8 +87,8 @@ TEST_F(CommandSafety, OnlyAProgramOfTheKitGetsTheMachinesDescriptor) {
   // A guest: writes down its open descriptors' targets and its environment.
   const fs::path seen = root() / "seen.txt";
   write_host_file(a() / "ZEIGE.COM",
-             "#!/bin/sh\n{ for f in /proc/$$/fd/*; do readlink \"$f\"; done; env; } > '" + seen.string() + "'\n",
-             fs::perms(0755));
+                  "#!/bin/sh\n{ for f in /proc/$$/fd/*; do readlink \"$f\"; done; env; } > '" + seen.string() + "'\n",
+                  fs::perms(0755));
   // A kit program: the interpreter itself as a host program on the drive.
   fs::copy_file(KORVANTA_COMMAND_PROGRAM, a() / "KOMMANDO.COM");
   write_host_file(a() / "LAUF.BAT", "@ECHO OFF\r\nZEIGE\r\nKOMMANDO /C ECHO Mitglied\r\n");
@@ -120,8 +120,8 @@ TEST_F(CommandSafety, AReinstallOnAFullDiskLeavesThePreviousStarter) {
     const ChildEnd ended = run({"/C", "COPY KORVANTA.EXE C:\\KORVANTA> NUL"});
     environment_.erase(full.name);
     // "Nicht genügend Speicherplatz auf dem Datenträger"
-    EXPECT_TRUE(end_point_text(ended.transcript).starts_with(
-        "Nicht gen\xC3\xBCgend Speicherplatz auf dem Datentr\xC3\xA4ger\n"))
+    EXPECT_TRUE(end_point_text(ended.transcript)
+                    .starts_with("Nicht gen\xC3\xBCgend Speicherplatz auf dem Datentr\xC3\xA4ger\n"))
         << ended.transcript;
     EXPECT_EQ(read_host_file(c() / "KORVANTA" / "KORVANTA.EXE"), working);
     EXPECT_EQ(names_in(c() / "KORVANTA"), std::vector<std::string>{"KORVANTA.EXE"}) << "no temporary stays";
@@ -146,7 +146,7 @@ class StoppedCopy : public CommandSafety {
   void start_long_copy() {
     const int source = open((a() / "GROSS.DAT").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(source, 0);
-    ASSERT_EQ(ftruncate(source, off_t{512} << 20), 0);   // 512 MiB, sparse
+    ASSERT_EQ(ftruncate(source, off_t{512} << 20), 0);  // 512 MiB, sparse
     close(source);
     write_host_file(c() / "KORVANTA" / "GROSS.DAT", "the old file");
     const int watch = inotify_init1(IN_CLOEXEC);
@@ -193,11 +193,15 @@ TEST_F(CommandSafety, AProgramThatASignalEndedIsReported) {
 }
 
 TEST_F(CommandSafety, ABatchFileRunsWholeOrIsRefusedWhole) {
-  struct Case { const char* what; size_t filler_bytes; const char* first_row; };
+  struct Case {
+    const char* what;
+    size_t filler_bytes;
+    const char* first_row;
+  };
   // Each filler line is a REM of 100 bytes; the last line says it ran.
   const Case kCases[] = {
       {"just under 1 MiB", 10'400 * 100, "zuletzt"},
-      {"over 1 MiB", 10'500 * 100, "Stapeldatei zu gro\xC3\x9F - LANG.BAT"},   // ß
+      {"over 1 MiB", 10'500 * 100, "Stapeldatei zu gro\xC3\x9F - LANG.BAT"},  // ß
   };
   for (const Case& item : kCases) {
     SCOPED_TRACE(item.what);

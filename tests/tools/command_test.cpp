@@ -31,8 +31,8 @@ struct RunResult : ChildEnd {
 ::testing::AssertionResult holds_bytes(const fs::path& path, const std::string& expected) {
   const std::string actual = read_host_file(path);
   if (actual == expected) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << path << " holds " << actual.size() << " bytes, not the "
-                                       << expected.size() << " expected";
+  return ::testing::AssertionFailure() << path << " holds " << actual.size() << " bytes, not the " << expected.size()
+                                       << " expected";
 }
 
 // The test module (the interpreter itself, packed) with its header changed.
@@ -73,8 +73,8 @@ class CommandInterpreter : public InterpreterSite {
     return with_screen(InterpreterSite::run_in(start, arguments, keys));
   }
 
-  const fs::path source_ = a();   // drive A:, the distribution, current at the start
-  const fs::path target_ = c();   // drive C:
+  const fs::path source_ = a();  // drive A:, the distribution, current at the start
+  const fs::path target_ = c();  // drive C:
   std::string program_bytes_;
 
  private:
@@ -89,8 +89,7 @@ TEST_F(CommandInterpreter, InstallerLinesCopyByteForByteAndSayNothing) {
   const RunResult into_folder = run({"/C", "COPY KORVANTA.EXE C:\\KORVANTA> NUL"});
   EXPECT_EQ(into_folder.status, 0);
   EXPECT_TRUE(holds_bytes(target_ / "KORVANTA" / "KORVANTA.EXE", program_bytes_));
-  EXPECT_NE(fs::status(target_ / "KORVANTA" / "KORVANTA.EXE").permissions() & fs::perms::owner_exec,
-            fs::perms::none);
+  EXPECT_NE(fs::status(target_ / "KORVANTA" / "KORVANTA.EXE").permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_TRUE(screen_blank(into_folder.screen)) << into_folder.transcript;
 
   const RunResult into_root = run({"/C", "COPY KORVANTA.BAT C:\\ > NUL"});
@@ -163,9 +162,9 @@ TEST_F(CommandInterpreter, MissingSourceIsSaidOnTheScreenDespiteNul) {
 }
 
 TEST_F(CommandInterpreter, RefusesToCopyAFileOntoItselfByAnyName) {
-  environment_["KORVANTA_DRIVE_D"] = source_.string();   // a second letter for the same folder
+  environment_["KORVANTA_DRIVE_D"] = source_.string();  // a second letter for the same folder
   const std::vector<std::string> lines = {
-      "COPY KORVANTA.EXE > NUL",            // into the current folder
+      "COPY KORVANTA.EXE > NUL",  // into the current folder
       "COPY KORVANTA.EXE A:\\ > NUL",
       "COPY korvanta.exe .\\KORVANTA.EXE > NUL",
       "COPY A:\\KORVANTA.EXE D:\\> NUL",
@@ -192,13 +191,12 @@ TEST_F(CommandInterpreter, FullDiskDeletesThePartialCopy) {
     EXPECT_FALSE(fs::exists(target_ / "KORVANTA" / "KORVANTA.EXE"));
     ASSERT_EQ(full.screen.size(), 25u) << full.transcript;
     // "Nicht genügend Speicherplatz auf dem Datenträger"
-    EXPECT_EQ(trimmed_row(full.screen[0]),
-              "Nicht gen\xC3\xBCgend Speicherplatz auf dem Datentr\xC3\xA4ger");
+    EXPECT_EQ(trimmed_row(full.screen[0]), "Nicht gen\xC3\xBCgend Speicherplatz auf dem Datentr\xC3\xA4ger");
   }
 }
 
 struct StatusCase {
-  const char* setting;   // NAME=VALUE, or null
+  const char* setting;  // NAME=VALUE, or null
   const char* line;
   int status;
 };
@@ -231,8 +229,8 @@ TEST_F(CommandInterpreter, TheExitStatusSaysWhatTheCommandMet) {
 }
 
 TEST_F(CommandInterpreter, OutputToAPortTheMachineLacksIsNotReady) {
-  for (const char* line : {"VER > COM1", "TYPE KORVANTA.BAT > AUX", "ECHO hi > LPT1", "ECHO hi >> PRN",
-                           "DIR>com4", "COPY KORVANTA.BAT C:\\ > LPT3"}) {
+  for (const char* line : {"VER > COM1", "TYPE KORVANTA.BAT > AUX", "ECHO hi > LPT1", "ECHO hi >> PRN", "DIR>com4",
+                           "COPY KORVANTA.BAT C:\\ > LPT3"}) {
     SCOPED_TRACE(line);
     const RunResult ended = run({"/C", line});
     ASSERT_EQ(ended.screen.size(), 25u) << ended.transcript;
@@ -248,8 +246,7 @@ TEST_F(CommandInterpreter, OutputToAPortTheMachineLacksIsNotReady) {
 TEST_F(CommandInterpreter, BatchFileHandsItsParametersToAChild) {
   // A host program: writes its arguments, each in brackets.
   write_host_file(source_ / "ZEIGE.COM",
-             "#!/bin/sh\nprintf '[%s]' \"$@\" > '" + (source_ / "args.txt").string() + "'\n",
-             fs::perms(0755));
+                  "#!/bin/sh\nprintf '[%s]' \"$@\" > '" + (source_ / "args.txt").string() + "'\n", fs::perms(0755));
   write_host_file(source_ / "LAUF.BAT", "@ECHO OFF\r\nREM > nicht.txt\r\nECHO Hallo %1\r\nZEIGE %1 %2\r\n");
   const RunResult batch = run({"/C", "LAUF eins zwei"});
   EXPECT_EQ(batch.status, 0);
@@ -263,10 +260,9 @@ TEST_F(CommandInterpreter, BatchFileHandsItsParametersToAChild) {
 TEST_F(CommandInterpreter, TypingKorvantaAtThePromptRunsTheBatchFileAndTheStarter) {
   write_host_file(target_ / "KORVANTA.BAT", read_host_file(source_ / "KORVANTA.BAT"));
   write_host_file(target_ / "KORVANTA" / "KORVANTA.EXE",
-             "#!/bin/sh\necho $* > '" + (target_ / "KORVANTA" / "gestartet.txt").string() + "'\n",
-             fs::perms(0755));
-  const RunResult prompt =
-      run_in(target_, {}, "K O R V A N T A Space / V Enter E X I T Enter");
+                  "#!/bin/sh\necho $* > '" + (target_ / "KORVANTA" / "gestartet.txt").string() + "'\n",
+                  fs::perms(0755));
+  const RunResult prompt = run_in(target_, {}, "K O R V A N T A Space / V Enter E X I T Enter");
   EXPECT_EQ(read_host_file(target_ / "KORVANTA" / "gestartet.txt"), "/V\n");
   ASSERT_EQ(prompt.screen.size(), 25u) << prompt.transcript;
   EXPECT_EQ(trimmed_row(prompt.screen[0]), "C:\\>KORVANTA /V");
@@ -296,8 +292,7 @@ TEST_F(CommandInterpreter, BatchVariablesComeFromTheSessionsDosEnvironment) {
 TEST_F(CommandInterpreter, AProgramModuleRunsAsAChildAndThePromptComesBack) {
   // No execute bit: the module's header makes it a program.
   write_host_file(source_ / "KOMMANDO.EXE", command_module());
-  const RunResult prompt = run(
-      {}, "K O M M A N D O Space / C Space E C H O Space M o d u l Enter E X I T Enter");
+  const RunResult prompt = run({}, "K O M M A N D O Space / C Space E C H O Space M o d u l Enter E X I T Enter");
   EXPECT_EQ(prompt.status, 0);
   ASSERT_EQ(prompt.screen.size(), 25u) << prompt.transcript;
   EXPECT_EQ(trimmed_row(prompt.screen[0]), "A:\\>KOMMANDO /C ECHO Modul");
@@ -308,13 +303,12 @@ TEST_F(CommandInterpreter, AProgramModuleRunsAsAChildAndThePromptComesBack) {
 struct RefusedModule {
   const char* what;
   void (*change)(ModuleHeader&);
-  const char* line;   // UTF-8
+  const char* line;  // UTF-8
 };
 
 TEST_F(CommandInterpreter, AModuleThisMachineRefusesIsNotStarted) {
   const RefusedModule kModules[] = {
-      {"another runtime", [](ModuleHeader& h) { h.runtime_id += 1; },
-       "Programm kann nicht ausgef\xC3\xBChrt werden"},
+      {"another runtime", [](ModuleHeader& h) { h.runtime_id += 1; }, "Programm kann nicht ausgef\xC3\xBChrt werden"},
       {"another version", [](ModuleHeader& h) { h.format_version = 2; },
        "Programm kann nicht ausgef\xC3\xBChrt werden"},
       {"an image longer than the file", [](ModuleHeader& h) { h.image_bytes *= 2; },

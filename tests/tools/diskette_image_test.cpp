@@ -59,10 +59,10 @@ TEST_F(DisketteImage, IsAStandardDisketteThatFsckPasses) {
   EXPECT_EQ(image_[511], 0xAA);
   tool({"fsck.fat", "-n", path_});
   const std::string info = tool({"minfo", "-i", path_});
-  for (const char* line : {"sector size: 512 bytes", "cluster size: 1 sectors", "reserved (boot) sectors: 1",
-                           "fats: 2", "max available root directory slots: 224", "small size: 2880 sectors",
-                           "media descriptor byte: 0xf0", "sectors per fat: 9", "sectors per track: 18",
-                           "heads: 2", "disk label=\"KORVANTA   \"", "disk type=\"FAT12   \""}) {
+  for (const char* line : {"sector size: 512 bytes", "cluster size: 1 sectors", "reserved (boot) sectors: 1", "fats: 2",
+                           "max available root directory slots: 224", "small size: 2880 sectors",
+                           "media descriptor byte: 0xf0", "sectors per fat: 9", "sectors per track: 18", "heads: 2",
+                           "disk label=\"KORVANTA   \"", "disk type=\"FAT12   \""}) {
     EXPECT_NE(info.find(line), std::string::npos) << line << " in\n" << info;
   }
 }

@@ -58,8 +58,8 @@ class FileCommands : public InterpreterSite {
 struct DeleteCase {
   const char* line;
   const char* keys;
-  Names left;    // in A:\ afterwards
-  Names rows;    // UTF-8
+  Names left;  // in A:\ afterwards
+  Names rows;  // UTF-8
   int status;
 };
 
@@ -67,19 +67,28 @@ TEST_F(FileCommands, DelRemovesAFileOrWhatAPatternMatchesAndKeepsReadOnlyFiles) 
   const DeleteCase kCases[] = {
       {"DEL eins.txt", "", {"DREI.DAT", "NUR.TXT", "SUB/", "ZWEI.TXT"}, {}, 0},
       {"ERASE A:\\EINS.TXT", "", {"DREI.DAT", "NUR.TXT", "SUB/", "ZWEI.TXT"}, {}, 0},
-      {"DEL FEHLT.TXT", "", {"DREI.DAT", "EINS.TXT", "NUR.TXT", "SUB/", "ZWEI.TXT"},
-       {"Datei nicht gefunden - FEHLT.TXT"}, 1},
+      {"DEL FEHLT.TXT",
+       "",
+       {"DREI.DAT", "EINS.TXT", "NUR.TXT", "SUB/", "ZWEI.TXT"},
+       {"Datei nicht gefunden - FEHLT.TXT"},
+       1},
       {"DEL *.BAK", "", {"DREI.DAT", "EINS.TXT", "NUR.TXT", "SUB/", "ZWEI.TXT"}, {"Datei nicht gefunden - *.BAK"}, 1},
       {"DEL NUR.TXT", "", {"DREI.DAT", "EINS.TXT", "NUR.TXT", "SUB/", "ZWEI.TXT"}, {"Zugriff verweigert"}, 5},
       // The read-only one is named; the others go all the same.
       {"DEL *.TXT", "", {"DREI.DAT", "NUR.TXT", "SUB/"}, {"Zugriff verweigert - NUR.TXT"}, 5},
       {"DEL ?????.*", "", {"NUR.TXT", "SUB/"}, {"Zugriff verweigert - NUR.TXT"}, 5},
       // Every file of a folder: asked first, until a line begins with J or N.
-      {"DEL *.*", "n Enter", {"DREI.DAT", "EINS.TXT", "NUR.TXT", "SUB/", "ZWEI.TXT"},
-       {"Alle Dateien im Verzeichnis werden gel\xC3\xB6scht!", "Sind Sie sicher (J/N)?n"}, 0},
-      {"DEL A:\\", "x Enter J a Enter", {"NUR.TXT", "SUB/"},
-       {"Alle Dateien im Verzeichnis werden gel\xC3\xB6scht!", "Sind Sie sicher (J/N)?x",
-        "Sind Sie sicher (J/N)?Ja", "Zugriff verweigert - NUR.TXT"}, 5},
+      {"DEL *.*",
+       "n Enter",
+       {"DREI.DAT", "EINS.TXT", "NUR.TXT", "SUB/", "ZWEI.TXT"},
+       {"Alle Dateien im Verzeichnis werden gel\xC3\xB6scht!", "Sind Sie sicher (J/N)?n"},
+       0},
+      {"DEL A:\\",
+       "x Enter J a Enter",
+       {"NUR.TXT", "SUB/"},
+       {"Alle Dateien im Verzeichnis werden gel\xC3\xB6scht!", "Sind Sie sicher (J/N)?x", "Sind Sie sicher (J/N)?Ja",
+        "Zugriff verweigert - NUR.TXT"},
+       5},
   };
   for (const DeleteCase& item : kCases) {
     SCOPED_TRACE(item.line);
@@ -115,19 +124,28 @@ TEST_F(FileCommands, RenGivesNewNamesInTheFileFolderPatternsIncluded) {
       // Read-only guards the contents, not the name.
       {"REN *.TXT *.BAK", {"DREI.DAT", "EINS.BAK", "NUR.BAK", "SUB/", "ZWEI.BAK"}, {}, 0},
       {"REN ?????.TXT X?????.T", {"DREI.DAT", "SUB/", "XINS.T", "XUR.T", "XWEI.T"}, {}, 0},
-      {"REN EINS.TXT ZWEI.TXT", {"DREI.DAT", "EINS.TXT", "NUR.TXT", "SUB/", "ZWEI.TXT"},
-       {"Doppelter Dateiname oder Datei nicht gefunden"}, 5},
-      {"REN FEHLT.TXT NEU.TXT", {"DREI.DAT", "EINS.TXT", "NUR.TXT", "SUB/", "ZWEI.TXT"},
-       {"Doppelter Dateiname oder Datei nicht gefunden"}, 1},
-      {"REN SUB NEU", {"DREI.DAT", "EINS.TXT", "NUR.TXT", "SUB/", "ZWEI.TXT"},
-       {"Doppelter Dateiname oder Datei nicht gefunden"}, 5},
+      {"REN EINS.TXT ZWEI.TXT",
+       {"DREI.DAT", "EINS.TXT", "NUR.TXT", "SUB/", "ZWEI.TXT"},
+       {"Doppelter Dateiname oder Datei nicht gefunden"},
+       5},
+      {"REN FEHLT.TXT NEU.TXT",
+       {"DREI.DAT", "EINS.TXT", "NUR.TXT", "SUB/", "ZWEI.TXT"},
+       {"Doppelter Dateiname oder Datei nicht gefunden"},
+       1},
+      {"REN SUB NEU",
+       {"DREI.DAT", "EINS.TXT", "NUR.TXT", "SUB/", "ZWEI.TXT"},
+       {"Doppelter Dateiname oder Datei nicht gefunden"},
+       5},
       // Several files onto one name: the first takes it, and REN stops.
-      {"REN *.TXT ALLE.TXT", {"ALLE.TXT", "DREI.DAT", "NUR.TXT", "SUB/", "ZWEI.TXT"},
-       {"Doppelter Dateiname oder Datei nicht gefunden"}, 5},
-      {"REN EINS.TXT SUB\\EINS.TXT", {"DREI.DAT", "EINS.TXT", "NUR.TXT", "SUB/", "ZWEI.TXT"},
-       {"Ung\xC3\xBCltiger Parameter - SUB\\EINS.TXT"}, 1},
-      {"REN EINS.TXT", {"DREI.DAT", "EINS.TXT", "NUR.TXT", "SUB/", "ZWEI.TXT"},
-       {"Erforderlicher Parameter fehlt"}, 1},
+      {"REN *.TXT ALLE.TXT",
+       {"ALLE.TXT", "DREI.DAT", "NUR.TXT", "SUB/", "ZWEI.TXT"},
+       {"Doppelter Dateiname oder Datei nicht gefunden"},
+       5},
+      {"REN EINS.TXT SUB\\EINS.TXT",
+       {"DREI.DAT", "EINS.TXT", "NUR.TXT", "SUB/", "ZWEI.TXT"},
+       {"Ung\xC3\xBCltiger Parameter - SUB\\EINS.TXT"},
+       1},
+      {"REN EINS.TXT", {"DREI.DAT", "EINS.TXT", "NUR.TXT", "SUB/", "ZWEI.TXT"}, {"Erforderlicher Parameter fehlt"}, 1},
   };
   for (const RenameCase& item : kCases) {
     SCOPED_TRACE(item.line);
@@ -142,7 +160,7 @@ TEST_F(FileCommands, RenGivesNewNamesInTheFileFolderPatternsIncluded) {
 
 struct FolderCase {
   const char* line;
-  bool sub_there;   // A:\SUB afterwards
+  bool sub_there;  // A:\SUB afterwards
   Names rows;
   int status;
 };
@@ -190,7 +208,8 @@ TEST_F(FileCommands, AWriteProtectedDriveChangesNothingAndSaysSo) {
 // What the README says for taking the kit off drive C: at the prompt.
 TEST_F(FileCommands, TheKitComesOffDriveCAtThePrompt) {
   write_host_file(c() / "KORVANTA.BAT", "@ECHO OFF\r\n");
-  for (const char* name : {"KORVANTA.EXE", "KORVANTA.OVL", "KORV_001.DAT"}) write_host_file(c() / "KORVANTA" / name, name);
+  for (const char* name : {"KORVANTA.EXE", "KORVANTA.OVL", "KORV_001.DAT"})
+    write_host_file(c() / "KORVANTA" / name, name);
   const ChildEnd files = line("DEL C:\\KORVANTA", "j Enter");
   EXPECT_EQ(files.status, 0) << files.transcript;
   const ChildEnd folder = line("RD C:\\KORVANTA");

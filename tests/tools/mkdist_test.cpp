@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "console/manifest.h"
+#include "tests/support/temp_folder.h"
 #include "tools/mkdist/dist_set.h"
 #include "tools/mkdist/text_files.h"
 #include "tools/picture/picture_decoder.h"
 #include "tools/picture/title_art.h"
-#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
@@ -105,10 +105,15 @@ TEST_F(MkdistTest, BatchFileStartsTheStarterFromItsFolder) {
 
 TEST_F(MkdistTest, TextFilesAreGermanInCodePage437WithCrLfLines) {
   const std::string dist = written_set();
-  struct TextCase { const char* name; std::string holds; };
+  struct TextCase {
+    const char* name;
+    std::string holds;
+  };
   const TextCase kCases[] = {
-      {"KORVANTA.TXT", "vollst\x84ndig"},   // "vollständig": ä 84h
-      {"BESTELL.TXT", "Stra\xE1" "e"},      // "Straße": ß E1h
+      {"KORVANTA.TXT", "vollst\x84ndig"},  // "vollständig": ä 84h
+      {"BESTELL.TXT",
+       "Stra\xE1"
+       "e"},  // "Straße": ß E1h
   };
   for (const TextCase& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -135,8 +140,10 @@ TEST_F(MkdistTest, CheckRejectsEachKindOfDamage) {
     const char* named;
   };
   const DamageCase kCases[] = {
-      {"starter one byte longer", [](auto& files) { find_file(files, "KORVANTA.EXE").bytes.push_back(0); }, "KORVANTA.EXE"},
-      {"module one byte shorter", [](auto& files) { find_file(files, "KORVANTA.OVL").bytes.pop_back(); }, "KORVANTA.OVL"},
+      {"starter one byte longer", [](auto& files) { find_file(files, "KORVANTA.EXE").bytes.push_back(0); },
+       "KORVANTA.EXE"},
+      {"module one byte shorter", [](auto& files) { find_file(files, "KORVANTA.OVL").bytes.pop_back(); },
+       "KORVANTA.OVL"},
       {"signature in lower case", [](auto& files) { find_file(files, "DEMO-1.KOR").bytes[0] = 'k'; }, "DEMO-1.KOR"},
       {"own name moved to offset 0",
        [](auto& files) {
@@ -147,7 +154,8 @@ TEST_F(MkdistTest, CheckRejectsEachKindOfDamage) {
        "KORV_003.DAT"},
       {"module missing",
        [](auto& files) {
-         files.erase(std::find_if(files.begin(), files.end(), [](const DistFile& f) { return f.name == "KORVANTA.OVL"; }));
+         files.erase(
+             std::find_if(files.begin(), files.end(), [](const DistFile& f) { return f.name == "KORVANTA.OVL"; }));
        },
        "KORVANTA.OVL"},
   };
@@ -165,7 +173,10 @@ TEST_F(MkdistTest, CheckRejectsEachKindOfDamage) {
 
 TEST(DistSpace, EachFileTakesWholeClusters) {
   const std::vector<DistFile> files = {{"A", Bytes(0)}, {"B", Bytes(1)}, {"C", Bytes(4096)}, {"D", Bytes(4097)}};
-  struct SpaceCase { uint64_t cluster_bytes; uint64_t space_bytes; };
+  struct SpaceCase {
+    uint64_t cluster_bytes;
+    uint64_t space_bytes;
+  };
   const SpaceCase kCases[] = {{1, 8194}, {512, 512 + 4096 + 4608}, {4096, 4096 + 4096 + 8192}};
   for (const SpaceCase& c : kCases) {
     EXPECT_EQ(space_in_clusters(files, c.cluster_bytes), c.space_bytes) << "clusters of " << c.cluster_bytes;
@@ -178,9 +189,12 @@ TEST(DistSpace, EachFileTakesWholeClusters) {
 // starter of up to 102400 bytes take 847872 bytes, the most whole clusters
 // within 850000.
 TEST(DistSpace, ASetTooLargeForTheInstallersCheckOrTheDisketteIsRefused) {
-  struct LimitCase { uint32_t starter_bytes; bool installs; bool fits_diskette; };
-  const LimitCase kCases[] = {
-      {66009, true, true}, {102400, true, true}, {102401, false, true}, {800000, false, false}};
+  struct LimitCase {
+    uint32_t starter_bytes;
+    bool installs;
+    bool fits_diskette;
+  };
+  const LimitCase kCases[] = {{66009, true, true}, {102400, true, true}, {102401, false, true}, {800000, false, false}};
   for (const LimitCase& c : kCases) {
     SCOPED_TRACE(c.starter_bytes);
     const Manifest manifest = make_manifest(c.starter_bytes);
@@ -209,9 +223,10 @@ TEST_F(MkdistTest, ModuleLeftOutOnlyWhenSaidSo) {
 
 TEST(TextFiles, CharactersOutsideTheTextsCodePageAndTooLongTextsAreRefused) {
   std::string bad;
-  EXPECT_FALSE(to_cp437_text("Preis 5 \u20AC", bad));   // €
+  EXPECT_FALSE(to_cp437_text("Preis 5 \u20AC", bad));  // €
   EXPECT_EQ(bad, "U+20AC");
-  EXPECT_EQ(to_cp437_text("Gr\u00FC\u00DFe\n", bad), std::optional<std::string>("Gr\x81\xE1" "e\r\n"));   // ü 81h, ß E1h
+  EXPECT_EQ(to_cp437_text("Gr\u00FC\u00DFe\n", bad), std::optional<std::string>("Gr\x81\xE1"
+                                                                                "e\r\n"));  // ü 81h, ß E1h
   EXPECT_FALSE(padded_text("zu lang", 6));
   const std::optional<Bytes> padded = padded_text("ab", 85);
   ASSERT_TRUE(padded);

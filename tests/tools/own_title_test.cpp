@@ -9,9 +9,9 @@
 #include <fstream>
 
 #include "platform/bios/vga_palette.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_pictures.h"
 #include "tools/picture/picture_encoder.h"
-#include "tests/support/temp_folder.h"
 
 namespace korvanta {
 namespace {
@@ -29,7 +29,10 @@ TEST(OwnTitle, AFlatPictureKeepsItsColoursAtTheFinestRendering) {
   EXPECT_EQ(title.rendering, Rendering::kErrorDiffusion);
   EXPECT_EQ(title.file.size(), kSecondTitleBytes);
   EXPECT_EQ(std::string(title.file.begin(), title.file.begin() + 12), "KORV_002.DAT");
-  struct Spot { int x, y; uint8_t colour; };
+  struct Spot {
+    int x, y;
+    uint8_t colour;
+  };
   constexpr Spot kSpots[] = {{10, 10, 1}, {500, 100, 14}, {200, 300, 15}, {400, 470, 2}, {639, 479, 2}};
   for (const auto& spot : kSpots) EXPECT_EQ(title.picture.at(spot.x, spot.y), spot.colour) << spot.x << "," << spot.y;
 }
@@ -37,8 +40,8 @@ TEST(OwnTitle, AFlatPictureKeepsItsColoursAtTheFinestRendering) {
 // A picture of another shape fills the width or the height, centred, the
 // rest black.
 TEST(OwnTitle, TheAspectIsKeptWithBlackBars) {
-  test_pictures::Picture wide = test_pictures::blank(100, 25);   // 4:1, shown 640x160
-  test_pictures::Picture tall = test_pictures::blank(30, 60);    // 1:2, shown 240x480
+  test_pictures::Picture wide = test_pictures::blank(100, 25);  // 4:1, shown 640x160
+  test_pictures::Picture tall = test_pictures::blank(30, 60);   // 1:2, shown 240x480
   for (auto* picture : {&wide, &tall}) {
     for (int y = 0; y < picture->height; ++y) {
       for (int x = 0; x < picture->width; ++x) picture->set(x, y, 0xFF, 0xFF, 0xFF);

@@ -17,9 +17,7 @@ using Bytes = std::vector<uint8_t>;
 
 std::unique_ptr<VgaState> blank_planes() { return std::make_unique<VgaState>(); }
 
-bool same_planes(const VgaState& a, const VgaState& b) {
-  return std::memcmp(a.planes, b.planes, sizeof a.planes) == 0;
-}
+bool same_planes(const VgaState& a, const VgaState& b) { return std::memcmp(a.planes, b.planes, sizeof a.planes) == 0; }
 
 std::string hex(const Bytes& bytes) {
   std::string text;
@@ -56,15 +54,15 @@ struct NaturalCase {
 
 TEST(PictureEncoder, NaturalCodesFollowTheRunRules) {
   const NaturalCase kCases[] = {
-      {{0xC0}, {0xC0}},                              // C0h is a literal, not a run
+      {{0xC0}, {0xC0}},  // C0h is a literal, not a run
       {{0xC0, 0xC0, 0xC0}, {0xC3, 0xC0}},
-      {{0xC1}, {0xC1, 0xC1}},                        // C1h-FFh only as runs of one
+      {{0xC1}, {0xC1, 0xC1}},  // C1h-FFh only as runs of one
       {{0xFF}, {0xC1, 0xFF}},
       {{0x00}, {0x00}},
       {{0x00, 0xAA, 0x00}, {0x00, 0xAA, 0x00}},
       {Bytes(63, 0xAA), {0xFF, 0xAA}},
-      {Bytes(64, 0x00), {0xFF, 0x00, 0x00}},         // 63 and a literal
-      {Bytes(64, 0xE0), {0xE0, 0xE0, 0xE0, 0xE0}},   // two runs of 32
+      {Bytes(64, 0x00), {0xFF, 0x00, 0x00}},        // 63 and a literal
+      {Bytes(64, 0xE0), {0xE0, 0xE0, 0xE0, 0xE0}},  // two runs of 32
       {Bytes(126, 0x11), {0xFF, 0x11, 0xFF, 0x11}},
   };
   for (const NaturalCase& c : kCases) {
@@ -103,13 +101,14 @@ TEST(PictureEncoder, GrownCodesStillDecodeToTheSameStream) {
 
 TEST(PictureEncoder, ByteC0hStaysALiteralInAFile) {
   ColourPicture picture;
-  picture.set(0, 0, 4);   // colour bit 2: plane 2, the first plane line
+  picture.set(0, 0, 4);  // colour bit 2: plane 2, the first plane line
   picture.set(1, 0, 4);
   const EncodedPicture encoded = encode_title_picture(picture, "KORV_001.DAT");
   ASSERT_TRUE(encoded.ok()) << encoded.error;
-  EXPECT_EQ(Bytes(encoded.file.begin(), encoded.file.begin() + 12), Bytes({'K', 'O', 'R', 'V', '_', '0', '0', '1', '.', 'D', 'A', 'T'}));
+  EXPECT_EQ(Bytes(encoded.file.begin(), encoded.file.begin() + 12),
+            Bytes({'K', 'O', 'R', 'V', '_', '0', '0', '1', '.', 'D', 'A', 'T'}));
   EXPECT_EQ(encoded.file[12], 0xC0);
-  EXPECT_EQ(encoded.file[13], 0xFF);   // then the zeros as runs of 63
+  EXPECT_EQ(encoded.file[13], 0xFF);  // then the zeros as runs of 63
   EXPECT_EQ(encoded.file[14], 0x00);
 }
 
@@ -141,7 +140,8 @@ TEST(PictureEncoder, RefusesSizesItCannotMeet) {
   EXPECT_EQ(small.minimal_file_bytes, minimal);
   EXPECT_NE(small.error.find(std::to_string(minimal)), std::string::npos) << small.error;
 
-  const EncodedPicture large = encode_title_picture(picture, "KORV_001.DAT", 12 + 2 * uint64_t{kPictureStreamBytes} + 1);
+  const EncodedPicture large =
+      encode_title_picture(picture, "KORV_001.DAT", 12 + 2 * uint64_t{kPictureStreamBytes} + 1);
   EXPECT_FALSE(large.ok());
 
   // All white: every plane byte is FFh, so every code is two bytes long.

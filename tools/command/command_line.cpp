@@ -53,7 +53,7 @@ struct ArgumentRule {
   CommandKind kind;
   size_t least;
   size_t most;
-  std::array<std::string_view, 4> switches;   // upper case; empty ones unused
+  std::array<std::string_view, 4> switches;  // upper case; empty ones unused
 };
 
 constexpr ArgumentRule kArgumentRules[] = {
@@ -82,8 +82,7 @@ std::string_view trim_blanks(std::string_view text) {
 
 // Takes every "<name", ">name" and ">>name" out of `line` (blanks allowed
 // after the sign); the last of each kind counts, as on DOS.
-std::string take_redirections(std::string_view line, Redirections& redirections,
-                              std::string& error) {
+std::string take_redirections(std::string_view line, Redirections& redirections, std::string& error) {
   std::string rest;
   size_t i = 0;
   while (i < line.size()) {
@@ -267,9 +266,7 @@ void classify(CommandLine& command) {
 
 }  // namespace
 
-bool has_wildcard(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
-}
+bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 bool ends_in_folder_mark(std::string_view path) {
   return !path.empty() && (path.back() == '\\' || path.back() == '/' || path.back() == ':');

@@ -15,8 +15,8 @@
 namespace korvanta {
 
 enum class CommandKind : uint8_t {
-  empty,             // nothing but blanks (or a lone '@')
-  rem,               // REM and batch labels (":NAME"): nothing happens
+  empty,  // nothing but blanks (or a lone '@')
+  rem,    // REM and batch labels (":NAME"): nothing happens
   echo,
   copy,
   change_directory,  // CD, CHDIR
@@ -30,7 +30,7 @@ enum class CommandKind : uint8_t {
   cls,
   ver,
   exit,
-  program,           // anything else: a .COM, .EXE or .BAT to find
+  program,  // anything else: a .COM, .EXE or .BAT to find
 };
 
 enum class EchoAction : uint8_t { show_state, turn_on, turn_off, write_text };
@@ -43,8 +43,8 @@ struct Redirections {
 
 struct CommandLine {
   CommandKind kind = CommandKind::empty;
-  bool silent = false;   // began with '@': a batch file does not echo it
-  std::string word;      // the command word as typed ("COPY", "C:", "..\\X.BAT")
+  bool silent = false;  // began with '@': a batch file does not echo it
+  std::string word;     // the command word as typed ("COPY", "C:", "..\\X.BAT")
   // What followed the word, redirections taken out, as a program receives
   // it in its command tail (leading blank kept).
   std::string tail;

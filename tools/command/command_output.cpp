@@ -2,10 +2,10 @@
 
 #include <span>
 
+#include "platform/bios/video.h"
 #include "platform/dos/dos_codes.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_string_output.h"
-#include "platform/bios/video.h"
 
 namespace korvanta {
 namespace {
@@ -34,8 +34,7 @@ FileOutput::~FileOutput() { dos_close(dos_, handle_); }
 
 void FileOutput::write(std::string_view bytes) {
   uint32_t count = 0;
-  dos_write(dos_, handle_,
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+  dos_write(dos_, handle_, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
             count);
 }
 

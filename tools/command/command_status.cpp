@@ -10,13 +10,16 @@ CommandStatus CommandStatus::disk_full() { return CommandStatus(extended_error::
 
 CommandStatus CommandStatus::of_dos_code(const DosState& dos, uint16_t code) {
   switch (code) {
-    case dos_code::kOk: return success();
+    case dos_code::kOk:
+      return success();
     case dos_code::kFileNotFound:
-    case dos_code::kPathNotFound: return failure();
+    case dos_code::kPathNotFound:
+      return failure();
     case dos_code::kFailOnCritical:
-      return CommandStatus(extended_error::of_critical(
-          remembered_critical_error(dos).value_or(critical_code::kGeneralFailure)));
-    default: return CommandStatus(code);
+      return CommandStatus(
+          extended_error::of_critical(remembered_critical_error(dos).value_or(critical_code::kGeneralFailure)));
+    default:
+      return CommandStatus(code);
   }
 }
 

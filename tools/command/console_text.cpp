@@ -15,7 +15,7 @@ std::optional<std::string> read_console_text(KeyInput& keys, CommandOutput& scre
   size_t line_start = 0;
   for (;;) {
     const std::string key = keys.read_key();
-    if (key.size() != 1) continue;   // none yet, or a key without a character
+    if (key.size() != 1) continue;  // none yet, or a key without a character
     const char c = key[0];
     if (c == kCtrlZ) {
       screen.write("^Z\r\n");

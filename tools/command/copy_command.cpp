@@ -136,7 +136,8 @@ class FileCopy {
   CommandStatus give_up(uint16_t output, uint16_t code = dos_code::kOk) {
     // Read before the copy goes, which could meet a device error of its own.
     const std::string why = code == dos_code::kOk ? std::string() : dos_failure_message(dos_, code);
-    const CommandStatus status = code == dos_code::kOk ? CommandStatus::failure() : CommandStatus::of_dos_code(dos_, code);
+    const CommandStatus status =
+        code == dos_code::kOk ? CommandStatus::failure() : CommandStatus::of_dos_code(dos_, code);
     dos_abandon_replacement(dos_, replacements_, output);
     if (!why.empty()) screen_.line(why);
     return status;
@@ -160,9 +161,9 @@ class FileCopy {
 
 // The files a COPY takes: each by its own name in one folder.
 struct CopySources {
-  std::string prefix;              // the folder as the source named it: "C:\KORVANTA\", "C:", ""
+  std::string prefix;  // the folder as the source named it: "C:\KORVANTA\", "C:", ""
   std::vector<std::string> names;
-  bool several = false;            // a pattern or a folder: each name is listed as it is copied
+  bool several = false;  // a pattern or a folder: each name is listed as it is copied
 };
 
 // The source as a file, a folder's files or a pattern's; a failure when it

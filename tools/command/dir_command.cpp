@@ -49,8 +49,7 @@ std::string entry_row(const DosDirEntry& entry) {
   row += entry.info.is_folder ? std::string("<DIR>    ") : right_aligned(entry.info.size_bytes, 9);
   const unsigned date = entry.info.dos_date;
   const unsigned time = entry.info.dos_time;
-  row += " " + two_digits(date & 31) + "." + two_digits(date >> 5 & 15) + "." +
-         two_digits((1980 + (date >> 9)) % 100);
+  row += " " + two_digits(date & 31) + "." + two_digits(date >> 5 & 15) + "." + two_digits((1980 + (date >> 9)) % 100);
   row += "  " + two_digits(time >> 11) + ":" + two_digits(time >> 5 & 63);
   return row;
 }
@@ -75,8 +74,8 @@ std::string pattern_of(DosState& dos, std::string_view path) {
 
 }  // namespace
 
-CommandStatus run_dir(DosState& dos, std::string_view path, const DirOptions& options,
-                      CommandOutput& report, CommandOutput& screen) {
+CommandStatus run_dir(DosState& dos, std::string_view path, const DirOptions& options, CommandOutput& report,
+                      CommandOutput& screen) {
   const std::string pattern = pattern_of(dos, path);
   DosPathParts parts;
   uint16_t code = parse_dos_path(dos, pattern, parts, true);
@@ -132,8 +131,7 @@ CommandStatus run_dir(DosState& dos, std::string_view path, const DirOptions& op
               right_aligned(total_bytes, 12) + std::string(message::kBytesSuffix));
   const FreeSpaceReply space = dos_free_space(dos, static_cast<uint8_t>(parts.drive + 1));
   if (space.sectors_per_cluster != 0xFFFF) {
-    const uint64_t free_bytes = uint64_t{space.sectors_per_cluster} * space.free_clusters *
-                                space.bytes_per_sector;
+    const uint64_t free_bytes = uint64_t{space.sectors_per_cluster} * space.free_clusters * space.bytes_per_sector;
     report.line(right_aligned(free_bytes, 31) + std::string(message::kBytesFreeSuffix));
   }
   return CommandStatus::success();

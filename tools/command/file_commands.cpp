@@ -17,7 +17,7 @@ namespace korvanta {
 namespace {
 
 constexpr size_t kBaseChars = 8;
-constexpr size_t kNameChars = 11;   // name and extension, without the dot
+constexpr size_t kNameChars = 11;  // name and extension, without the dot
 
 // The pattern a DEL or REN argument stands for; a folder means its files.
 std::string pattern_of(DosState& dos, std::string_view path) {
@@ -124,7 +124,7 @@ CommandStatus run_delete(DosState& dos, std::string_view path, KeyInput& keys, C
   CommandStatus status = CommandStatus::success();
   for (const auto& name : names) {
     const uint16_t deleted = dos_delete_file(dos, std::string(prefix) + name);
-    if (deleted == dos_code::kOk || deleted == dos_code::kFileNotFound) continue;   // gone meanwhile
+    if (deleted == dos_code::kOk || deleted == dos_code::kFileNotFound) continue;  // gone meanwhile
     // A device error holds for every file of the drive: said once.
     if (deleted == dos_code::kFailOnCritical) return report_failure(dos, deleted, screen);
     screen.line(dos_failure_message(dos, deleted) + std::string(message::kNameSeparator) + name);
@@ -148,7 +148,8 @@ CommandStatus run_rename(DosState& dos, std::string_view path, std::string_view 
     }
   } else {
     DosPathParts parts;
-    if (uint16_t code = parse_dos_path(dos, path, parts); code != dos_code::kOk) return rename_failed(dos, code, screen);
+    if (uint16_t code = parse_dos_path(dos, path, parts); code != dos_code::kOk)
+      return rename_failed(dos, code, screen);
     names.push_back(parts.leaf);
   }
   if (names.empty()) return rename_failed(dos, dos_code::kFileNotFound, screen);

@@ -13,7 +13,7 @@
 namespace korvanta {
 namespace {
 
-constexpr uint8_t kCtrlZ = 0x1A;   // DOS's end-of-text mark
+constexpr uint8_t kCtrlZ = 0x1A;  // DOS's end-of-text mark
 constexpr size_t kTypeChunkBytes = 4096;
 
 bool is_mapped(const DosState& dos, uint8_t drive) {
@@ -36,8 +36,7 @@ std::string current_folder_text(const DosState& dos, uint8_t drive) {
   return text;
 }
 
-CommandStatus run_change_directory(DosState& dos, std::string_view path, CommandOutput& report,
-                                   CommandOutput& screen) {
+CommandStatus run_change_directory(DosState& dos, std::string_view path, CommandOutput& report, CommandOutput& screen) {
   const int drive = path.empty() ? dos.current_drive : bare_drive(path);
   if (path.empty() || drive >= 0) {
     if (drive < 0 || !is_mapped(dos, static_cast<uint8_t>(drive))) {
@@ -81,8 +80,7 @@ CommandStatus run_remove_directory(DosState& dos, std::string_view path, Command
 
 CommandStatus run_type(DosState& dos, std::string_view path, CommandOutput& report, CommandOutput& screen) {
   uint16_t handle = 0;
-  uint16_t code = has_wildcard(path) ? dos_code::kFileNotFound
-                                     : dos_open(dos, path, DosAccess::read, handle);
+  uint16_t code = has_wildcard(path) ? dos_code::kFileNotFound : dos_open(dos, path, DosAccess::read, handle);
   if (code != dos_code::kOk) return report_not_found(dos, code, path, screen);
   std::vector<uint8_t> buffer(kTypeChunkBytes);
   bool ended = false;

@@ -19,8 +19,7 @@ std::string current_folder_text(const DosState& dos, uint8_t drive);
 
 // CD alone shows the current folder, CD X: that of drive X, CD PATH makes
 // PATH the current folder of the drive it names.
-CommandStatus run_change_directory(DosState& dos, std::string_view path, CommandOutput& report,
-                                   CommandOutput& screen);
+CommandStatus run_change_directory(DosState& dos, std::string_view path, CommandOutput& report, CommandOutput& screen);
 
 // "C:": makes a mapped drive the current drive.
 CommandStatus run_change_drive(DosState& dos, char drive_letter, CommandOutput& screen);
@@ -33,16 +32,16 @@ CommandStatus run_make_directory(DosState& dos, std::string_view path, CommandOu
 CommandStatus run_remove_directory(DosState& dos, std::string_view path, CommandOutput& screen);
 
 struct DirOptions {
-  bool wide = false;                    // /W: five names a row
-  bool pause = false;                   // /P: waits after each screen
-  std::function<void()> wait_for_key;   // for /P: shows nothing, waits for a key
+  bool wide = false;                   // /W: five names a row
+  bool pause = false;                  // /P: waits after each screen
+  std::function<void()> wait_for_key;  // for /P: shows nothing, waits for a key
 };
 
 // DIR [PATH]: the matching names with sizes and dates, the count and the
 // free space. A folder lists its contents; a name without an extension
 // stands for every extension.
-CommandStatus run_dir(DosState& dos, std::string_view path, const DirOptions& options,
-                      CommandOutput& report, CommandOutput& screen);
+CommandStatus run_dir(DosState& dos, std::string_view path, const DirOptions& options, CommandOutput& report,
+                      CommandOutput& screen);
 
 // TYPE FILE: the file's bytes up to its end or its first Ctrl-Z.
 CommandStatus run_type(DosState& dos, std::string_view path, CommandOutput& report, CommandOutput& screen);

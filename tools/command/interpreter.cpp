@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/bios/keyboard.h"
+#include "platform/bios/video.h"
+#include "platform/cp437.h"
 #include "platform/dos/dos_codes.h"
 #include "platform/dos/dos_environment.h"
 #include "platform/dos/dos_exec.h"
-#include "platform/cp437.h"
 #include "platform/dos/dos_files.h"
-#include "platform/bios/keyboard.h"
-#include "platform/bios/video.h"
 #include "tools/command/batch_text.h"
 #include "tools/command/copy_command.h"
 #include "tools/command/dos_messages.h"
@@ -24,7 +24,7 @@ namespace korvanta {
 namespace {
 
 constexpr char kCtrlC = 0x03;
-constexpr uint16_t kCtrlBreakWord = 0x0000;   // the BIOS stores Ctrl-Break so
+constexpr uint16_t kCtrlBreakWord = 0x0000;  // the BIOS stores Ctrl-Break so
 // A batch file is read whole; one bigger than this (1 MiB) is refused whole.
 constexpr uint32_t kBatchMostBytes = 1 << 20;
 
@@ -62,12 +62,14 @@ std::string version_text(const MachineSettings& settings) {
 }  // namespace
 
 Interpreter::Interpreter(Machine& machine, KeyInput& keys, ModuleSupport modules)
-    : machine_(machine), dos_(machine.state().dos), context_(machine), keys_(keys), modules_(std::move(modules)),
+    : machine_(machine),
+      dos_(machine.state().dos),
+      context_(machine),
+      keys_(keys),
+      modules_(std::move(modules)),
       screen_(machine) {}
 
-bool Interpreter::run_line(std::string_view line) {
-  return run_parsed(parse_command_line(line), nullptr);
-}
+bool Interpreter::run_line(std::string_view line) { return run_parsed(parse_command_line(line), nullptr); }
 
 void Interpreter::run_prompt() {
   for (;;) {
@@ -102,8 +104,8 @@ bool Interpreter::run_parsed(const CommandLine& command, Batch* batch) {
   std::unique_ptr<CommandOutput> redirected;
   CommandOutput* report = &screen_;
   if (!command.redirections.output.empty()) {
-    const uint16_t code = open_redirection(machine_, dos_, command.redirections.output,
-                                           command.redirections.append, redirected);
+    const uint16_t code =
+        open_redirection(machine_, dos_, command.redirections.output, command.redirections.append, redirected);
     if (code != dos_code::kOk) {
       exit_code_ = report_failure(dos_, code, screen_).exit_status();
       return true;
@@ -118,15 +120,23 @@ CommandStatus Interpreter::run_internal(const CommandLine& command, CommandOutpu
   switch (command.kind) {
     case CommandKind::echo:
       switch (command.echo_action) {
-        case EchoAction::turn_on: echo_ = true; break;
-        case EchoAction::turn_off: echo_ = false; break;
-        case EchoAction::show_state: report.line(echo_ ? message::kEchoIsOn : message::kEchoIsOff); break;
-        case EchoAction::write_text: report.line(command.echo_text); break;
+        case EchoAction::turn_on:
+          echo_ = true;
+          break;
+        case EchoAction::turn_off:
+          echo_ = false;
+          break;
+        case EchoAction::show_state:
+          report.line(echo_ ? message::kEchoIsOn : message::kEchoIsOff);
+          break;
+        case EchoAction::write_text:
+          report.line(command.echo_text);
+          break;
       }
       return CommandStatus::success();
     case CommandKind::copy:
-      return run_copy(dos_, context_.replacements, command.arguments[0], argument_or_empty(command, 1), report,
-                      screen_, keys_);
+      return run_copy(dos_, context_.replacements, command.arguments[0], argument_or_empty(command, 1), report, screen_,
+                      keys_);
     case CommandKind::change_directory:
       return run_change_directory(dos_, argument_or_empty(command, 0), report, screen_);
     case CommandKind::dir: {
@@ -236,7 +246,7 @@ bool Interpreter::load_batch(const std::string& dos_path, std::string_view tail,
     code = dos_read(dos_, handle, buffer, got);
     if (code != dos_code::kOk || got == 0) break;
     text.append(reinterpret_cast<const char*>(buffer.data()), got);
-    too_big = text.size() > kBatchMostBytes;   // it grew while being read
+    too_big = text.size() > kBatchMostBytes;  // it grew while being read
   }
   dos_close(dos_, handle);
   if (code != dos_code::kOk) {
@@ -254,9 +264,7 @@ bool Interpreter::load_batch(const std::string& dos_path, std::string_view tail,
 }
 
 bool Interpreter::run_batch(Batch batch) {
-  const VariableLookup environment = [this](std::string_view name) {
-    return environment_value(name);
-  };
+  const VariableLookup environment = [this](std::string_view name) { return environment_value(name); };
   Batch current = std::move(batch);
   for (;;) {
     chained_ = false;
@@ -279,9 +287,7 @@ bool Interpreter::run_batch(Batch batch) {
 
 bool Interpreter::break_pending() {
   Keyboard keyboard(machine_);
-  const auto is_break_key = [](KeyStroke key) {
-    return key.character == kCtrlC || key.word() == kCtrlBreakWord;
-  };
+  const auto is_break_key = [](KeyStroke key) { return key.character == kCtrlC || key.word() == kCtrlBreakWord; };
   // A break the frontend posted, or, as DOS looks at the next key, a Ctrl-C
   // that a terminal stored as a character.
   const bool posted = keyboard.take_break() != 0;
@@ -308,9 +314,7 @@ bool Interpreter::ask_end_of_batch() {
   }
 }
 
-std::string Interpreter::prompt_text() const {
-  return current_folder_text(dos_, dos_.current_drive) + ">";
-}
+std::string Interpreter::prompt_text() const { return current_folder_text(dos_, dos_.current_drive) + ">"; }
 
 // DOS keeps the names of its variables in upper case.
 std::string Interpreter::environment_value(std::string_view name) const {

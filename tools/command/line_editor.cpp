@@ -22,7 +22,7 @@ std::string read_command_line(KeyInput& keys, CommandOutput& screen) {
   std::string line;
   for (;;) {
     const std::string key = next_key(keys);
-    if (key.size() != 1) continue;   // no character: a function or cursor key
+    if (key.size() != 1) continue;  // no character: a function or cursor key
     const char c = key[0];
     if (c == kCarriageReturn) {
       screen.write("\r\n");

@@ -13,8 +13,7 @@ namespace korvanta {
 namespace {
 
 bool has_module_magic(std::span<const uint8_t> header) {
-  return header.size() >= kModuleMagic.size() &&
-         std::equal(kModuleMagic.begin(), kModuleMagic.end(), header.begin());
+  return header.size() >= kModuleMagic.size() && std::equal(kModuleMagic.begin(), kModuleMagic.end(), header.begin());
 }
 
 // What DOS's exec answers for the hand-over's refusal of a module: the
@@ -47,8 +46,8 @@ uint16_t dos_code_of_refusal(uint16_t error_number) {
 
 // DOS weighs a module against the machine it has; the "87" variable is a
 // program runtime's override, not the loader's.
-uint16_t start_module(Machine& machine, const std::string& dos_path, std::string_view tail,
-                      int& exit_status, int* stop_signal) {
+uint16_t start_module(Machine& machine, const std::string& dos_path, std::string_view tail, int& exit_status,
+                      int* stop_signal) {
   exit_status = 0;
   std::optional<ModuleProgram> program;
   try {

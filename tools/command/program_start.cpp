@@ -31,17 +31,19 @@ ProgramKind kind_of_host_file(const std::string& host_path, const ModuleSupport&
   if (got <= 0) return ProgramKind::not_runnable;
   const std::span<const uint8_t> bytes(header.data(), static_cast<size_t>(got));
   if (modules.recognizes && modules.recognizes(bytes)) return ProgramKind::program_module;
-  const bool elf = bytes.size() >= 4 && std::memcmp(bytes.data(), "\x7F" "ELF", 4) == 0;
+  const bool elf = bytes.size() >= 4 && std::memcmp(bytes.data(),
+                                                    "\x7F"
+                                                    "ELF",
+                                                    4) == 0;
   const bool script = bytes.size() >= 2 && bytes[0] == '#' && bytes[1] == '!';
   if ((elf || script) && (info.st_mode & S_IXUSR) != 0) return ProgramKind::host_executable;
   return ProgramKind::not_runnable;
 }
 
-bool try_candidate(DosState& dos, const std::string& dos_path, std::string_view extension,
-                   const ModuleSupport& modules, FoundProgram& found) {
+bool try_candidate(DosState& dos, const std::string& dos_path, std::string_view extension, const ModuleSupport& modules,
+                   FoundProgram& found) {
   DosFileInfo info;
-  if (dos_file_info(dos, dos_path, info) != dos_code::kOk || info.is_folder ||
-      info.device != DosDevice::none) {
+  if (dos_file_info(dos, dos_path, info) != dos_code::kOk || info.is_folder || info.device != DosDevice::none) {
     return false;
   }
   std::string host_path;
@@ -54,8 +56,7 @@ bool try_candidate(DosState& dos, const std::string& dos_path, std::string_view 
 
 }  // namespace
 
-bool find_program(DosState& dos, std::string_view word, const ModuleSupport& modules,
-                  FoundProgram& found) {
+bool find_program(DosState& dos, std::string_view word, const ModuleSupport& modules, FoundProgram& found) {
   const size_t name_start = word.find_last_of("\\/:") + 1;
   const size_t dot = word.find('.', name_start);
   if (name_start >= word.size()) return false;

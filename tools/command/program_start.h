@@ -15,14 +15,14 @@
 namespace korvanta {
 
 enum class ProgramKind : uint8_t {
-  batch,             // .BAT: the interpreter reads it line by line
-  host_executable,   // ELF or "#!" script with the owner's execute bit
-  program_module,    // the project's own program format
-  not_runnable,      // a real DOS binary, or a host file without execute bit
+  batch,            // .BAT: the interpreter reads it line by line
+  host_executable,  // ELF or "#!" script with the owner's execute bit
+  program_module,   // the project's own program format
+  not_runnable,     // a real DOS binary, or a host file without execute bit
 };
 
 struct FoundProgram {
-  std::string dos_path;    // as it was found: "KORVANTA.BAT", "C:\KORVANTA\KORVANTA.EXE"
+  std::string dos_path;  // as it was found: "KORVANTA.BAT", "C:\KORVANTA\KORVANTA.EXE"
   std::string host_path;
   ProgramKind kind = ProgramKind::not_runnable;
 };
@@ -36,8 +36,8 @@ struct ModuleSupport {
   // it, as dos_execute runs a host program: 0 with its exit status, or the
   // DOS code of a start that failed (11 a module this machine refuses, 8 one
   // that needs more memory than is free); `stop_signal` as dos_execute's.
-  std::function<uint16_t(Machine& machine, const std::string& dos_path, std::string_view tail,
-                         int& exit_status, int* stop_signal)>
+  std::function<uint16_t(Machine& machine, const std::string& dos_path, std::string_view tail, int& exit_status,
+                         int* stop_signal)>
       start;
 };
 
@@ -45,7 +45,6 @@ struct ModuleSupport {
 // current folder: with an extension (.COM, .EXE or .BAT only) that file,
 // without one NAME.COM, NAME.EXE and NAME.BAT in this order. False when
 // none exists.
-bool find_program(DosState& dos, std::string_view word, const ModuleSupport& modules,
-                  FoundProgram& found);
+bool find_program(DosState& dos, std::string_view word, const ModuleSupport& modules, FoundProgram& found);
 
 }  // namespace korvanta

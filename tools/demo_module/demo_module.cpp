@@ -20,26 +20,32 @@ namespace korvanta {
 namespace {
 
 // "Übergabe an das Hauptmodul" (Ü 9Ah)
-constexpr std::string_view kTitle = " \x9A" "bergabe an das Hauptmodul ";
+constexpr std::string_view kTitle =
+    " \x9A"
+    "bergabe an das Hauptmodul ";
 // "Übergabeblock des Starters:" (Ü 9Ah)
-constexpr std::string_view kHeading = "\x9A" "bergabeblock des Starters:";
+constexpr std::string_view kHeading =
+    "\x9A"
+    "bergabeblock des Starters:";
 // "Bitte eine Taste drücken" (ü 81h)
-constexpr std::string_view kPrompt = "Bitte eine Taste dr\x81" "cken";
+constexpr std::string_view kPrompt =
+    "Bitte eine Taste dr\x81"
+    "cken";
 
-constexpr char kTopLeft = '\xC9';       // ╔
-constexpr char kTopRight = '\xBB';      // ╗
-constexpr char kBottomLeft = '\xC8';    // ╚
-constexpr char kBottomRight = '\xBC';   // ╝
-constexpr char kDoubleBar = '\xCD';     // ═
-constexpr char kDoubleSide = '\xBA';    // ║
-constexpr char kSingleBar = '\xC4';     // ─
+constexpr char kTopLeft = '\xC9';         // ╔
+constexpr char kTopRight = '\xBB';        // ╗
+constexpr char kBottomLeft = '\xC8';      // ╚
+constexpr char kBottomRight = '\xBC';     // ╝
+constexpr char kDoubleBar = '\xCD';       // ═
+constexpr char kDoubleSide = '\xBA';      // ║
+constexpr char kSingleBar = '\xC4';       // ─
 constexpr char kSeparatorLeft = '\xC7';   // ╟
 constexpr char kSeparatorRight = '\xB6';  // ╢
 
 constexpr int kFrameTop = 3;
 constexpr int kFrameBottom = 22;
 constexpr int kFrameLeft = 16;
-constexpr int kFrameInside = 48;        // columns 17-64
+constexpr int kFrameInside = 48;  // columns 17-64
 constexpr int kHeadingRow = 5;
 constexpr int kFirstFieldRow = 7;
 constexpr int kFieldColumn = 22;
@@ -82,8 +88,7 @@ void wait_for_key(KeyInput& keys) {
 // The text mode through the BIOS, before the console starts: the module's
 // console then begins in it, so its end leaves the block screen standing.
 void switch_to_text_mode(Machine& machine) {
-  const uint8_t mode = adapter_is_monochrome(machine.settings().adapter) ? kVideoModeTextMono
-                                                                         : kVideoModeTextGrey80;
+  const uint8_t mode = adapter_is_monochrome(machine.settings().adapter) ? kVideoModeTextMono : kVideoModeTextGrey80;
   InterruptCalls calls(machine);
   calls.set_register(kCellAx, function_ax(video_function::kSetMode, mode));
   calls.call_interrupt(kVectorVideo);
@@ -97,15 +102,14 @@ void write_at(TextConsole& text, int row, int column, std::string_view line, int
 
 void draw_frame(TextConsole& text) {
   const std::string inside(kFrameInside, ' ');
-  write_at(text, kFrameTop, kFrameLeft,
-           kTopLeft + std::string(kFrameInside, kDoubleBar) + kTopRight, kFrameColour);
+  write_at(text, kFrameTop, kFrameLeft, kTopLeft + std::string(kFrameInside, kDoubleBar) + kTopRight, kFrameColour);
   for (int row = kFrameTop + 1; row < kFrameBottom; ++row) {
     write_at(text, row, kFrameLeft, kDoubleSide + inside + kDoubleSide, kFrameColour);
   }
-  write_at(text, kSeparatorRow, kFrameLeft,
-           kSeparatorLeft + std::string(kFrameInside, kSingleBar) + kSeparatorRight, kFrameColour);
-  write_at(text, kFrameBottom, kFrameLeft,
-           kBottomLeft + std::string(kFrameInside, kDoubleBar) + kBottomRight, kFrameColour);
+  write_at(text, kSeparatorRow, kFrameLeft, kSeparatorLeft + std::string(kFrameInside, kSingleBar) + kSeparatorRight,
+           kFrameColour);
+  write_at(text, kFrameBottom, kFrameLeft, kBottomLeft + std::string(kFrameInside, kDoubleBar) + kBottomRight,
+           kFrameColour);
   const int title_column = kFrameLeft + 1 + (kFrameInside - static_cast<int>(kTitle.size())) / 2;
   write_at(text, kFrameTop, title_column, kTitle, kTitleColour);
 }
@@ -118,8 +122,7 @@ void show_block(Console& console) {
   write_at(text, kHeadingRow, kFrameLeft + 3, kHeading, kTextColour);
   int row = kFirstFieldRow;
   for (const BlockField& field : kFields) {
-    const std::string line = std::string(field.name) + " = " +
-                             std::to_string(field_value(console.machine(), field));
+    const std::string line = std::string(field.name) + " = " + std::to_string(field_value(console.machine(), field));
     write_at(text, row++, kFieldColumn, line, kTextColour);
   }
   const int prompt_column = kFrameLeft + 1 + (kFrameInside - static_cast<int>(kPrompt.size())) / 2;

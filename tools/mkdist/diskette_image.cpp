@@ -23,44 +23,45 @@ constexpr uint32_t kRootEntries = 224;
 constexpr uint32_t kEntryBytes = 32;
 constexpr uint32_t kRootSectors = kRootEntries * kEntryBytes / kSectorBytes;
 constexpr uint32_t kFirstDataSector = kReservedSectors + kFatCount * kSectorsPerFat + kRootSectors;
-constexpr uint32_t kClusters = kTotalSectors - kFirstDataSector;   // one sector each: 2847
-constexpr uint8_t kMediaId = 0xF0;                                 // a 3.5" 1.44 MB diskette
+constexpr uint32_t kClusters = kTotalSectors - kFirstDataSector;  // one sector each: 2847
+constexpr uint8_t kMediaId = 0xF0;                                // a 3.5" 1.44 MB diskette
 constexpr uint16_t kSectorsPerTrack = 18;
 constexpr uint16_t kHeads = 2;
 constexpr uint8_t kExtendedBootSignature = 0x29;
 constexpr uint8_t kAttributeVolumeLabel = 0x08;
 constexpr uint8_t kAttributeArchive = 0x20;
 constexpr uint16_t kEndOfChain = 0xFFF;
-constexpr const char kLabel[] = "KORVANTA   ";   // 11 bytes, blank-padded
+constexpr const char kLabel[] = "KORVANTA   ";  // 11 bytes, blank-padded
 constexpr uint32_t kBootCodeOffset = 0x3E;
 
 // Started by a PC that boots from the diskette: says it holds no system,
 // waits for a key and asks the BIOS to boot again (INT 19h). Loaded at
 // 0000:7C00; the message follows the code.
 constexpr uint8_t kBootCode[] = {
-    0xFA,                    // cli
-    0x31, 0xC0,              // xor ax, ax
-    0x8E, 0xD8,              // mov ds, ax
-    0x8E, 0xD0,              // mov ss, ax
-    0xBC, 0x00, 0x7C,        // mov sp, 7C00h
-    0xFB,                    // sti
-    0xBE, 0x60, 0x7C,        // mov si, 7C60h: the message
-    0xAC,                    // next: lodsb
-    0x84, 0xC0,              // test al, al
-    0x74, 0x09,              // jz wait
-    0xB4, 0x0E,              // mov ah, 0Eh: write the character
-    0xBB, 0x07, 0x00,        // mov bx, 0007h
-    0xCD, 0x10,              // int 10h
-    0xEB, 0xF2,              // jmp next
-    0x31, 0xC0,              // wait: xor ax, ax
-    0xCD, 0x16,              // int 16h: read a key
-    0xCD, 0x19,              // int 19h: boot again
+    0xFA,              // cli
+    0x31, 0xC0,        // xor ax, ax
+    0x8E, 0xD8,        // mov ds, ax
+    0x8E, 0xD0,        // mov ss, ax
+    0xBC, 0x00, 0x7C,  // mov sp, 7C00h
+    0xFB,              // sti
+    0xBE, 0x60, 0x7C,  // mov si, 7C60h: the message
+    0xAC,              // next: lodsb
+    0x84, 0xC0,        // test al, al
+    0x74, 0x09,        // jz wait
+    0xB4, 0x0E,        // mov ah, 0Eh: write the character
+    0xBB, 0x07, 0x00,  // mov bx, 0007h
+    0xCD, 0x10,        // int 10h
+    0xEB, 0xF2,        // jmp next
+    0x31, 0xC0,        // wait: xor ax, ax
+    0xCD, 0x16,        // int 16h: read a key
+    0xCD, 0x19,        // int 19h: boot again
 };
 static_assert(kBootCodeOffset + sizeof kBootCode == 0x60);
 // German in code page 437 (ü is 81h).
 constexpr char kBootMessage[] =
     "\r\nKORVANTA-Distribution: keine Systemdiskette.\r\n"
-    "Diskette entnehmen und eine Taste dr\x81" "cken.\r\n";
+    "Diskette entnehmen und eine Taste dr\x81"
+    "cken.\r\n";
 
 void put16(std::vector<uint8_t>& image, size_t at, uint16_t value) {
   image[at] = static_cast<uint8_t>(value);
@@ -111,8 +112,8 @@ DosStamp dos_stamp(std::time_t stamp) {
           static_cast<uint16_t>(utc.tm_hour << 11 | utc.tm_min << 5 | utc.tm_sec / 2)};
 }
 
-void put_entry(std::vector<uint8_t>& image, size_t at, const std::string& name11, uint8_t attributes,
-               DosStamp stamp, uint16_t first_cluster, uint32_t size) {
+void put_entry(std::vector<uint8_t>& image, size_t at, const std::string& name11, uint8_t attributes, DosStamp stamp,
+               uint16_t first_cluster, uint32_t size) {
   std::copy(name11.begin(), name11.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
   image[at + 11] = attributes;
   put16(image, at + 22, stamp.time);
@@ -122,11 +123,11 @@ void put_entry(std::vector<uint8_t>& image, size_t at, const std::string& name11
 }
 
 void write_boot_sector(std::vector<uint8_t>& image, DosStamp stamp) {
-  const uint8_t jump[] = {0xEB, 0x3C, 0x90};   // to the boot code at 3Eh
+  const uint8_t jump[] = {0xEB, 0x3C, 0x90};  // to the boot code at 3Eh
   std::copy(std::begin(jump), std::end(jump), image.begin());
   std::memcpy(&image[3], "KORVANTA", 8);
   put16(image, 11, kSectorBytes);
-  image[13] = 1;   // sectors per cluster
+  image[13] = 1;  // sectors per cluster
   put16(image, 14, kReservedSectors);
   image[16] = kFatCount;
   put16(image, 17, kRootEntries);
@@ -135,9 +136,9 @@ void write_boot_sector(std::vector<uint8_t>& image, DosStamp stamp) {
   put16(image, 22, kSectorsPerFat);
   put16(image, 24, kSectorsPerTrack);
   put16(image, 26, kHeads);
-  image[36] = 0x00;   // drive number: the first diskette drive
+  image[36] = 0x00;  // drive number: the first diskette drive
   image[38] = kExtendedBootSignature;
-  put32(image, 39, uint32_t{stamp.date} << 16 | stamp.time);   // the serial number: the date and the time
+  put32(image, 39, uint32_t{stamp.date} << 16 | stamp.time);  // the serial number: the date and the time
   std::memcpy(&image[43], kLabel, 11);
   std::memcpy(&image[54], "FAT12   ", 8);
   std::copy(std::begin(kBootCode), std::end(kBootCode), image.begin() + kBootCodeOffset);

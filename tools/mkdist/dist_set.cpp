@@ -22,8 +22,7 @@ constexpr std::string_view kReadmeName = "KORVANTA.TXT";
 constexpr std::string_view kOrderFormName = "BESTELL.TXT";
 constexpr std::string_view kBatchName = "KORVANTA.BAT";
 
-std::optional<std::vector<uint8_t>> text_file(std::string_view utf8, const ManifestEntry& entry,
-                                              std::string& error) {
+std::optional<std::vector<uint8_t>> text_file(std::string_view utf8, const ManifestEntry& entry, std::string& error) {
   std::string bad;
   const std::optional<std::string> text = to_cp437_text(utf8, bad);
   if (!text) {
@@ -109,7 +108,7 @@ std::optional<std::vector<DistFile>> make_dist_set(const Manifest& manifest, con
   for (const ManifestEntry& entry : manifest) {
     std::optional<std::vector<uint8_t>> bytes = file_content(entry, inputs, error);
     if (!error.empty()) return std::nullopt;
-    if (!bytes) continue;   // the module, when none was given
+    if (!bytes) continue;  // the module, when none was given
     files.push_back({std::string(entry.name), std::move(*bytes)});
   }
   return files;
@@ -145,7 +144,8 @@ std::vector<std::string> check_dist_set(const Manifest& manifest, const std::vec
     }
   }
   for (const DistFile& file : files) {
-    auto entry = std::find_if(manifest.begin(), manifest.end(), [&](const ManifestEntry& e) { return e.name == file.name; });
+    auto entry =
+        std::find_if(manifest.begin(), manifest.end(), [&](const ManifestEntry& e) { return e.name == file.name; });
     if (entry == manifest.end()) problems.push_back(check_line(file.name, "is not a file of the manifest"));
   }
   const uint64_t installed = space_in_clusters(files, kInstallClusterBytes);
@@ -156,8 +156,8 @@ std::vector<std::string> check_dist_set(const Manifest& manifest, const std::vec
   }
   const uint64_t on_diskette = space_in_clusters(files, kDisketteClusterBytes);
   if (on_diskette > kDisketteBytes) {
-    problems.push_back("the files take " + std::to_string(on_diskette) + " bytes on a 1.44 MB diskette, more than its " +
-                       std::to_string(kDisketteBytes));
+    problems.push_back("the files take " + std::to_string(on_diskette) +
+                       " bytes on a 1.44 MB diskette, more than its " + std::to_string(kDisketteBytes));
   }
   return problems;
 }

@@ -14,7 +14,7 @@
 namespace korvanta {
 
 struct DistFile {
-  std::string name;             // the manifest's name, "KORVANTA.EXE"
+  std::string name;  // the manifest's name, "KORVANTA.EXE"
   std::vector<uint8_t> bytes;
 };
 
@@ -35,9 +35,9 @@ uint64_t space_in_clusters(const std::vector<DistFile>& files, uint64_t cluster_
 
 // What the build gives mkdist; everything else it makes itself.
 struct DistInputs {
-  std::vector<uint8_t> starter;                  // the starter as built, becomes KORVANTA.EXE
-  std::optional<std::vector<uint8_t>> module;    // the packed demo main module, KORVANTA.OVL
-  std::map<std::string, std::vector<uint8_t>> own_files = {};   // by name, in place of what mkdist makes
+  std::vector<uint8_t> starter;                                // the starter as built, becomes KORVANTA.EXE
+  std::optional<std::vector<uint8_t>> module;                  // the packed demo main module, KORVANTA.OVL
+  std::map<std::string, std::vector<uint8_t>> own_files = {};  // by name, in place of what mkdist makes
 };
 
 // Every file of `manifest` that mkdist can make from `inputs`, in the

@@ -76,8 +76,8 @@ int run(const Arguments& arguments) {
   } else {
     inputs.module = read_file(arguments.module_path, why);
     if (!inputs.module) {
-      std::fprintf(stderr, "korvanta-mkdist: cannot read the demo main module %s: %s\n",
-                   arguments.module_path.c_str(), why.c_str());
+      std::fprintf(stderr, "korvanta-mkdist: cannot read the demo main module %s: %s\n", arguments.module_path.c_str(),
+                   why.c_str());
       return 1;
     }
   }

@@ -41,8 +41,8 @@ bool make_own_titles(const OwnTitleOptions& options, const Manifest& manifest,
       error = path + " is " + title.error;
       return false;
     }
-    notes.push_back(name + " from " + path + " (" + std::to_string(image->width) + "x" +
-                    std::to_string(image->height) + ", " + std::string(rendering_name(title.rendering)) + ")");
+    notes.push_back(name + " from " + path + " (" + std::to_string(image->width) + "x" + std::to_string(image->height) +
+                    ", " + std::string(rendering_name(title.rendering)) + ")");
     files[name] = std::move(title.file);
   }
   return true;

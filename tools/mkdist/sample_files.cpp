@@ -46,9 +46,12 @@ void fill_records(std::vector<uint8_t>& out, size_t from, size_t record_bytes, s
   for (size_t at = from; at < out.size(); ++at) {
     const size_t in_record = (at - from) % record_bytes;
     if (in_record == 0) ++record;
-    if (in_record == 0) out[at] = static_cast<uint8_t>(record);
-    else if (in_record == 1) out[at] = static_cast<uint8_t>(record >> 8);
-    else out[at] = data.next();
+    if (in_record == 0)
+      out[at] = static_cast<uint8_t>(record);
+    else if (in_record == 1)
+      out[at] = static_cast<uint8_t>(record >> 8);
+    else
+      out[at] = data.next();
   }
 }
 
@@ -105,23 +108,22 @@ std::vector<uint8_t> demo_program_file(const ManifestEntry& entry) {
   constexpr size_t kHeaderBytes = kHeaderParagraphs * 16;
   // push cs; pop ds; mov dx,000Eh; mov ah,09h; int 21h; mov ax,4C00h;
   // int 21h; then the line, ended by "$" for DOS's string output.
-  constexpr uint8_t kCode[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09, 0xCD,
-                               0x21, 0xB8, 0x00, 0x4C, 0xCD, 0x21};
+  constexpr uint8_t kCode[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09, 0xCD, 0x21, 0xB8, 0x00, 0x4C, 0xCD, 0x21};
   constexpr std::string_view kLine = "KORVANTA Demonstration\r\n$";
   std::vector<uint8_t> out(entry.size_bytes, 0);
   if (out.size() < kHeaderBytes + sizeof kCode + kLine.size()) return out;
   put_text(out, 0, "MZ");
-  put16(out, 2, static_cast<uint32_t>(out.size() % kPageBytes));           // bytes in the last page
+  put16(out, 2, static_cast<uint32_t>(out.size() % kPageBytes));             // bytes in the last page
   put16(out, 4, static_cast<uint32_t>(records_in(out.size(), kPageBytes)));  // pages, the last one partial
-  put16(out, 6, 0);                                                         // no relocations
+  put16(out, 6, 0);                                                          // no relocations
   put16(out, 8, kHeaderParagraphs);
-  put16(out, 10, 0x0010);                                                   // paragraphs needed beyond the image
-  put16(out, 12, 0xFFFF);                                                   // as much as there is
-  put16(out, 14, 0);                                                        // SS, relative to the image
-  put16(out, 16, 0xFFFE);                                                   // SP
-  put16(out, 20, 0);                                                        // IP
-  put16(out, 22, 0);                                                        // CS
-  put16(out, 24, 0x001C);                                                   // relocation table offset
+  put16(out, 10, 0x0010);  // paragraphs needed beyond the image
+  put16(out, 12, 0xFFFF);  // as much as there is
+  put16(out, 14, 0);       // SS, relative to the image
+  put16(out, 16, 0xFFFE);  // SP
+  put16(out, 20, 0);       // IP
+  put16(out, 22, 0);       // CS
+  put16(out, 24, 0x001C);  // relocation table offset
   std::copy(std::begin(kCode), std::end(kCode), out.begin() + kHeaderBytes);
   put_text(out, kHeaderBytes + sizeof kCode, kLine);
   return out;

@@ -14,17 +14,17 @@ struct Cp437Letter {
 
 // The characters beyond ASCII that the texts use, and their bytes.
 constexpr std::array<Cp437Letter, 11> kLetters = {{
-    {U'\u00E4', '\x84'},   // ä
-    {U'\u00F6', '\x94'},   // ö
-    {U'\u00FC', '\x81'},   // ü
-    {U'\u00C4', '\x8E'},   // Ä
-    {U'\u00D6', '\x99'},   // Ö
-    {U'\u00DC', '\x9A'},   // Ü
-    {U'\u00DF', '\xE1'},   // ß
-    {U'\u2500', '\xC4'},   // ─
-    {U'\u2550', '\xCD'},   // ═
-    {U'\u00A7', '\x15'},   // §
-    {U'\u00B7', '\xFA'},   // ·
+    {U'\u00E4', '\x84'},  // ä
+    {U'\u00F6', '\x94'},  // ö
+    {U'\u00FC', '\x81'},  // ü
+    {U'\u00C4', '\x8E'},  // Ä
+    {U'\u00D6', '\x99'},  // Ö
+    {U'\u00DC', '\x9A'},  // Ü
+    {U'\u00DF', '\xE1'},  // ß
+    {U'\u2500', '\xC4'},  // ─
+    {U'\u2550', '\xCD'},  // ═
+    {U'\u00A7', '\x15'},  // §
+    {U'\u00B7', '\xFA'},  // ·
 }};
 
 // One UTF-8 sequence at `at`; U+FFFD for a broken one.

@@ -33,8 +33,8 @@ std::vector<uint8_t> pack_image(std::span<const uint8_t> program) {
   if (lzma_lzma_preset(&options, 9 | LZMA_PRESET_EXTREME)) return {};
   options.dict_size = dictionary_bytes(program.size());
   options.nice_len = 273;
-  const lzma_filter filters[] = {{LZMA_FILTER_X86, nullptr}, {LZMA_FILTER_LZMA2, &options},
-                                 {LZMA_VLI_UNKNOWN, nullptr}};
+  const lzma_filter filters[] = {
+      {LZMA_FILTER_X86, nullptr}, {LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
 
   std::vector<uint8_t> packed(kPackedStreamOffset);
   const auto size = static_cast<uint32_t>(program.size());

@@ -12,8 +12,7 @@ namespace {
 std::vector<uint8_t> stored_image(std::span<const uint8_t> program, const ModuleRecipe& recipe,
                                   ImageEncoding& encoding) {
   encoding = recipe.encoding.value_or(ImageEncoding::host_program);
-  const bool fits_as_it_is =
-      !recipe.pad_to_bytes || kModuleHeaderBytes + program.size() <= *recipe.pad_to_bytes;
+  const bool fits_as_it_is = !recipe.pad_to_bytes || kModuleHeaderBytes + program.size() <= *recipe.pad_to_bytes;
   if (!recipe.encoding && !fits_as_it_is) encoding = ImageEncoding::packed;
   if (encoding == ImageEncoding::packed) return pack_image(program);
   return {program.begin(), program.end()};
@@ -21,8 +20,7 @@ std::vector<uint8_t> stored_image(std::span<const uint8_t> program, const Module
 
 }  // namespace
 
-std::vector<uint8_t> build_module(std::span<const uint8_t> program, const ModuleRecipe& recipe,
-                                  std::string& error) {
+std::vector<uint8_t> build_module(std::span<const uint8_t> program, const ModuleRecipe& recipe, std::string& error) {
   if (program.empty() || program.size() > kUnpackedImageMostBytes) {
     error = "the program has " + std::to_string(program.size()) + " bytes; a module holds 1 to " +
             std::to_string(kUnpackedImageMostBytes);

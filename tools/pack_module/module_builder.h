@@ -26,7 +26,6 @@ struct ModuleRecipe {
 // The module file for `program` built for this build's runtime, or an
 // empty vector and one plain line in `error` (a program that is no host
 // program, or a module that does not fit into pad_to_bytes).
-std::vector<uint8_t> build_module(std::span<const uint8_t> program, const ModuleRecipe& recipe,
-                                  std::string& error);
+std::vector<uint8_t> build_module(std::span<const uint8_t> program, const ModuleRecipe& recipe, std::string& error);
 
 }  // namespace korvanta

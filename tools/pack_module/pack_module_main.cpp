@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   out.close();
   if (!out) return fail("cannot write " + files[1]);
   const auto header = korvanta::read_module_header(std::span(module).first<korvanta::kModuleHeaderBytes>());
-  std::printf("%s: %zu bytes, program of %zu bytes stored %s in %u\n", files[1].c_str(), module.size(),
-              program.size(), header.encoding == 0 ? "as it is" : "packed", header.image_bytes);
+  std::printf("%s: %zu bytes, program of %zu bytes stored %s in %u\n", files[1].c_str(), module.size(), program.size(),
+              header.encoding == 0 ? "as it is" : "packed", header.image_bytes);
   return 0;
 }

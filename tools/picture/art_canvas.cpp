@@ -66,7 +66,8 @@ void fill_polygon(ColourPicture& picture, const std::vector<Point>& corners, uin
     top = std::min(top, p.y);
     bottom = std::max(bottom, p.y);
   }
-  for (int y = std::max(0, static_cast<int>(top)); y <= std::min<int>(kPictureHeight - 1, static_cast<int>(bottom)); ++y) {
+  for (int y = std::max(0, static_cast<int>(top)); y <= std::min<int>(kPictureHeight - 1, static_cast<int>(bottom));
+       ++y) {
     const double centre_y = y + 0.5;
     std::vector<double> crossings;
     for (size_t i = 0; i < corners.size(); ++i) {

@@ -47,7 +47,9 @@ void fill_rect(ColourPicture& picture, int left, int top, int width, int height,
 // A disc of pixel centres within `radius` of (centre_x, centre_y).
 void fill_disc(ColourPicture& picture, double centre_x, double centre_y, double radius, uint8_t colour);
 // A polygon by the even-odd rule over pixel centres.
-struct Point { double x, y; };
+struct Point {
+  double x, y;
+};
 void fill_polygon(ColourPicture& picture, const std::vector<Point>& corners, uint8_t colour);
 
 // A small generator with a fixed sequence, so the art is the same on every
@@ -58,7 +60,7 @@ class Random {
   uint32_t next();
   // Uniform in [low, high].
   int between(int low, int high);
-  double unit();   // [0, 1)
+  double unit();  // [0, 1)
 
  private:
   uint32_t state_;

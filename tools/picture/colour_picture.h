@@ -25,9 +25,7 @@ class ColourPicture {
   ColourPicture() : pixels_(size_t{kPictureWidth} * kPictureHeight, 0) {}
 
   // The colour number at (x, y); 0 off the picture.
-  uint8_t at(int x, int y) const {
-    return contains(x, y) ? pixels_[size_t(y) * kPictureWidth + size_t(x)] : 0;
-  }
+  uint8_t at(int x, int y) const { return contains(x, y) ? pixels_[size_t(y) * kPictureWidth + size_t(x)] : 0; }
   // Sets a pixel to the low four bits of `colour`; off the picture nothing
   // happens, so drawing code may clip by simply drawing.
   void set(int x, int y, uint8_t colour) {

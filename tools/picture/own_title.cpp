@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/machine/host_files.h"
 #include "platform/bios/vga_palette.h"
+#include "platform/machine/host_files.h"
 #include "tools/picture/picture_decoder.h"
 #include "tools/picture/picture_encoder.h"
 
@@ -242,13 +242,20 @@ std::optional<RgbImage> read_png_picture(const std::string& path, std::string& e
 
 std::string_view rendering_name(Rendering rendering) {
   switch (rendering) {
-    case Rendering::kErrorDiffusion: return "Floyd-Steinberg dithering";
-    case Rendering::kOrdered: return "ordered dithering";
-    case Rendering::kLines: return "mixed lines";
-    case Rendering::kBlocks2: return "blocks of 2x2 pixels";
-    case Rendering::kBlocks4: return "blocks of 4x4 pixels";
-    case Rendering::kBlocks8: return "blocks of 8x8 pixels";
-    case Rendering::kBlocks16: return "blocks of 16x16 pixels";
+    case Rendering::kErrorDiffusion:
+      return "Floyd-Steinberg dithering";
+    case Rendering::kOrdered:
+      return "ordered dithering";
+    case Rendering::kLines:
+      return "mixed lines";
+    case Rendering::kBlocks2:
+      return "blocks of 2x2 pixels";
+    case Rendering::kBlocks4:
+      return "blocks of 4x4 pixels";
+    case Rendering::kBlocks8:
+      return "blocks of 8x8 pixels";
+    case Rendering::kBlocks16:
+      return "blocks of 16x16 pixels";
   }
   return "?";
 }
@@ -256,13 +263,20 @@ std::string_view rendering_name(Rendering rendering) {
 ColourPicture render_own_picture(const RgbImage& image, Rendering rendering) {
   std::vector<Colour> screen = fitted(image);
   switch (rendering) {
-    case Rendering::kErrorDiffusion: return error_diffusion(std::move(screen));
-    case Rendering::kOrdered: return ordered(screen);
-    case Rendering::kLines: return blocks(screen, 1);
-    case Rendering::kBlocks2: return blocks(screen, 2);
-    case Rendering::kBlocks4: return blocks(screen, 4);
-    case Rendering::kBlocks8: return blocks(screen, 8);
-    case Rendering::kBlocks16: return blocks(screen, 16);
+    case Rendering::kErrorDiffusion:
+      return error_diffusion(std::move(screen));
+    case Rendering::kOrdered:
+      return ordered(screen);
+    case Rendering::kLines:
+      return blocks(screen, 1);
+    case Rendering::kBlocks2:
+      return blocks(screen, 2);
+    case Rendering::kBlocks4:
+      return blocks(screen, 4);
+    case Rendering::kBlocks8:
+      return blocks(screen, 8);
+    case Rendering::kBlocks16:
+      return blocks(screen, 16);
   }
   return ColourPicture{};
 }

@@ -34,10 +34,10 @@ std::optional<RgbImage> read_png_picture(const std::string& path, std::string& e
 // side where a colour lies between them, so a smooth area keeps its colour
 // on average whichever fits.
 enum class Rendering : uint8_t {
-  kErrorDiffusion,    // Floyd-Steinberg
-  kOrdered,           // each pixel its colour's mix, picked by a 4x4 Bayer matrix
-  kLines,             // each pixel its colour's mix, picked by its scan line
-  kBlocks2,           // blocks of 2x2 pixels, each its average's mix, by scan lines
+  kErrorDiffusion,  // Floyd-Steinberg
+  kOrdered,         // each pixel its colour's mix, picked by a 4x4 Bayer matrix
+  kLines,           // each pixel its colour's mix, picked by its scan line
+  kBlocks2,         // blocks of 2x2 pixels, each its average's mix, by scan lines
   kBlocks4,
   kBlocks8,
   kBlocks16,
@@ -51,10 +51,10 @@ std::string_view rendering_name(Rendering rendering);
 ColourPicture render_own_picture(const RgbImage& image, Rendering rendering);
 
 struct OwnTitle {
-  std::vector<uint8_t> file;   // the title-picture file, exactly the size asked
-  ColourPicture picture;       // what it shows
+  std::vector<uint8_t> file;  // the title-picture file, exactly the size asked
+  ColourPicture picture;      // what it shows
   Rendering rendering{};
-  std::string error;           // one plain line when nothing fits
+  std::string error;  // one plain line when nothing fits
   bool ok() const { return error.empty(); }
 };
 

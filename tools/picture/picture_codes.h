@@ -7,8 +7,8 @@
 
 namespace korvanta {
 
-inline constexpr uint8_t kLiteralHighest = 0xC0;   // C0h is still a literal
-inline constexpr uint8_t kRunCodeBase = 0xC0;      // run code = C0h + count
+inline constexpr uint8_t kLiteralHighest = 0xC0;  // C0h is still a literal
+inline constexpr uint8_t kRunCodeBase = 0xC0;     // run code = C0h + count
 inline constexpr int kRunLongest = 63;
 
 // A title-picture file starts with its own 12-byte name, "KORV_001.DAT".

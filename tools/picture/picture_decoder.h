@@ -11,8 +11,8 @@
 namespace korvanta {
 
 struct DecodeReport {
-  uint64_t stream_bytes;        // bytes drawn; a full screen is kPictureStreamBytes
-  bool ends_in_run_code;        // the last code was a run byte without its value
+  uint64_t stream_bytes;  // bytes drawn; a full screen is kPictureStreamBytes
+  bool ends_in_run_code;  // the last code was a run byte without its value
 };
 
 // Expands `codes` into the planes of `vga`, plane lines in the order 2, 1,

@@ -107,14 +107,14 @@ EncodedPicture encode_title_picture(const ColourPicture& picture, std::string_vi
   }
   const uint64_t wanted = file_bytes.value_or(result.minimal_file_bytes);
   if (wanted < result.minimal_file_bytes) {
-    result.error = name + ": the picture needs at least " + std::to_string(result.minimal_file_bytes) +
-                   " bytes, " + std::to_string(wanted) + " is too small";
+    result.error = name + ": the picture needs at least " + std::to_string(result.minimal_file_bytes) + " bytes, " +
+                   std::to_string(wanted) + " is too small";
     return result;
   }
   const uint64_t maximal_file_bytes = kOwnNameBytes + range.maximal_bytes;
   if (wanted > maximal_file_bytes) {
-    result.error = name + ": the picture can fill at most " + std::to_string(maximal_file_bytes) +
-                   " bytes, " + std::to_string(wanted) + " is too large";
+    result.error = name + ": the picture can fill at most " + std::to_string(maximal_file_bytes) + " bytes, " +
+                   std::to_string(wanted) + " is too large";
     return result;
   }
   std::optional<std::vector<uint8_t>> codes = encode_stream(stream, wanted - kOwnNameBytes);

@@ -29,9 +29,9 @@ CodeSizeRange code_size_range(std::span<const uint8_t> stream);
 std::optional<std::vector<uint8_t>> encode_stream(std::span<const uint8_t> stream, uint64_t code_bytes);
 
 struct EncodedPicture {
-  std::vector<uint8_t> file;      // own name and codes; empty on failure
-  uint64_t minimal_file_bytes;    // the natural (shortest) file
-  std::string error;              // one plain line; empty on success
+  std::vector<uint8_t> file;    // own name and codes; empty on failure
+  uint64_t minimal_file_bytes;  // the natural (shortest) file
+  std::string error;            // one plain line; empty on success
   bool ok() const { return error.empty(); }
 };
 

@@ -29,9 +29,15 @@ void set_in_scene(ColourPicture& picture, int x, int y, uint8_t colour) {
 // Evening sky: deep blue above, through magenta and red to a glow of
 // light red and yellow over the sea.
 uint8_t sky(int x, int y) {
-  struct Band { int top, bottom; uint8_t upper, lower; };
+  struct Band {
+    int top, bottom;
+    uint8_t upper, lower;
+  };
   constexpr Band kBands[] = {
-      {0, 150, kBlue, kMagenta}, {150, 205, kMagenta, kRed}, {205, 255, kRed, kLightRed}, {255, 340, kLightRed, kYellow},
+      {0, 150, kBlue, kMagenta},
+      {150, 205, kMagenta, kRed},
+      {205, 255, kRed, kLightRed},
+      {255, 340, kLightRed, kYellow},
   };
   for (const Band& band : kBands) {
     if (y < band.bottom) return dither(band.upper, band.lower, ramp_level(y, band.top + 20, band.bottom), x, y);
@@ -62,7 +68,10 @@ void draw_sky_and_sun(ColourPicture& picture) {
 
 // Long thin clouds lit from below.
 void draw_clouds(ColourPicture& picture) {
-  struct Cloud { double x, y, half_width, half_height; uint8_t colour, underside; };
+  struct Cloud {
+    double x, y, half_width, half_height;
+    uint8_t colour, underside;
+  };
   constexpr Cloud kClouds[] = {
       {170, 168, 120, 5, kLightMagenta, kMagenta}, {470, 146, 130, 6, kLightMagenta, kMagenta},
       {300, 236, 190, 3.5, kMagenta, kRed},        {540, 262, 70, 3, kMagenta, kRed},
@@ -80,11 +89,14 @@ void draw_clouds(ColourPicture& picture) {
 }
 
 void draw_birds(ColourPicture& picture) {
-  struct Bird { int x, y, span; };
+  struct Bird {
+    int x, y, span;
+  };
   constexpr Bird kBirds[] = {{420, 200, 9}, {446, 190, 7}, {462, 208, 6}, {244, 142, 8}, {264, 134, 6}};
   for (const Bird& bird : kBirds) {
     for (int dx = -bird.span; dx <= bird.span; ++dx) {
-      const int lift = std::abs(dx) < bird.span / 2 ? std::abs(dx) / 2 : bird.span / 4 - (std::abs(dx) - bird.span / 2) / 3;
+      const int lift =
+          std::abs(dx) < bird.span / 2 ? std::abs(dx) / 2 : bird.span / 4 - (std::abs(dx) - bird.span / 2) / 3;
       set_in_scene(picture, bird.x + dx, bird.y - lift, kBlack);
       if (std::abs(dx) < bird.span - 2) set_in_scene(picture, bird.x + dx, bird.y - lift + 1, kBlack);
     }
@@ -125,7 +137,9 @@ void draw_silhouettes(ColourPicture& picture) {
     const double top = kHorizonY - 22 * (1 - u * u) * (1 - 0.35 * std::sin(x * 0.05));
     for (int y = static_cast<int>(top); y < kHorizonY; ++y) set_in_scene(picture, x, y, kBlack);
   }
-  struct Palm { double foot_x, foot_y, lean, height; };
+  struct Palm {
+    double foot_x, foot_y, lean, height;
+  };
   constexpr Palm kPalms[] = {{92, 287, 30, 112}, {176, 286, 22, 78}};
   for (const Palm& palm : kPalms) {
     const double crown_x = palm.foot_x + palm.lean, crown_y = palm.foot_y - palm.height;
@@ -175,9 +189,12 @@ void draw_frame(ColourPicture& picture) {
       if (inside_scene(x, y)) continue;
       const int edge = std::min({x, y, kPictureWidth - 1 - x, kPictureHeight - 1 - y});
       uint8_t colour = kBrown;
-      if (edge < 2) colour = kBlack;
-      else if (edge >= 21) colour = kYellow;
-      else if (edge >= 19) colour = kBlack;
+      if (edge < 2)
+        colour = kBlack;
+      else if (edge >= 21)
+        colour = kYellow;
+      else if (edge >= 19)
+        colour = kBlack;
       picture.set(x, y, colour);
     }
   }
@@ -207,7 +224,7 @@ void draw_title(ColourPicture& picture) {
   const int right = static_cast<int>(kPictureWidth / 2.0 + width / 2) + 26;
   const int top = static_cast<int>(kTitleTop) - 18;
   const int bottom = static_cast<int>(kTitleTop + kLetterHeightUnits * kTitleUnitPx) + 20;
-  fill_rect(picture, left + 6, top + 6, right - left, bottom - top, kBlack);   // the panel's shadow
+  fill_rect(picture, left + 6, top + 6, right - left, bottom - top, kBlack);  // the panel's shadow
   fill_rect(picture, left, top, right - left, bottom - top, kBlue);
   for (int inset : {4, 8}) {
     const int thickness = inset == 4 ? 2 : 1;

@@ -14,7 +14,7 @@ namespace {
 
 using namespace art;
 
-constexpr int kShoreY = 318;          // where the lake begins
+constexpr int kShoreY = 318;  // where the lake begins
 constexpr double kMoonX = 508, kMoonY = 158, kMoonRadius = 25;
 constexpr double kTitleTop = 36, kTitleUnitPx = 8.0;
 
@@ -22,8 +22,8 @@ struct Peak {
   double x, y, slope_left, slope_right;
 };
 constexpr Peak kFarPeaks[] = {
-    {30, 236, 0.5, 0.62}, {148, 196, 0.72, 0.58}, {262, 226, 0.62, 0.6},
-    {366, 190, 0.66, 0.72}, {474, 218, 0.6, 0.52}, {604, 202, 0.58, 0.7},
+    {30, 236, 0.5, 0.62},   {148, 196, 0.72, 0.58}, {262, 226, 0.62, 0.6},
+    {366, 190, 0.66, 0.72}, {474, 218, 0.6, 0.52},  {604, 202, 0.58, 0.7},
 };
 
 // Small, repeatable unevenness for ridges and snow lines.
@@ -70,7 +70,7 @@ void draw_moon(ColourPicture& picture) {
   for (int y = 0; y < kShoreY; ++y) {
     for (int x = 0; x < kPictureWidth; ++x) {
       const double d = std::hypot(x + 0.5 - kMoonX, y + 0.5 - kMoonY);
-      if (picture.at(x, y) != sky(x, y)) continue;   // the halo lies behind the hills
+      if (picture.at(x, y) != sky(x, y)) continue;  // the halo lies behind the hills
       if (d < kMoonRadius + 14) picture.set(x, y, dither(picture.at(x, y), kBlue, 10, x, y));
       if (d < kMoonRadius + 6) picture.set(x, y, dither(kBlue, kLightBlue, 8, x, y));
     }
@@ -142,9 +142,11 @@ void draw_cabin(ColourPicture& picture) {
   constexpr int kLeft = 112, kWidth = 26;
   const int floor = static_cast<int>(near_ridge(kLeft + kWidth / 2)) + 8;
   fill_rect(picture, kLeft, floor - 14, kWidth, 14, kBlack);
-  fill_polygon(picture, {{kLeft - 4.0, floor - 13.0}, {kLeft + kWidth / 2.0, floor - 27.0},
-                         {kLeft + kWidth + 4.0, floor - 13.0}}, kBlack);
-  fill_rect(picture, kLeft + kWidth - 7, floor - 30, 3, 8, kBlack);   // chimney
+  fill_polygon(
+      picture,
+      {{kLeft - 4.0, floor - 13.0}, {kLeft + kWidth / 2.0, floor - 27.0}, {kLeft + kWidth + 4.0, floor - 13.0}},
+      kBlack);
+  fill_rect(picture, kLeft + kWidth - 7, floor - 30, 3, 8, kBlack);  // chimney
   fill_rect(picture, kLeft + 5, floor - 10, 5, 5, kYellow);
   fill_rect(picture, kLeft + 15, floor - 10, 5, 5, kYellow);
 }
@@ -180,13 +182,20 @@ void draw_stars(ColourPicture& picture) {
 // Reflections are a shade darker than what they mirror.
 uint8_t reflected(uint8_t colour, int x, int y) {
   switch (colour) {
-    case kWhite: return kLightGrey;
-    case kLightGrey: return kDarkGrey;
-    case kDarkGrey: return dither(kBlack, kBlue, 12, x, y);
-    case kLightBlue: return kBlue;
-    case kYellow: return kBrown;
-    case kBlue: return dither(kBlack, kBlue, 8, x, y);
-    default: return colour;
+    case kWhite:
+      return kLightGrey;
+    case kLightGrey:
+      return kDarkGrey;
+    case kDarkGrey:
+      return dither(kBlack, kBlue, 12, x, y);
+    case kLightBlue:
+      return kBlue;
+    case kYellow:
+      return kBrown;
+    case kBlue:
+      return dither(kBlack, kBlue, 8, x, y);
+    default:
+      return colour;
   }
 }
 

@@ -15,7 +15,7 @@ ColourPicture draw_night_title();
 ColourPicture draw_sunset_title();
 
 struct TitleArt {
-  std::string_view file_name;      // the manifest's name, also the file's own name
+  std::string_view file_name;  // the manifest's name, also the file's own name
   ColourPicture (*draw)();
 };
 inline constexpr TitleArt kTitleArt[] = {

@@ -41,15 +41,13 @@ bool is_final_byte(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
 // rxvt's Shift form CSI n $ ends where other sequences would go on.
 bool is_rxvt_shift_end(char c, const ControlSequence& sequence) {
-  return c == '$' && sequence.introducer == '[' && sequence.private_marker == 0 &&
-         !sequence.parameters.empty() && sequence.intermediates.empty() &&
-         sequence.parameters.find_first_not_of("0123456789") == std::string::npos;
+  return c == '$' && sequence.introducer == '[' && sequence.private_marker == 0 && !sequence.parameters.empty() &&
+         sequence.intermediates.empty() && sequence.parameters.find_first_not_of("0123456789") == std::string::npos;
 }
 
 }  // namespace
 
-SequenceRead read_sequence(InputReader& input, char introducer, int timeout_ms,
-                           ControlSequence& sequence) {
+SequenceRead read_sequence(InputReader& input, char introducer, int timeout_ms, ControlSequence& sequence) {
   sequence.introducer = introducer;
   for (size_t count = 0; count < kMaxSequenceBytes; ++count) {
     auto byte = input.read(timeout_ms);

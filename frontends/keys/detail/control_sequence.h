@@ -19,10 +19,10 @@ inline constexpr size_t kMaxParameterBytes = 64;
 inline constexpr size_t kMaxSequenceBytes = 4096;
 
 struct ControlSequence {
-  char introducer = '[';       // '[' for CSI, 'O' for SS3
-  char private_marker = 0;     // '<', '=', '>' or '?' before the parameters
-  std::string parameters;      // digits, ';' and ':'
-  std::string intermediates;   // bytes 20h-2Fh before the final byte
+  char introducer = '[';      // '[' for CSI, 'O' for SS3
+  char private_marker = 0;    // '<', '=', '>' or '?' before the parameters
+  std::string parameters;     // digits, ';' and ':'
+  std::string intermediates;  // bytes 20h-2Fh before the final byte
   char final_byte = 0;
   bool linux_console = false;  // CSI [ A-E, the Linux console's F1-F5
   bool unusable = false;       // parameters too long, or after an intermediate
@@ -30,15 +30,14 @@ struct ControlSequence {
 
 enum class SequenceRead {
   kComplete,
-  kNothing,   // no byte of the sequence followed its introducer
-  kBroken,    // cut short by a pause or by a byte that cannot be in it
+  kNothing,  // no byte of the sequence followed its introducer
+  kBroken,   // cut short by a pause or by a byte that cannot be in it
 };
 
 // Reads the rest of a sequence after ESC and `introducer` ('[' or 'O'),
 // waiting `timeout_ms` for each byte. A byte that cannot be part of it is
 // handed back to start the next key.
-SequenceRead read_sequence(InputReader& input, char introducer, int timeout_ms,
-                           ControlSequence& sequence);
+SequenceRead read_sequence(InputReader& input, char introducer, int timeout_ms, ControlSequence& sequence);
 
 // Parameters as fields split at ';' and subfields split at ':' (kitty's
 // "97:65;2:3"); empty ones are absent. Numbers past the range saturate.

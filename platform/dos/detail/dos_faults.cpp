@@ -27,9 +27,7 @@ uint16_t record_critical(DosState& state, uint8_t drive, uint8_t code) {
   return dos_code::kFailOnCritical;
 }
 
-bool fault_always(const DriveEntry& drive, FaultKind kind) {
-  return drive.fault.kind == kind && !drive.fault.windowed;
-}
+bool fault_always(const DriveEntry& drive, FaultKind kind) { return drive.fault.kind == kind && !drive.fault.windowed; }
 
 bool fault_for_open(const DriveEntry& drive, FaultKind kind, uint32_t open_number) {
   if (drive.fault.kind != kind) return false;
@@ -62,8 +60,8 @@ uint16_t dos_code_of_errno(DosState& state, uint8_t drive, int host_errno, IoDir
     case EROFS:
       return record_critical(state, drive, critical_code::kWriteProtected);
     case EIO:
-      return record_critical(state, drive, direction == IoDirection::read ? critical_code::kReadFault
-                                                                          : critical_code::kWriteFault);
+      return record_critical(state, drive,
+                             direction == IoDirection::read ? critical_code::kReadFault : critical_code::kWriteFault);
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:

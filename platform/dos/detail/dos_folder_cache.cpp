@@ -20,14 +20,12 @@ constexpr int64_t kSettledNs = 2'000'000'000;
 // Enough for the folders one program works in; the oldest goes first.
 constexpr size_t kMaxListings = 32;
 
-int64_t nanoseconds(const timespec& time) {
-  return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
+int64_t nanoseconds(const timespec& time) { return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
 
 // The coarse clock is the one the kernel stamps files with: a change after
 // this moment gives the folder a time at or after it.
 int64_t now_ns() {
-  timespec now {};
+  timespec now{};
   clock_gettime(CLOCK_REALTIME_COARSE, &now);
   return nanoseconds(now);
 }
@@ -50,15 +48,15 @@ bool stamp_of(int folder_fd, Stamp& stamp) {
 }
 
 enum class Trust : uint8_t {
-  settled,    // read when the folder had been still for two seconds
-  working,    // read in a folder that had just changed: a base for own changes only
-  followed,   // a working or settled listing that own changes were written into
+  settled,   // read when the folder had been still for two seconds
+  working,   // read in a folder that had just changed: a base for own changes only
+  followed,  // a working or settled listing that own changes were written into
 };
 
 struct Listing {
   Stamp stamp;
   Trust trust = Trust::working;
-  int64_t read_ns = 0;   // when it was last read from the host
+  int64_t read_ns = 0;  // when it was last read from the host
   uint64_t age = 0;
   // Shared with the lookups that use it; changed in place only when no one
   // else holds it.
@@ -72,7 +70,7 @@ struct Cache {
 };
 
 Cache& cache() {
-  static Cache* instance = new Cache;   // never destroyed: lookups may run during exit
+  static Cache* instance = new Cache;  // never destroyed: lookups may run during exit
   return *instance;
 }
 
@@ -86,9 +84,12 @@ std::vector<Listing>::iterator find(Cache& all, const Stamp& stamp) {
 bool usable(const Listing& listing, const Stamp& stamp, int64_t now) {
   if (listing.stamp != stamp) return false;
   switch (listing.trust) {
-    case Trust::settled: return true;
-    case Trust::followed: return now - listing.read_ns < kSettledNs;
-    case Trust::working: return false;
+    case Trust::settled:
+      return true;
+    case Trust::followed:
+      return now - listing.read_ns < kSettledNs;
+    case Trust::working:
+      return false;
   }
   return false;
 }
@@ -115,7 +116,7 @@ bool follow(std::vector<HostEntry>& entries, std::string_view added, std::string
   if (!removed.empty() && dos_name_of_host(removed, dos_name)) {
     auto found = std::lower_bound(entries.begin(), entries.end(), dos_name, less_by_dos_name);
     if (found != entries.end() && found->dos_name == dos_name) {
-      if (found->other_spellings) return false;   // which one is seen now is not known
+      if (found->other_spellings) return false;  // which one is seen now is not known
       if (found->host_name == removed) entries.erase(found);
     }
   }
@@ -170,9 +171,8 @@ OwnChange begin_own_change(int folder_fd) {
   return {found->stamp == stamp && (found->trust != Trust::followed || usable(*found, stamp, now_ns()))};
 }
 
-void end_own_change(int folder_fd, const OwnChange& change, std::string_view added,
-                    std::string_view removed) {
-  if (added.empty() && removed.empty()) return;   // the change failed: nothing happened
+void end_own_change(int folder_fd, const OwnChange& change, std::string_view added, std::string_view removed) {
+  if (added.empty() && removed.empty()) return;  // the change failed: nothing happened
   Stamp stamp;
   if (!change.listing_current || !stamp_of(folder_fd, stamp)) {
     forget_folder_listing(folder_fd);

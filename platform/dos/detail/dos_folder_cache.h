@@ -42,8 +42,7 @@ OwnChange begin_own_change(int folder_fd);
 // made and took away (empty for none). When the listing was current before
 // and the change is one it can follow, it is brought up to date; otherwise it
 // is dropped. A failed change changes nothing and needs no call.
-void end_own_change(int folder_fd, const OwnChange& change, std::string_view added,
-                    std::string_view removed);
+void end_own_change(int folder_fd, const OwnChange& change, std::string_view added, std::string_view removed);
 
 // Drops the listing of a folder (after a change it cannot follow).
 void forget_folder_listing(int folder_fd);

@@ -25,8 +25,8 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // the name spelt as DOS spells it (in UTF-8) when the host has it, else the
 // folder's listing. `info` gets the entry's own status when the exact
 // spelling found it (`have_info`).
-bool find_entry(const DriveEntry& drive, int folder_fd, const std::string& dos_name,
-                std::string& host_name, struct stat& info, bool& have_info) {
+bool find_entry(const DriveEntry& drive, int folder_fd, const std::string& dos_name, std::string& host_name,
+                struct stat& info, bool& have_info) {
   have_info = false;
   if (drive.kind == DriveKind::tools) {
     for (const auto& tool : kToolFiles) {
@@ -50,9 +50,7 @@ bool find_entry(const DriveEntry& drive, int folder_fd, const std::string& dos_n
   auto entries = folder_entries(folder_fd);
   if (entries == nullptr) return false;
   auto found = std::lower_bound(entries->begin(), entries->end(), dos_name,
-                                [](const HostEntry& entry, const std::string& name) {
-                                  return entry.dos_name < name;
-                                });
+                                [](const HostEntry& entry, const std::string& name) { return entry.dos_name < name; });
   if (found == entries->end() || found->dos_name != dos_name) return false;
   host_name = found->host_name;
   return true;
@@ -169,7 +167,7 @@ uint16_t walk_to(DosState& state, const DosPathParts& parts, HostPlace& place) {
       int error = errno;
       if (error == EACCES || error == EPERM) return dos_code::kAccessDenied;
       if (error == EIO) return record_critical(state, parts.drive, critical_code::kReadFault);
-      return dos_code::kPathNotFound;   // vanished, a file, or a symbolic link
+      return dos_code::kPathNotFound;  // vanished, a file, or a symbolic link
     }
     if (drive.kind == DriveKind::folder && is_mount_point(next.get(), "", folder.get())) {
       return dos_code::kPathNotFound;

@@ -44,9 +44,9 @@ class HostFd {
 };
 
 struct HostPlace {
-  HostFd folder;            // the folder that holds the leaf; the root itself for a root path
-  std::string leaf;         // the host name of the existing leaf, else its DOS name; empty for a root
-  std::string host_path;    // where the leaf (or the root) lies on the host
+  HostFd folder;          // the folder that holds the leaf; the root itself for a root path
+  std::string leaf;       // the host name of the existing leaf, else its DOS name; empty for a root
+  std::string host_path;  // where the leaf (or the root) lies on the host
   bool exists = false;
   // The leaf's own status, when it exists: a link is not followed, and a
   // mount point is given as a link, since both lead outside the drive.
@@ -78,7 +78,7 @@ bool is_mount_point(int folder_fd, const char* name, int parent_fd);
 struct HostEntry {
   std::string dos_name;
   std::string host_name;
-  bool other_spellings = false;   // more host names differ from host_name only in case
+  bool other_spellings = false;  // more host names differ from host_name only in case
 };
 
 // The entries of an open folder that DOS can see, one per DOS name (of two

@@ -31,7 +31,7 @@ namespace {
 // each time, and the person one line.
 void say_once(const DriveEntry& drive, std::string_view kind, const std::string& fault) {
   static std::mutex said_lock;
-  static auto* said = new std::set<std::string>();   // never destroyed: no exit-time work
+  static auto* said = new std::set<std::string>();  // never destroyed: no exit-time work
   const std::string line = std::string(drive.host_folder) + ": disk image " + std::string(kind) + ": " + fault + "\n";
   {
     const std::lock_guard<std::mutex> hold(said_lock);
@@ -79,9 +79,9 @@ uint16_t open_image(DosState& state, uint8_t drive, std::unique_ptr<FatImage>& i
 // entry of its leaf.
 struct ImagePlace {
   DosPathParts parts;
-  std::unique_ptr<FatImage> image;     // null for a device name with no folder before it
-  std::optional<FatEntry> folder;      // empty: the root
-  std::optional<FatEntry> leaf;        // the leaf's entry when it exists
+  std::unique_ptr<FatImage> image;  // null for a device name with no folder before it
+  std::optional<FatEntry> folder;   // empty: the root
+  std::optional<FatEntry> leaf;     // the leaf's entry when it exists
 };
 
 // Walks the folders of the parsed path on the image and finds its leaf.
@@ -142,7 +142,7 @@ timespec host_time(uint16_t dos_date, uint16_t dos_time) {
 // The file's bytes in a sealed memory file, its mode and time those of the
 // entry; -1 with the code in `code`.
 int copy_out(DosState& state, uint8_t drive, const FatImage& image, const FatEntry& entry, uint16_t& code) {
-  const int fd = memfd_create(entry.name.c_str(), MFD_ALLOW_SEALING);   // inherited across exec
+  const int fd = memfd_create(entry.name.c_str(), MFD_ALLOW_SEALING);  // inherited across exec
   if (fd < 0) {
     code = errno == EMFILE || errno == ENFILE ? dos_code::kTooManyOpenFiles : dos_code::kNotEnoughMemory;
     return -1;
@@ -196,7 +196,7 @@ uint16_t image_open(DosState& state, std::string_view path, DosAccess access, bo
     entry.device = place.parts.device;
     return adopt_handle(state, entry, handle);
   }
-  if (place.parts.leaf.empty()) return dos_code::kAccessDenied;   // the root folder
+  if (place.parts.leaf.empty()) return dos_code::kAccessDenied;  // the root folder
   if (place.leaf && place.leaf->is_folder()) return dos_code::kAccessDenied;
   if (create) {
     if (place.leaf && read_only(*place.leaf)) return dos_code::kAccessDenied;
@@ -234,8 +234,8 @@ uint16_t image_remove_folder(DosState& state, std::string_view path) {
   if (!place.leaf || !place.leaf->is_folder()) return dos_code::kPathNotFound;
   const std::string folder = joined_folders(parts, true);
   const std::string_view current = state.drives[parts.drive].current_folder;
-  if (current == folder || (current.size() > folder.size() && current.starts_with(folder) &&
-                            current[folder.size()] == '\\')) {
+  if (current == folder ||
+      (current.size() > folder.size() && current.starts_with(folder) && current[folder.size()] == '\\')) {
     return dos_code::kCurrentDirectory;
   }
   return write_protected(state, parts.drive);
@@ -333,7 +333,8 @@ bool image_geometry(const DriveEntry& drive, DriveGeometry& geometry) {
   geometry.bytes_per_sector = layout.bytes_per_sector;
   geometry.sectors_per_cluster = layout.sectors_per_cluster;
   geometry.total_clusters = static_cast<uint16_t>(layout.clusters);
-  geometry.free_clusters = fault_always(drive, FaultKind::disk_full) ? 0 : static_cast<uint16_t>(image->free_clusters());
+  geometry.free_clusters =
+      fault_always(drive, FaultKind::disk_full) ? 0 : static_cast<uint16_t>(image->free_clusters());
   geometry.media_id = layout.media_id;
   return true;
 }
@@ -349,9 +350,8 @@ bool image_recognize(const std::string& path, std::string& fault) {
 }
 
 constexpr ImageDriveCalls kImageDriveCalls = {
-    image_recognize,   image_open,        image_make_folder, image_remove_folder, image_change_folder,
-    image_delete_file, image_rename_file, image_file_info,   image_list_folder,   image_geometry,
-    image_volume_label,
+    image_recognize,   image_open,      image_make_folder, image_remove_folder, image_change_folder, image_delete_file,
+    image_rename_file, image_file_info, image_list_folder, image_geometry,      image_volume_label,
 };
 
 // Linked into a program, the image drive's calls are there from its start.

@@ -42,10 +42,9 @@ bool temporary_is_stale(int folder_fd, const char* name) {
   if (fd < 0) return false;
   struct stat locked {};
   struct stat named {};
-  const bool stale = fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
-                     flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                     fstatat(folder_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                     named.st_dev == locked.st_dev && named.st_ino == locked.st_ino;
+  const bool stale = fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                     fstatat(folder_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == locked.st_dev &&
+                     named.st_ino == locked.st_ino;
   close(fd);
   return stale;
 }
@@ -66,7 +65,7 @@ int open_locked_temporary(int folder_fd, mode_t mode, NextName next_name, std::s
     if (unnamed >= 0 && link_unnamed(unnamed, folder_fd, name)) {
       fd = std::exchange(unnamed, -1);
     } else if (unnamed < 0 || errno != EEXIST) {
-      if (unnamed >= 0) close(std::exchange(unnamed, -1));   // no way to link it in
+      if (unnamed >= 0) close(std::exchange(unnamed, -1));  // no way to link it in
       fd = openat(folder_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | kDosFileFlags, mode);
       if (fd >= 0) flock(fd, LOCK_EX);
     }
@@ -101,7 +100,8 @@ int open_replacement_file(int folder, DosReplacements& replacements, PendingRepl
     const int unnamed = openat(folder, ".", O_TMPFILE | O_RDWR | O_NOCTTY, 0666);
     if (unnamed >= 0) return unnamed;
   }
-  return open_locked_temporary(folder, 0666, [&] { return temporary_name(replacements); }, pending.temporary);
+  return open_locked_temporary(
+      folder, 0666, [&] { return temporary_name(replacements); }, pending.temporary);
 }
 
 bool link_unnamed(int fd, int folder_fd, const std::string& name) {
@@ -130,8 +130,7 @@ void remove_stale_temporaries(int folder_fd, DosReplacements& replacements) {
   rewinddir(folder);
   std::vector<std::string> stale;
   while (dirent* entry = readdir(folder)) {
-    if (std::string_view(entry->d_name).starts_with(kTemporaryPrefix) &&
-        temporary_is_stale(folder_fd, entry->d_name)) {
+    if (std::string_view(entry->d_name).starts_with(kTemporaryPrefix) && temporary_is_stale(folder_fd, entry->d_name)) {
       stale.emplace_back(entry->d_name);
     }
   }
@@ -151,14 +150,16 @@ bool give_own_copy(const HostPlace& place) {
     return false;
   }
   std::string temporary;
-  const int fd = open_locked_temporary(folder, 0600, [] {
-    return std::string(kTemporaryPrefix) + std::to_string(own_pid()) + ".link." + std::to_string(++copies_made);
-  }, temporary);
+  const int fd = open_locked_temporary(
+      folder, 0600,
+      [] {
+        return std::string(kTemporaryPrefix) + std::to_string(own_pid()) + ".link." + std::to_string(++copies_made);
+      },
+      temporary);
   if (fd < 0) return false;
   const HostFd copy(fd);
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
-  bool whole = copy_bytes(source.get(), fd) && fchmod(fd, info.st_mode & 0777) == 0 &&
-               futimens(fd, times) == 0;
+  bool whole = copy_bytes(source.get(), fd) && fchmod(fd, info.st_mode & 0777) == 0 && futimens(fd, times) == 0;
   // Whole on the disk before it takes the file's place, as a replacement is.
   whole = whole && (fsync(fd) == 0 || errno == EINVAL || errno == EROFS);
   const auto change = begin_own_change(folder);

@@ -16,8 +16,11 @@ namespace korvanta {
 namespace {
 
 // "Übergabe-Prüfung" (Ü 9Ah, ü 81h)
-constexpr std::string_view kTitle = "\x9A" "bergabe-Pr\x81" "fung";
-constexpr char kDoubleLine = '\xCD';   // ═
+constexpr std::string_view kTitle =
+    "\x9A"
+    "bergabe-Pr\x81"
+    "fung";
+constexpr char kDoubleLine = '\xCD';  // ═
 constexpr int kBytesReadBefore = 6;
 
 void put16(uint8_t* block, int offset, int16_t value) {
@@ -80,6 +83,4 @@ int probe(Machine& machine) {
 }  // namespace
 }  // namespace korvanta
 
-int main(int argc, char** argv) {
-  return korvanta::launch_program(argc, argv, {"hand_over_probe"}, korvanta::probe);
-}
+int main(int argc, char** argv) { return korvanta::launch_program(argc, argv, {"hand_over_probe"}, korvanta::probe); }

@@ -13,10 +13,15 @@ namespace korvanta {
 namespace {
 
 // "Prüfprogramm für die Konsole" (ü 81h)
-constexpr std::string_view kTitle = "Pr\x81" "fprogramm f\x81" "r die Konsole";
+constexpr std::string_view kTitle =
+    "Pr\x81"
+    "fprogramm f\x81"
+    "r die Konsole";
 // "Bitte eine Taste drücken" (ü 81h)
-constexpr std::string_view kPrompt = "Bitte eine Taste dr\x81" "cken";
-constexpr char kDoubleLine = '\xCD';   // ═
+constexpr std::string_view kPrompt =
+    "Bitte eine Taste dr\x81"
+    "cken";
+constexpr char kDoubleLine = '\xCD';  // ═
 constexpr uint16_t kProbeLabel = 12;
 
 int probe(Machine& machine) {

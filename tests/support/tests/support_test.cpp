@@ -18,8 +18,8 @@
 #include "platform/pc_constants.h"
 #include "tests/support/child_program.h"
 #include "tests/support/expect_error.h"
-#include "tests/support/scripted_frontend.h"
 #include "tests/support/screen_reader.h"
+#include "tests/support/scripted_frontend.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_machine.h"
 
@@ -182,14 +182,16 @@ TEST(ChildProgram, AFunctionRunsInAChildWithItsStreamsCaught) {
   ChildProgram child(folder.path());
   // Text the test process wrote but not yet flushed must not reach the child's files.
   std::printf("unflushed output of the test ");
-  child.start([] {
-    setenv("KORVANTA_SUPPORT_CHILD", "1", 1);
-    char line[32] = {};
-    if (std::fgets(line, sizeof line, stdin) == nullptr) return 9;
-    std::printf("read %s", line);
-    std::fprintf(stderr, "fehler\n");
-    return 4;
-  }, "a Enter\n");
+  child.start(
+      [] {
+        setenv("KORVANTA_SUPPORT_CHILD", "1", 1);
+        char line[32] = {};
+        if (std::fgets(line, sizeof line, stdin) == nullptr) return 9;
+        std::printf("read %s", line);
+        std::fprintf(stderr, "fehler\n");
+        return 4;
+      },
+      "a Enter\n");
   const ChildEnd ended = child.wait_for_end();
   std::printf("\n");
   EXPECT_EQ(ended.status, 4);
@@ -199,8 +201,7 @@ TEST(ChildProgram, AFunctionRunsInAChildWithItsStreamsCaught) {
 }
 
 TEST(EndPointRows, AreTheRowsAfterTheLastEndHead) {
-  const std::string transcript =
-      "=== 0001 key ===\nErster   \n=== 0002 end ===\nEnde   \n\n   Mitte\nletzte";
+  const std::string transcript = "=== 0001 key ===\nErster   \n=== 0002 end ===\nEnde   \n\n   Mitte\nletzte";
   EXPECT_EQ(end_point_rows(transcript), (std::vector<std::string>{"Ende   ", "", "   Mitte", "letzte"}));
   EXPECT_EQ(end_point_text(transcript), "Ende\n\n   Mitte\nletzte\n");
   EXPECT_TRUE(end_point_rows("=== 0001 key ===\nErster\n").empty()) << "no end point, no rows";

@@ -1,4 +1,4 @@
 #pragma once
+#include <vector>
 #include "lower/types.h"
 #include "upper/above.h"
-#include <vector>
