@@ -12,6 +12,8 @@ source "$(dirname "$0")/side_by_side.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvanta_bench_XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cp -r "$build/dist" "$work/diskette"
+# The diskette's files; the image of the same diskette beside them is not one.
+rm -f "$work/diskette/KORVANTA.IMG"
 files=("$work"/diskette/*)
 [ "${#files[@]}" -eq 17 ] || { echo "expected 17 files in $build/dist" >&2; exit 1; }
 
