@@ -79,7 +79,7 @@ endfunction()
 # korvanta_test_batches(TARGET): a test program's files compile in batches
 # of a few, each batch as one source, so that GoogleTest's headers and the
 # kit's are parsed once a batch and their templates made once
-# (docs/decisions.md, "Test programs compile in batches"). The names a test
+# (CONTRIBUTING.md, "Test programs compile in batches"). The names a test
 # file keeps to itself must therefore differ from those of the other files
 # of its program.
 option(KORVANTA_UNITY_TESTS "Compile the test programs' files in batches" ON)
