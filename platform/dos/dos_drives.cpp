@@ -175,55 +175,53 @@ void map_drive_folder(DosState& dos, uint8_t drive, std::string_view host_folder
   }
 }
 
-bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error) {
-  error.clear();
-  for (auto& entry : dos.drives) entry = DriveEntry{};
-  clear_critical_error(dos);
-  std::string prefix = korvanta_prefix(sources.environment);
-  std::string start = canonical(sources.start_folder);
-  bool a_set = false;
+namespace {
 
-  for (uint8_t drive = 0; drive < kDriveCount; ++drive) {
-    DriveEntry& entry = dos.drives[drive];
-    if (!read_drive_details(sources, drive, entry, error)) return false;
-    std::string letter(1, static_cast<char>('A' + drive));
-    std::string section = "drive_" + std::string(1, static_cast<char>('a' + drive));
-    Setting folder = find_setting(sources, "KORVANTA_DRIVE_" + letter, section, "folder");
-    const bool from_option = drive == kDriveA && !sources.source_drive_a.empty();
-    if (from_option) folder = Setting{sources.source_drive_a, "--from", true};
-    std::string host_folder;
-    if (folder.value) {
-      if (drive == kDriveA) a_set = true;
-      if (*folder.value == "none") continue;
-      host_folder = absolute(*folder.value, folder.from_environment ? start : prefix);
-    } else if (drive == kDriveC) {
-      if (prefix.empty()) {
-        error = "no home folder for drive C:; set KORVANTA_PREFIX or KORVANTA_DRIVE_C";
-        return false;
-      }
-      host_folder = prefix + "/drive_c";
-      if (!make_folders(host_folder, error)) return false;
-    } else if (drive == kDriveZ && !sources.tools_folder.empty()) {
-      host_folder = sources.tools_folder;
-    } else {
-      continue;
-    }
-    entry.kind = drive == kDriveZ ? DriveKind::tools : DriveKind::folder;
-    std::string origin = folder.value ? folder.origin : "drive " + letter + ":";
-    const std::string resolved = canonical(host_folder);
-    if (drive != kDriveZ && is_system_folder(resolved)) {
-      error = origin + ": " + resolved + " is a folder of /proc, /sys or /dev, which no drive may map";
+// Maps `drive` from its settings, or as the default C: or the tools Z:;
+// leaves it unmapped otherwise. False with `error` when a setting cannot be
+// taken. `a_set` tells whether a setting named A: (even as none).
+bool map_drive(DosState& dos, const DriveSources& sources, uint8_t drive, const std::string& prefix,
+               const std::string& start, bool& a_set, std::string& error) {
+  DriveEntry& entry = dos.drives[drive];
+  if (!read_drive_details(sources, drive, entry, error)) return false;
+  std::string letter(1, static_cast<char>('A' + drive));
+  std::string section = "drive_" + std::string(1, static_cast<char>('a' + drive));
+  Setting folder = find_setting(sources, "KORVANTA_DRIVE_" + letter, section, "folder");
+  const bool from_option = drive == kDriveA && !sources.source_drive_a.empty();
+  if (from_option) folder = Setting{sources.source_drive_a, "--from", true};
+  std::string host_folder;
+  if (folder.value) {
+    if (drive == kDriveA) a_set = true;
+    if (*folder.value == "none") return true;
+    host_folder = absolute(*folder.value, folder.from_environment ? start : prefix);
+  } else if (drive == kDriveC) {
+    if (prefix.empty()) {
+      error = "no home folder for drive C:; set KORVANTA_PREFIX or KORVANTA_DRIVE_C";
       return false;
     }
-    if (!set_folder(entry, resolved, origin, error)) return false;
-    if (!settle_kind(entry, origin, from_option, error)) return false;
-  }
-  if (!sources.source_drive_a.empty()) {
-    dos.current_drive = kDriveA;
+    host_folder = prefix + "/drive_c";
+    if (!make_folders(host_folder, error)) return false;
+  } else if (drive == kDriveZ && !sources.tools_folder.empty()) {
+    host_folder = sources.tools_folder;
+  } else {
     return true;
   }
+  entry.kind = drive == kDriveZ ? DriveKind::tools : DriveKind::folder;
+  std::string origin = folder.value ? folder.origin : "drive " + letter + ":";
+  const std::string resolved = canonical(host_folder);
+  if (drive != kDriveZ && is_system_folder(resolved)) {
+    error = origin + ": " + resolved + " is a folder of /proc, /sys or /dev, which no drive may map";
+    return false;
+  }
+  if (!set_folder(entry, resolved, origin, error)) return false;
+  if (!settle_kind(entry, origin, from_option, error)) return false;
+  return true;
+}
 
-  // The start folder: inside the most specific mapped drive that holds it.
+// Makes current the drive and folder the program starts in: inside the most
+// specific mapped drive that holds the start folder, else A: as the start
+// folder itself (unless a setting named A:), else C:.
+bool choose_start(DosState& dos, const std::string& start, bool a_set, std::string& error) {
   std::optional<std::string> best_folder;
   size_t best_root = 0;
   for (uint8_t drive = 0; drive < kDriveZ; ++drive) {
@@ -256,6 +254,25 @@ bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error
     dos.current_drive = dos.drives[kDriveC].kind != DriveKind::unmapped ? kDriveC : kDriveA;
   }
   return true;
+}
+
+}  // namespace
+
+bool setup_drives(DosState& dos, const DriveSources& sources, std::string& error) {
+  error.clear();
+  for (auto& entry : dos.drives) entry = DriveEntry{};
+  clear_critical_error(dos);
+  const std::string prefix = korvanta_prefix(sources.environment);
+  const std::string start = canonical(sources.start_folder);
+  bool a_set = false;
+  for (uint8_t drive = 0; drive < kDriveCount; ++drive) {
+    if (!map_drive(dos, sources, drive, prefix, start, a_set, error)) return false;
+  }
+  if (!sources.source_drive_a.empty()) {
+    dos.current_drive = kDriveA;
+    return true;
+  }
+  return choose_start(dos, start, a_set, error);
 }
 
 bool setup_drives(Machine& machine, const ConfigLookup& config, std::string& error, std::string_view source_drive_a) {
