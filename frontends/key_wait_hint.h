@@ -33,10 +33,11 @@ class KeyWaitWatch {
   // marks the machine changed, which wakes the frontend that shows the title.
   void polled(Machine& machine);
   // True while a program of the session waits for a key in the 640x480
-  // graphics mode.
+  // graphics mode. Reads the mode from the machine itself, so only where no
+  // program writes it meanwhile (a test, the program's own thread).
   bool waiting_in_graphics(const Machine& machine) const;
   // The same where BIOS video mode `mode` is the mode, as a copy of the
-  // screen says it.
+  // screen says it: what a frontend's thread asks.
   bool waiting_in_graphics(const Machine& machine, uint8_t mode) const;
 };
 

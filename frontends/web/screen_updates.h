@@ -57,6 +57,8 @@ class ScreenUpdates {
   std::string next(const Machine& machine);
   // The next update sends everything (a page has just connected).
   void forget() { mode_ = Mode::unknown; }
+  // The video mode of the screen the last update came from.
+  uint8_t mode() const { return copy_->mode; }
 
  private:
   enum class Mode : uint8_t { unknown, text, graphics };

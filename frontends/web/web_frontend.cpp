@@ -172,7 +172,9 @@ void WebFrontend::deliver(std::vector<DecodedKey> events) {
 // with mutex_ held.
 std::string WebFrontend::title_change() {
   std::string out;
-  const bool waiting = key_wait_.waiting_in_graphics(machine_);
+  // The mode of the screen last sent, from its consistent copy: the
+  // program's thread may be switching the mode meanwhile.
+  const bool waiting = key_wait_.waiting_in_graphics(machine_, updates_.mode());
   if (waiting != key_wait_titled_.load()) {
     key_wait_titled_.store(waiting);
     append_title_record(out, waiting ? kKeyWaitTitle : kPlainTitle);

@@ -35,6 +35,8 @@ class ScreenPicture {
   // characters).
   std::optional<Clock::time_point> next_blink_edge(Clock::time_point now) const;
   const ScreenImage& image() const { return image_; }
+  // The video mode of the screen the picture was last made from.
+  uint8_t mode() const { return screen_copy_->mode; }
 
  private:
   enum class Shows : uint8_t { kNothing, kText, kGraphics };

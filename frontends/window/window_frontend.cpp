@@ -244,7 +244,9 @@ void WindowFrontend::show(const PixelArea& changed, bool take_shot) {
 // The title says a key goes on while a picture waits for one; it is the
 // kit's name again at the first frame after the wait.
 void WindowFrontend::update_title() {
-  const bool waiting = key_wait_.waiting_in_graphics(machine_);
+  // The mode of the picture shown, from its consistent copy of the screen:
+  // the program's thread may be switching the mode meanwhile.
+  const bool waiting = key_wait_.waiting_in_graphics(machine_, picture_.mode());
   if (waiting == key_wait_titled_.load()) return;
   key_wait_titled_.store(waiting);
   SDL_SetWindowTitle(window_, std::string(waiting ? kKeyWaitTitle : kPlainTitle).c_str());
